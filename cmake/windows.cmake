@@ -1,0 +1,76 @@
+# The Windows program, its in-process tests and its end-to-end tests.
+enable_language(RC)
+
+add_library(vararuvido_win STATIC
+  src/app/main_window.cpp
+  src/app/message_loop.cpp
+  src/app/shared_resources.cpp
+  src/log/category_resources.cpp
+  src/log/mapped_file.cpp
+  src/log/scan_log_loader.cpp
+  src/log/sys_error.cpp
+  src/settings/reg.cpp
+  src/settings/vararuvido_config.cpp)
+target_link_libraries(vararuvido_win PUBLIC vararuvido_core comctl32 comdlg32 gdi32 user32 advapi32)
+
+# The resources as an object library, so that the test programs carry them too.
+add_library(vararuvido_res OBJECT src/res/vararuvido.rc)
+target_include_directories(vararuvido_res PRIVATE src/res)
+
+# Self-contained: the runtime is linked in, only system DLLs are imported.
+set(VARARUVIDO_STATIC_LINK -static -static-libgcc -static-libstdc++)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # Up to about 1.9 GB of views instead of 0.6 GB; 64-bit images have it anyway.
+  list(APPEND VARARUVIDO_STATIC_LINK -Wl,--large-address-aware)
+endif()
+
+add_executable(vararuvido WIN32 src/app/vararuvido.cpp $<TARGET_OBJECTS:vararuvido_res>)
+target_link_libraries(vararuvido PRIVATE vararuvido_win)
+target_link_options(vararuvido PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+if(BUILD_TESTING)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+
+  add_library(test_support STATIC tests/support/test_support.cpp tests/e2e/exe_driver.cpp)
+  target_include_directories(test_support PUBLIC tests/support tests/e2e)
+  target_link_libraries(test_support PUBLIC vararuvido_win)
+
+  # A test program run under Wine; discovery runs there too, at test time.
+  function(add_wine_tests target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PROPERTIES" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:vararuvido_res>)
+    target_link_libraries(${target} PRIVATE vararuvido_win test_support sample_log GTest::gtest_main)
+    target_link_options(${target} PRIVATE ${VARARUVIDO_STATIC_LINK})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}."
+      PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+  endfunction()
+
+  add_wine_tests(win32_tests SOURCES
+    tests/win32/mapped_file_test.cpp
+    tests/win32/sys_error_test.cpp
+    tests/win32/category_resources_test.cpp
+    tests/win32/shared_resources_test.cpp)
+
+  # Every program of the prefix shares one HKCU: tests that touch the
+  # registry take turns.
+  add_wine_tests(registry_tests SOURCES tests/win32/config_test.cpp tests/win32/message_loop_test.cpp
+    PROPERTIES RESOURCE_LOCK registry)
+
+  add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp
+    PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  add_dependencies(e2e_tests vararuvido)
+
+  # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
+  add_executable(vdriver tests/e2e/vdriver.cpp)
+  target_link_libraries(vdriver PRIVATE test_support)
+  target_link_options(vdriver PRIVATE ${VARARUVIDO_STATIC_LINK})
+endif()
+
+# Opening a large log with the real code, timed (tools/bench.sh runs it).
+add_executable(open_bench tools/bench/open_bench.cpp)
+target_link_libraries(open_bench PRIVATE vararuvido_win)
+target_link_options(open_bench PRIVATE ${VARARUVIDO_STATIC_LINK})

@@ -1,0 +1,3 @@
+#pragma once
+// Creates the main window and pumps messages until WM_QUIT.
+void RunMessageLoop();

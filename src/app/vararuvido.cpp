@@ -1,0 +1,54 @@
+// The program: choose the log, load the settings and resources, open and
+// parse the log, run the main window; any failure ends in one error box.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <exception>
+
+#include "mapped_file.h"
+#include "message_loop.h"
+#include "program_info.h"
+#include "scan_log.h"
+#include "scan_log_loader.h"
+#include "scope_exit.h"
+#include "shared_resources.h"
+#include "vararuvido_config.h"
+
+namespace {
+
+// The log named by the first argument, or else chosen in the open dialog.
+bool ChooseLog() {
+    if (__argc > 1) {
+        LogFileName = __argv[1];
+        return true;
+    }
+    if (!GetOpenFileNameA(&OpenLogDialog)) return false;
+    LogFileName = FileNameBuffer;
+    return true;
+}
+
+void RunViewer() {
+    LoadConfiguration();
+    LoadSharedResources();
+    InitCommonControls();
+    TScopeExit freeResources(FreeSharedResources);
+    LogFile = new TMappedFile(LogFileName);
+    TScopeExit closeLog(CloseLogFile);  // frees whichever log is open by then
+    ParseScanLog();
+    RunMessageLoop();
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    InitOpenLogDialog();
+    if (!ChooseLog()) return 0;  // cancelled: nothing shown, nothing read or written
+    try {
+        RunViewer();
+    } catch (const std::exception& error) {
+        MessageBoxA(nullptr, error.what(), ProgramTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    }
+    return 0;
+}

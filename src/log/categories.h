@@ -1,0 +1,30 @@
+#pragma once
+// The six access-time categories: bounds, colours, classification and counts.
+// Categories are 0..5 here and 1..6 in the user interface.
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr int CategoryCount = 6;
+
+using TCategoryBounds = std::array<int64_t, CategoryCount>;  // inclusive, microseconds
+using TCategoryColors = std::array<uint32_t, CategoryCount>;  // 0x00BBGGRR
+
+constexpr TCategoryBounds DefaultBounds = {3000, 10000, 50000, 150000, 500000, INT64_MAX};
+constexpr TCategoryColors DefaultColors = {0x282828, 0x3C3C3C, 0x800000,
+                                           0x008000, 0x008090, 0x0000FF};
+
+// The last bound stays INT64_MAX for the whole run, so every time has a category.
+extern TCategoryBounds CategoryBounds;
+extern TCategoryColors CategoryColors;
+// Records of the open log per category; they sum to RecordCount.
+extern std::array<int32_t, CategoryCount> CategoryCounts;
+
+// The first category whose bound is not below time (signed compare).
+int ClassifyTime(int64_t time);
+
+// Recounts CategoryCounts over LogRecords / RecordCount by ClassifyTime's rule.
+void UpdateStatistics();
+
+// A bound in microseconds as whole milliseconds, halves away from zero ("3", "-2").
+std::string BoundInMilliseconds(int64_t boundMicroseconds);

@@ -1,0 +1,23 @@
+#include "category_resources.h"
+
+RGBQUAD CategoryPalette[CategoryCount];
+HBRUSH CategoryBrushes[CategoryCount];
+std::wstring CategoryLabels[CategoryCount];
+
+void RebuildCategoryResources() {
+    for (int i = 0; i < CategoryCount; ++i) {
+        const uint32_t color = CategoryColors[i];
+        RGBQUAD& entry = CategoryPalette[i];
+        entry.rgbBlue = BYTE(color >> 16);
+        entry.rgbGreen = BYTE(color >> 8);
+        entry.rgbRed = BYTE(color);
+
+        HBRUSH old = CategoryBrushes[i];
+        CategoryBrushes[i] = CreateSolidBrush(color);
+        if (old) DeleteObject(old);
+    }
+    for (int i = 0; i < CategoryCount - 1; ++i) {
+        const std::string digits = BoundInMilliseconds(CategoryBounds[i]);
+        CategoryLabels[i] = L"\u2264" + std::wstring(digits.begin(), digits.end());
+    }
+}

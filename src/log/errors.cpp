@@ -1,0 +1,23 @@
+#include "errors.h"
+
+#include <cstdio>
+#include <vector>
+
+std::string FormatMessageText(const char* format, const std::string& arg) {
+    const int length = std::snprintf(nullptr, 0, format, arg.c_str());
+    if (length <= 0) return {};
+    std::vector<char> text(size_t(length) + 1);
+    std::snprintf(text.data(), text.size(), format, arg.c_str());
+    return std::string(text.data(), size_t(length));
+}
+
+std::string SystemErrorTextFrom(const char* text, size_t length, uint32_t code) {
+    if (length == 0) {
+        char fallback[32];
+        std::snprintf(fallback, sizeof fallback, "0x%08X: unknown error", unsigned(code));
+        return fallback;
+    }
+    auto trailing = [](char c) { return c == 0 || c == 9 || c == 10 || c == 13 || c == 32; };
+    while (length > 1 && trailing(text[length - 1])) --length;
+    return std::string(text, length);
+}

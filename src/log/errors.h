@@ -1,0 +1,25 @@
+#pragma once
+// The program's exception and the text rules of its error messages.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// A failure whose message the user sees.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const std::string& Message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// A message format with one "%s", applied to arg.
+std::string FormatMessageText(const char* format, const std::string& arg);
+
+// The system's text for an error code, given the characters the system
+// returned: trailing NUL and blanks cut (never the first character), or
+// "0x%08X: unknown error" when it returned none.
+std::string SystemErrorTextFrom(const char* text, size_t length, uint32_t code);

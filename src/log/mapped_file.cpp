@@ -1,0 +1,53 @@
+#include "mapped_file.h"
+
+#include "scan_log.h"
+#include "sys_error.h"
+
+TMappedFile* LogFile = nullptr;
+
+TMappedFile::TMappedFile(const std::string& fileName) : FileName(fileName) {
+    try {
+        Open();
+    } catch (...) {
+        // The destructor does not run for a failed constructor: release here, once.
+        Release();
+        throw;
+    }
+}
+
+TMappedFile::~TMappedFile() { Release(); }
+
+void TMappedFile::Open() {
+    FileHandle = CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (FileHandle == INVALID_HANDLE_VALUE) RaiseError("Не удалсь открыть файл \"%s\"", FileName, true);
+
+    SizeLow = GetFileSize(FileHandle, &SizeHigh);
+    if (SizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        RaiseError("Не удалось определить размер файла \"%s\"", FileName, true);
+    if (SizeHigh != 0) RaiseError("Файл \"%s\" слишком велик", FileName, false);
+    if (SizeLow < 4) RaiseError("Файл \"%s\" слишком мал", FileName, false);
+
+    HANDLE mapping = CreateFileMappingA(FileHandle, nullptr, PAGE_READONLY, 0, SizeLow, nullptr);
+    if (mapping == nullptr) RaiseError("Сбой при вызове CreateFileMapping для файла \"%s\"", FileName, true);
+    MappingHandle = mapping;
+
+    Data = static_cast<const uint8_t*>(MapViewOfFile(MappingHandle, FILE_MAP_READ, 0, 0, SizeLow));
+    if (Data == nullptr) RaiseError("Не удалось отобразить файл \"%s\" в память", FileName, true);
+}
+
+void TMappedFile::Release() {
+    if (Data) UnmapViewOfFile(Data);
+    if (MappingHandle != INVALID_HANDLE_VALUE) CloseHandle(MappingHandle);
+    if (FileHandle != INVALID_HANDLE_VALUE) CloseHandle(FileHandle);
+    Data = nullptr;
+    MappingHandle = FileHandle = INVALID_HANDLE_VALUE;
+    FileName.clear();
+}
+
+void CloseLogFile() {
+    delete LogFile;
+    LogFile = nullptr;
+    LogRecords = nullptr;
+    RecordCount = 0;
+}

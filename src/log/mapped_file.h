@@ -1,0 +1,32 @@
+#pragma once
+// A log file opened read-only and mapped whole into memory.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class TMappedFile {
+public:
+    // Opens, sizes and maps the file; raises Exception / ESysError naming it.
+    explicit TMappedFile(const std::string& fileName);
+    virtual ~TMappedFile();
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+
+    HANDLE FileHandle = INVALID_HANDLE_VALUE;
+    HANDLE MappingHandle = INVALID_HANDLE_VALUE;  // INVALID_HANDLE_VALUE until the mapping exists
+    DWORD SizeLow = 0;
+    DWORD SizeHigh = 0;
+    const uint8_t* Data = nullptr;  // the whole file's bytes, read-only
+    std::string FileName;
+
+private:
+    void Open();
+    void Release();
+};
+
+// The mapped file of the open log; null before the first log is mapped.
+extern TMappedFile* LogFile;
+
+// Frees LogFile and forgets the records that pointed into its view.
+void CloseLogFile();

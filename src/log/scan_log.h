@@ -1,0 +1,28 @@
+#pragma once
+// The open log as the rest of the program sees it, and the checks that turn
+// the bytes of a log file into that view.
+#include <cstdint>
+#include <string>
+
+#include "scan_record.h"
+
+extern std::string LogFileName;    // full path of the open log
+extern std::string LogHeaderText;  // trimmed header, ANSI code page
+extern const TScanRecord* LogRecords;  // into the open log's mapped view
+extern int32_t RecordCount;        // at least 1 for every parsed log
+
+// Where the parts of a valid log lie, as byte offsets into the file.
+struct TLogLayout {
+    uint32_t HeaderBegin = 0;  // the trimmed header text is [HeaderBegin, HeaderEnd)
+    uint32_t HeaderEnd = 0;
+    uint32_t RecordsOffset = 0;
+    int32_t RecordCount = 0;
+};
+
+// Checks a whole log image of size bytes (size >= 4) and locates its parts.
+// False when the header length is 0 or not below size, or the record area
+// is not a multiple of 16 bytes.
+bool LocateLogParts(const uint8_t* data, uint32_t size, TLogLayout& layout);
+
+// Publishes a located log: header text as given, records in place.
+void PublishLog(const uint8_t* data, const TLogLayout& layout, std::string headerText);

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+// One scanned block as stored in the log. Packed: records start at whatever
+// offset the header length gives, so a pointer to one may have any alignment.
+#pragma pack(push, 1)
+struct TScanRecord {
+    int64_t Lba;   // logical block address
+    int64_t Time;  // access time in microseconds
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TScanRecord) == 16, "a log record is 16 bytes");
+static_assert(alignof(TScanRecord) == 1, "records are read in place at any alignment");

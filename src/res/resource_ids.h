@@ -1,0 +1,58 @@
+/* Resource, control and command numbers, shared by the resource script and the code. */
+#ifndef VARARUVIDO_RESOURCE_IDS_H
+#define VARARUVIDO_RESOURCE_IDS_H
+
+/* Dialogs, menu, accelerators, cursors */
+#define IDD_MAIN 1
+#define IDM_MAIN 1
+#define IDA_MAIN 1
+#define IDC_VIEW_CURSOR 1
+#define IDC_HAND_CURSOR 2
+
+/* Main window controls */
+#define IDC_HEADER_EDIT 1000
+#define IDC_BLOCK_VIEW 1002
+#define IDC_SCALE_VIEW 1003
+#define IDC_COUNT_1 2001
+#define IDC_COUNT_2 2003
+#define IDC_COUNT_3 2005
+#define IDC_COUNT_4 2007
+#define IDC_COUNT_5 2009
+#define IDC_COUNT_6 2011
+#define IDC_LABEL_1 2012
+#define IDC_LABEL_2 2013
+#define IDC_LABEL_3 2014
+#define IDC_LABEL_4 2015
+#define IDC_LABEL_5 2016
+#define IDC_LABEL_6 2017
+#define IDC_SHARE_1 2018
+#define IDC_SHARE_2 2019
+#define IDC_SHARE_3 2020
+#define IDC_SHARE_4 2021
+#define IDC_SHARE_5 2022
+#define IDC_SHARE_6 2023
+#define IDC_HOVER_COLOR 2024
+#define IDC_TOTAL 2025
+#define IDC_SELECTED_COLOR 2026
+#define IDC_TOP_LBA 2100
+#define IDC_HOVER_LBA 2101
+#define IDC_HOVER_TIME 2102
+#define IDC_SELECTED_LBA 2103
+#define IDC_SELECTED_TIME 2104
+
+/* Commands: menu items, accelerators and the legend's colour boxes */
+#define CMD_EXIT 2
+#define CMD_OPEN 5000
+#define CMD_ZOOM_IN 5100
+#define CMD_ZOOM_OUT 5101
+#define CMD_FIND_1 5150
+#define CMD_FIND_2 5151
+#define CMD_FIND_3 5152
+#define CMD_FIND_4 5153
+#define CMD_FIND_5 5154
+#define CMD_FIND_6 5155
+#define CMD_SETTINGS 5199
+#define CMD_ABOUT 5200
+#define CMD_TERMS 5201
+
+#endif

@@ -1,0 +1,35 @@
+#pragma once
+// Registry value helpers over an open key. A query succeeds when the value
+// exists and its data fits the buffer; the stored type is not compared, so
+// fitting data of another type is taken as raw bytes.
+#include <windows.h>
+
+#include <cstdint>
+
+// Creates or opens root\subKey for query, set and create-subkey; null on failure.
+HKEY OpenKey(HKEY root, const char* subKey);
+
+bool QueryDWord(HKEY key, const char* name, uint32_t& value);
+bool QueryQWord(HKEY key, const char* name, uint64_t& value);
+bool QueryBool(HKEY key, const char* name, bool& value);
+
+int32_t ReadInteger(HKEY key, const char* name, int32_t defaultValue);
+int64_t ReadInt64(HKEY key, const char* name, int64_t defaultValue);
+bool ReadBool(HKEY key, const char* name, bool defaultValue);
+
+bool WriteInteger(HKEY key, const char* name, int32_t value);
+bool WriteInt64(HKEY key, const char* name, int64_t value);
+bool WriteBool(HKEY key, const char* name, bool value);  // 0xFFFFFFFF or 0
+
+// Closes the key when the scope ends.
+class TScopedKey {
+public:
+    explicit TScopedKey(HKEY key) : key_(key) {}
+    ~TScopedKey() { if (key_) RegCloseKey(key_); }
+    TScopedKey(const TScopedKey&) = delete;
+    TScopedKey& operator=(const TScopedKey&) = delete;
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_;
+};

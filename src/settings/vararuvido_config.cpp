@@ -1,0 +1,51 @@
+#include "vararuvido_config.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "block_size.h"
+#include "categories.h"
+#include "reg.h"
+
+int32_t BlockSize = DefaultBlockSize;
+int32_t CellSize = CellSizeFor(DefaultBlockSize);
+bool FirstRun = true;
+
+const char* const ConfigKeyPath = "Software\\Orvo\\ZELKLogViewer";
+
+namespace {
+
+constexpr int PersistedBounds = CategoryCount - 1;  // the last bound is always INT64_MAX
+
+// "Color1" … "Color6", "Range1" … "Range5": the user interface counts from 1.
+std::string ColorName(int category) { return "Color" + std::to_string(category + 1); }
+std::string RangeName(int category) { return "Range" + std::to_string(category + 1); }
+
+}  // namespace
+
+void LoadConfiguration() {
+    FirstRun = true;
+    TScopedKey key(OpenKey(HKEY_CURRENT_USER, ConfigKeyPath));
+    if (!key.get()) return;
+
+    FirstRun = ReadBool(key.get(), "FirstRun", true);
+    if (FirstRun) WriteBool(key.get(), "FirstRun", false);
+
+    BlockSize = ClampBlockSize(ReadInteger(key.get(), "BlockSize", DefaultBlockSize));
+    CellSize = CellSizeFor(BlockSize);
+
+    for (int i = 0; i < CategoryCount; ++i)
+        CategoryColors[i] = uint32_t(ReadInteger(key.get(), ColorName(i).c_str(), int32_t(DefaultColors[i])));
+    for (int i = 0; i < PersistedBounds; ++i)
+        CategoryBounds[i] = ReadInt64(key.get(), RangeName(i).c_str(), DefaultBounds[i]);
+}
+
+void SaveConfiguration() {
+    TScopedKey key(OpenKey(HKEY_CURRENT_USER, ConfigKeyPath));
+    if (!key.get()) return;
+
+    WriteInteger(key.get(), "BlockSize", BlockSize);
+    for (int i = 0; i < CategoryCount; ++i) WriteInteger(key.get(), ColorName(i).c_str(), int32_t(CategoryColors[i]));
+    for (int i = 0; i < PersistedBounds; ++i) WriteInt64(key.get(), RangeName(i).c_str(), CategoryBounds[i]);
+}

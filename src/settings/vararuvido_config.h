@@ -1,0 +1,17 @@
+#pragma once
+// The user settings and their store in the per-user registry key.
+#include <cstdint>
+
+extern int32_t BlockSize;  // pitch of the block map in pixels, 4..32
+extern int32_t CellSize;   // side of a painted square: BlockSize - 1
+extern bool FirstRun;      // show the terms document at this start
+
+// HKEY_CURRENT_USER\ConfigKeyPath holds every setting.
+extern const char* const ConfigKeyPath;
+
+// Reads the settings, keeping the built-in values for whatever is missing or
+// unreadable, and clears the first-run flag in the registry at once.
+void LoadConfiguration();
+
+// Writes BlockSize, Color1..6 and Range1..5; never FirstRun.
+void SaveConfiguration();

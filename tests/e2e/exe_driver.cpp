@@ -1,0 +1,126 @@
+#include "exe_driver.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+constexpr DWORD PollMs = 20;
+
+std::string Quoted(const std::string& argument) { return "\"" + argument + "\""; }
+
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context) {
+    auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->first && IsWindowVisible(window)) found->second.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK FindMessageText(HWND child, LPARAM context) {
+    auto* text = reinterpret_cast<std::string*>(context);
+    if (_stricmp(ClassName(child).c_str(), "Static") == 0) {
+        const std::string own = WindowText(child);
+        if (!own.empty()) {
+            *text = own;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+    const char* path = std::getenv("VARARUVIDO_EXE");
+    if (!path || !*path) throw std::runtime_error("VARARUVIDO_EXE is not set");
+    return WindowsPath(path);
+}
+
+std::string WindowsPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    std::string windows = "Z:" + path;
+    for (char& c : windows)
+        if (c == '/') c = '\\';
+    return windows;
+}
+
+std::string WindowText(HWND window) {
+    char text[4096];
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                             5000, &length))
+        return {};
+    return std::string(text, length);
+}
+
+std::string ClassName(HWND window) {
+    char name[256];
+    const int length = GetClassNameA(window, name, sizeof name);
+    return std::string(name, length > 0 ? length : 0);
+}
+
+std::string DialogItemText(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    return item ? WindowText(item) : "<no control " + std::to_string(id) + ">";
+}
+
+std::vector<HWND> VisibleWindowsOf(DWORD processId) {
+    std::pair<DWORD, std::vector<HWND>> found{processId, {}};
+    EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&found));
+    return found.second;
+}
+
+std::string MessageBoxText(HWND box) {
+    std::string text;
+    EnumChildWindows(box, FindMessageText, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+void PressButton(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+TProgramRun::TProgramRun(const std::vector<std::string>& arguments) {
+    const std::string program = ProgramPath();
+    std::string commandLine = Quoted(program);
+    for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process_))
+        throw std::runtime_error("cannot start " + program + ", error " + std::to_string(GetLastError()));
+    WaitForInputIdle(process_.hProcess, 5000);
+}
+
+TProgramRun::~TProgramRun() {
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 99);
+        WaitForSingleObject(process_.hProcess, 5000);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+}
+
+HWND TProgramRun::WaitForWindow(const std::string& caption, bool suffix, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    do {
+        for (HWND window : VisibleWindowsOf(process_.dwProcessId)) {
+            const std::string text = WindowText(window);
+            if (suffix ? EndsWith(text, caption) : text == caption) return window;
+        }
+        if (WaitForSingleObject(process_.hProcess, PollMs) == WAIT_OBJECT_0) return nullptr;
+    } while (GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+DWORD TProgramRun::WaitForExit(DWORD timeoutMs) {
+    if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Drives the real program from outside, as a person would: starts it, finds
+// its windows, reads their texts, presses their buttons, waits for its end.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The program under test: VARARUVIDO_EXE (a Unix or Windows path).
+std::string ProgramPath();
+
+// A Unix path ("/tmp/x") as Wine sees it ("Z:\tmp\x"); others unchanged.
+std::string WindowsPath(const std::string& path);
+
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+std::string DialogItemText(HWND dialog, int id);
+
+// The visible top-level windows of a process.
+std::vector<HWND> VisibleWindowsOf(DWORD processId);
+
+// The text of a message box (its one static control with text).
+std::string MessageBoxText(HWND box);
+
+// Presses a dialog's button by its ID.
+void PressButton(HWND dialog, int id);
+
+// One run of the program.
+class TProgramRun {
+public:
+    explicit TProgramRun(const std::vector<std::string>& arguments);
+    ~TProgramRun();  // ends the program if it is still running
+    TProgramRun(const TProgramRun&) = delete;
+    TProgramRun& operator=(const TProgramRun&) = delete;
+
+    // The first visible top-level window whose caption is caption, or that
+    // ends with it when suffix is true; null after the timeout or when the
+    // program has ended.
+    HWND WaitForWindow(const std::string& caption, bool suffix = false, DWORD timeoutMs = 20000);
+    // The exit code, or STILL_ACTIVE after the timeout.
+    DWORD WaitForExit(DWORD timeoutMs = 20000);
+    DWORD ProcessId() const { return process_.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+};

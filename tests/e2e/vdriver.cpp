@@ -1,0 +1,80 @@
+// The end-to-end driver as a command, for scripts:
+//   vdriver wait-main [TIMEOUT_MS]  waits until a main window is visible, prints its caption
+//   vdriver close-main              closes every main window, as the close box does
+//   vdriver config                  prints the values of the settings key
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exe_driver.h"
+#include "program_info.h"
+#include "test_support.h"
+
+namespace {
+
+BOOL CALLBACK CollectMainWindow(HWND window, LPARAM context) {
+    const std::string caption = WindowText(window);
+    const std::string end = std::string(" - ") + ProgramTitle;
+    if (IsWindowVisible(window) && caption.size() > end.size() &&
+        caption.compare(caption.size() - end.size(), end.size(), end) == 0)
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> MainWindows() {
+    std::vector<HWND> found;
+    EnumWindows(CollectMainWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int WaitMain(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        const std::vector<HWND> windows = MainWindows();
+        if (!windows.empty()) {
+            std::printf("%s\n", WindowText(windows.front()).c_str());
+            return 0;
+        }
+        Sleep(50);
+    }
+    std::fprintf(stderr, "vdriver: no main window after %lu ms\n", timeoutMs);
+    return 1;
+}
+
+int CloseMain() {
+    for (HWND window : MainWindows()) PostMessageA(window, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+int PrintConfig() {
+    for (const auto& [name, value] : ReadConfigValues()) {
+        std::printf("%-10s %-9s", name.c_str(), value.Type == REG_DWORD ? "REG_DWORD" : value.Type == REG_QWORD ? "REG_QWORD" : "other");
+        if (value.Data.size() == 4) {
+            uint32_t v;
+            std::memcpy(&v, value.Data.data(), 4);
+            std::printf(" 0x%08lX (%ld)\n", (unsigned long)v, (long)int32_t(v));
+        } else if (value.Data.size() == 8) {
+            int64_t v;
+            std::memcpy(&v, value.Data.data(), 8);
+            std::printf(" %lld\n", (long long)v);
+        } else {
+            std::printf(" %u bytes\n", unsigned(value.Data.size()));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "wait-main") return WaitMain(argc > 2 ? DWORD(std::atol(argv[2])) : 30000);
+    if (command == "close-main") return CloseMain();
+    if (command == "config") return PrintConfig();
+    std::fprintf(stderr, "usage: vdriver wait-main [TIMEOUT_MS] | close-main | config\n");
+    return 2;
+}

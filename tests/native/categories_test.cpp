@@ -1,0 +1,93 @@
+#include "categories.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scan_log.h"
+
+namespace {
+
+class CategoriesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        CategoryBounds = DefaultBounds;
+        LogRecords = nullptr;
+        RecordCount = 0;
+    }
+
+    // Publishes records with the given times as the open log and recounts.
+    void CountTimes(const std::vector<int64_t>& times) {
+        records_.clear();
+        for (int64_t t : times) records_.push_back({0, t});
+        LogRecords = records_.data();
+        RecordCount = int32_t(records_.size());
+        UpdateStatistics();
+    }
+
+    std::vector<TScanRecord> records_;
+};
+
+TEST_F(CategoriesTest, ClassifiesByInclusiveUpperBoundsWithTheDefaults) {
+    const struct { int64_t time; int category; } cases[] = {
+        {INT64_MIN, 0}, {-1, 0}, {0, 0}, {3000, 0}, {3001, 1}, {10000, 1}, {10001, 2}, {50000, 2},
+        {150000, 3}, {150001, 4}, {500000, 4}, {500001, 5}, {INT64_MAX, 5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClassifyTime(c.time), c.category) << c.time;
+}
+
+TEST_F(CategoriesTest, FirstMatchWinsWhenBoundsFall) {
+    CategoryBounds = {10000, 5000, 50000, 150000, 500000, INT64_MAX};
+    EXPECT_EQ(ClassifyTime(5000), 0);
+    EXPECT_EQ(ClassifyTime(10000), 0);
+    EXPECT_EQ(ClassifyTime(10001), 2);
+}
+
+TEST_F(CategoriesTest, CountsAgreeWithClassifyTimeForAnyBoundOrder) {
+    const std::vector<int64_t> times = {-5, 0, 2999, 3000, 3001, 4000, 5000, 9999, 10000, 10001,
+                                        49999, 50000, 150000, 499999, 500000, 500001, INT64_MAX, INT64_MIN};
+    const TCategoryBounds tables[] = {
+        DefaultBounds,
+        {10000, 5000, 50000, 150000, 500000, INT64_MAX},        // falling: category 1 stays empty
+        {500000, 3000, 3000, 10000, 4000, INT64_MAX},           // only the first is reachable below 500001
+        {-10, -20, 0, 0, INT64_MAX - 1, INT64_MAX},
+        {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MAX},
+    };
+    for (const auto& bounds : tables) {
+        CategoryBounds = bounds;
+        CountTimes(times);
+        std::array<int32_t, CategoryCount> expected = {};
+        for (int64_t t : times) ++expected[ClassifyTime(t)];
+        EXPECT_EQ(CategoryCounts, expected) << "first bound " << bounds[0];
+    }
+}
+
+TEST_F(CategoriesTest, FallingSecondBoundLeavesItsCategoryEmpty) {
+    CategoryBounds = {10000, 5000, 50000, 150000, 500000, INT64_MAX};
+    CountTimes({1, 5000, 7000, 10000, 20000});
+    EXPECT_EQ(CategoryCounts[0], 4);
+    EXPECT_EQ(CategoryCounts[1], 0);
+    EXPECT_EQ(CategoryCounts[2], 1);
+}
+
+TEST_F(CategoriesTest, TimesAboveTheFifthBoundAllGoToTheLastCategory) {
+    CountTimes({500001, 600000, INT64_MAX});
+    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{0, 0, 0, 0, 0, 3}));
+}
+
+TEST_F(CategoriesTest, RecountStartsFromZeroAndHandlesAnEmptyLog) {
+    CountTimes({1, 2, 3});
+    CountTimes({});
+    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{}));
+}
+
+TEST(BoundInMilliseconds, RoundsHalvesAwayFromZero) {
+    const struct { int64_t bound; const char* text; } cases[] = {
+        {3000, "3"}, {10000, "10"}, {500000, "500"}, {2500, "3"}, {1499, "1"}, {1500, "2"}, {499, "0"},
+        {500, "1"}, {0, "0"}, {-1, "0"}, {-499, "0"}, {-500, "-1"}, {-2500, "-3"}, {-3000, "-3"},
+        {INT64_MAX, "9223372036854776"}, {INT64_MIN, "-9223372036854776"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoundInMilliseconds(c.bound), c.text) << c.bound;
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Opening, mapping and parsing real files through the system's calls.
+#include <gtest/gtest.h>
+
+#include "categories.h"
+#include "mapped_file.h"
+#include "scan_log.h"
+#include "scan_log_loader.h"
+#include "sys_error.h"
+#include "test_support.h"
+
+namespace {
+
+class MappedFileTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        CloseLogFile();
+        LogHeaderText.clear();
+    }
+
+    // The message of the exception that opening path raises ("" when none).
+    static std::string OpenError(const std::string& path, bool* isSystemError = nullptr) {
+        try {
+            TMappedFile file(path);
+        } catch (const ESysError& error) {
+            if (isSystemError) *isSystemError = true;
+            return error.Message();
+        } catch (const Exception& error) {
+            if (isSystemError) *isSystemError = false;
+            return error.Message();
+        }
+        return "";
+    }
+
+    void Open(const std::string& path) {
+        LogFileName = path;
+        LogFile = new TMappedFile(path);
+    }
+
+    TTempDir dir_;
+};
+
+TEST_F(MappedFileTest, MapsTheWholeFileReadOnly) {
+    const std::string path = dir_.File("log.bin");
+    WriteFileBytes(path, {4, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    TMappedFile file(path);
+    EXPECT_EQ(file.SizeLow, 20u);
+    EXPECT_EQ(file.SizeHigh, 0u);
+    EXPECT_EQ(file.Data[19], 16);
+    EXPECT_EQ(file.FileName, path);
+    MEMORY_BASIC_INFORMATION info;
+    ASSERT_TRUE(VirtualQuery(file.Data, &info, sizeof info));
+    EXPECT_EQ(info.Protect, DWORD(PAGE_READONLY));
+    // Others may read it while it is open, but not write it.
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+}
+
+TEST_F(MappedFileTest, FailedOpensNameTheFileAndReleaseEverything) {
+    const std::string missing = dir_.File("missing.bin"), tiny = dir_.File("tiny.bin"), empty = dir_.File("empty.bin");
+    WriteFileBytes(tiny, {1, 2, 3});
+    WriteFileBytes(empty, {});
+    bool system = false;
+    EXPECT_EQ(OpenError(missing, &system), "Не удалсь открыть файл \"" + missing + "\"\r\n" + SystemMessage(2));
+    EXPECT_TRUE(system);
+    EXPECT_EQ(OpenError(tiny, &system), "Файл \"" + tiny + "\" слишком мал");
+    EXPECT_FALSE(system);
+    EXPECT_EQ(OpenError(empty), "Файл \"" + empty + "\" слишком мал");
+    // The failed object let go of its handle: the file can be rewritten at once.
+    WriteFileBytes(tiny, {4, 0, 0, 0});
+}
+
+TEST_F(MappedFileTest, ParseConvertsTheHeaderFromTheOemCodePage) {
+    // "\t Диск При\r\n" in cp866, then one record.
+    const std::vector<uint8_t> header = {'\t', ' ', 0x84, 0xA8, 0xE1, 0xAA, ' ', 0x8F, 0xE0, 0xA8, '\r', '\n'};
+    std::vector<uint8_t> bytes = {uint8_t(4 + header.size()), 0, 0, 0};
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    const std::vector<uint8_t> record = {1, 0, 0, 0, 0, 0, 0, 0, 0xB8, 0x0B, 0, 0, 0, 0, 0, 0};  // time 3000
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    const std::string path = dir_.File("oem.bin");
+    WriteFileBytes(path, bytes);
+
+    Open(path);
+    ParseScanLog();
+    EXPECT_EQ(LogHeaderText, "Диск При");
+    ASSERT_EQ(RecordCount, 1);
+    EXPECT_EQ(int64_t{LogRecords[0].Lba}, 1);
+    EXPECT_EQ(CategoryCounts[0], 1);
+}
+
+TEST_F(MappedFileTest, CorruptLogRaisesAndPublishesNothing) {
+    const std::string good = dir_.File("good.bin"), bad = dir_.File("bad.bin");
+    WriteFileBytes(good, {5, 0, 0, 0, 'A', 1, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x27, 0, 0, 0, 0, 0, 0});  // time 10000
+    WriteFileBytes(bad, {5, 0, 0, 0, 'A', 1, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x27, 0, 0, 0, 0, 0});       // 15 bytes left
+    Open(good);
+    ParseScanLog();
+    const TScanRecord* records = LogRecords;
+
+    TMappedFile* previous = LogFile;
+    Open(bad);
+    try {
+        ParseScanLog();
+        FAIL() << "a corrupt log was accepted";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Файл \"" + bad + "\" повреждён, либо не является логом ZELK, либо его формат не "
+                                                       "поддерживается этой программой");
+    }
+    EXPECT_EQ(LogHeaderText, "A");
+    EXPECT_EQ(LogRecords, records);
+    EXPECT_EQ(RecordCount, 1);
+    EXPECT_EQ(CategoryCounts[1], 1);
+    delete previous;
+}
+
+}  // namespace

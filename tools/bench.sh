@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The benchmarks (not tests): the category recount against a plain pass over
+# the records, natively; and opening a 1 GiB log with the real program code
+# under Wine, in the 32-bit and the 64-bit build.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$ROOT/build
+
+"$ROOT/tools/install-deps.sh"
+"$ROOT/tools/build.sh" "$BUILD" >/dev/null
+cmake -S "$ROOT" -B "$BUILD/bench" -DCMAKE_BUILD_TYPE=Release -DVARARUVIDO_SANITIZE=OFF -DVARARUVIDO_BENCH=ON \
+  -DBUILD_TESTING=OFF -DVARARUVIDO_TEST_PREFIX=bench >/dev/null
+cmake --build "$BUILD/bench" -j "$(nproc)" --target vararuvido_bench make_sample_log >/dev/null
+
+"$BUILD/bench/vararuvido_bench"
+
+LOG=$BUILD/bench-1gib.bin
+# 2^26 records of 16 bytes plus the header: just over 1 GiB.
+[ -f "$LOG" ] || "$BUILD/bench/make_sample_log" "$LOG" --records 67108864
+. "$ROOT/tools/wine-session.sh"
+trap wine_session_stop EXIT
+wine_session_start "$BUILD/wineprefix"
+for tree in win32 win64; do
+  printf '%s: ' "$tree"
+  wine "$BUILD/$tree/open_bench.exe" "$(winepath -w "$LOG")" 5
+done

@@ -1,0 +1,38 @@
+#pragma once
+// Deterministic sample scan logs for the tests, the benchmarks and run.sh.
+// Record i depends only on the seed and i, so a longer log of the same seed
+// only appends records, and a test can know any record without reading it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SampleLogOptions {
+    int64_t RecordCount = 100000;
+    int64_t HeaderLength = -1;  // -1: 4 + the length of the standard header text
+    uint32_t Seed = 1;
+};
+
+// The standard header as the log stores it (CP866), blanks at both ends
+// included, and the same text in UTF-8.
+std::string StandardHeaderTextCp866();
+std::string StandardHeaderTextUtf8();
+
+// The header length the options give (-1 resolved), or 0 when they describe
+// no file: a length below 1 other than -1 or above 0xFFFFFFFF, a negative
+// record count, a file shorter than its 4-byte length field, or one whose
+// size does not fit in int64_t.
+int64_t SampleHeaderLength(const SampleLogOptions& options);
+
+// Record index's values. With a header length L below 4 the length field
+// overlaps the first record: in the file, record 0's low 4 - L Lba bytes are
+// the length field's high bytes, zero, instead of SampleLba(0)'s.
+int64_t SampleLba(int64_t index);
+int64_t SampleTime(uint32_t seed, int64_t index);
+
+// The whole file image; empty for options SampleHeaderLength rejects or an
+// image too large for memory.
+std::vector<uint8_t> MakeSampleLog(const SampleLogOptions& options);
+
+// Writes the same bytes as MakeSampleLog, a block at a time. False for
+// rejected options or a failed write; a failed write removes the file.
+bool WriteSampleLog(const std::string& path, const SampleLogOptions& options);
