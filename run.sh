@@ -42,7 +42,7 @@ if ! wine "$BUILD/win32/vdriver.exe" wait-main 60000 >/dev/null; then
 fi
 sleep 0.5  # let the first paint finish
 SHOT=$BUILD/screenshot.png
-import -window root -crop 1280x1024+0+0 "$SHOT"
+import -window root "$SHOT" && convert "$SHOT" -trim +repage "$SHOT"
 wine "$BUILD/win32/vdriver.exe" close-main
 wait "$VIEWER" || true
 echo "$SHOT"

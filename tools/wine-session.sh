@@ -22,7 +22,7 @@ wine_session_start() {
     wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
   fi
-  mkdir -p "$(dirname "$prefix")"
+  mkdir -p "$prefix"
   wineserver -p  # stays up between programs: a cold start costs a second each
   if [ ! -f "$prefix/system.reg" ]; then
     echo "wine-session: making the Wine prefix $prefix"

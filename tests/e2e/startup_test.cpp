@@ -94,8 +94,17 @@ TEST_F(StartupTest, LargestLogOpensInTheWideBuildAndIsRefusedByTheMappingInTheNa
     const std::string path = dir_.File("huge.bin");
     MakeSparseFile(path, (uint64_t(1) << 32) - 12, {4, 0, 0, 0});
     if (!Is64Bit) {
-        ExpectErrorBox(path, "Не удалось отобразить файл " + Quote(path) + " в память\r\n" +
-                                 SystemMessage(ERROR_NOT_ENOUGH_MEMORY));
+        // A 4 GiB view does not fit a 32-bit address space; the code varies by system.
+        const std::string refused = "Не удалось отобразить файл " + Quote(path) + " в память\r\n";
+        TProgramRun run({path});
+        HWND box = run.WaitForWindow(ProgramTitle);
+        ASSERT_TRUE(box);
+        const std::string text = MessageBoxText(box);
+        EXPECT_TRUE(text == refused + SystemMessage(ERROR_NOT_ENOUGH_MEMORY) ||
+                    text == refused + SystemMessage(ERROR_INVALID_PARAMETER))
+            << text;
+        PressButton(box, IDOK);
+        EXPECT_EQ(run.WaitForExit(), 0u);
         return;
     }
     TProgramRun run({path});
