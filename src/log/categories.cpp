@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "scan_log.h"
+#include "time_tally.h"
 
 TCategoryBounds CategoryBounds = DefaultBounds;
 TCategoryColors CategoryColors = DefaultColors;
@@ -18,23 +19,19 @@ int ClassifyTime(int64_t time) {
 
 void UpdateStatistics() {
     // The first bound not below t is also the first running maximum of the
-    // bounds not below t, and the running maxima rise: so the category is the
-    // number of running maxima below t. That form has no branches, which keeps
-    // this pass as fast as reading the records.
-    int64_t risingBounds[CategoryCount - 1];
+    // bounds not below t. The running maxima rise, so the category of t is the
+    // number of them below t, and each count is the difference of two
+    // "times above" tallies, which a branch-free pass can make.
+    int64_t risingBounds[TallyKeys];
     int64_t highest = INT64_MIN;
-    for (int i = 0; i < CategoryCount - 1; ++i) risingBounds[i] = highest = std::max(highest, CategoryBounds[i]);
+    for (int k = 0; k < TallyKeys; ++k) risingBounds[k] = highest = std::max(highest, CategoryBounds[k]);
 
-    // Four interleaved tallies keep consecutive increments independent.
-    int32_t tallies[4][CategoryCount] = {};
-    for (int32_t i = 0; i < RecordCount; ++i) {
-        const int64_t time = LogRecords[i].Time;
-        int category = 0;
-        for (int64_t bound : risingBounds) category += time > bound;
-        ++tallies[i & 3][category];
-    }
-    for (int c = 0; c < CategoryCount; ++c)
-        CategoryCounts[c] = tallies[0][c] + tallies[1][c] + tallies[2][c] + tallies[3][c];
+    uint64_t above[TallyKeys] = {};
+    if (RecordCount > 0) TallyTimesAbove(LogRecords, RecordCount, risingBounds, above);
+
+    CategoryCounts[0] = int32_t(uint64_t(std::max(RecordCount, 0)) - above[0]);
+    for (int c = 1; c < TallyKeys; ++c) CategoryCounts[c] = int32_t(above[c - 1] - above[c]);
+    CategoryCounts[TallyKeys] = int32_t(above[TallyKeys - 1]);
 }
 
 std::string BoundInMilliseconds(int64_t boundMicroseconds) {

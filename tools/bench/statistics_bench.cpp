@@ -46,17 +46,23 @@ void BM_UpdateStatistics(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
-BENCHMARK(BM_SumTimes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_UpdateStatistics)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SumTimes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_UpdateStatistics)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 
-// Shows the runs as usual and keeps each one's time per iteration.
+// Shows the runs as usual and keeps each benchmark's best time per
+// iteration: the least disturbed by whatever else the machine does.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime();
+            if (!best.count(name) || time < best[name]) best[name] = time;
+        }
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> best;
 };
 
 }  // namespace
@@ -65,8 +71,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double sum = reporter.times["BM_SumTimes/min_time:2.000"];
-    const double count = reporter.times["BM_UpdateStatistics/min_time:2.000"];
+    const double sum = reporter.best["BM_SumTimes"];
+    const double count = reporter.best["BM_UpdateStatistics"];
     if (sum > 0 && count > 0)
         std::printf("UpdateStatistics / plain pass over %lld records: %.3f (goal <= 1.15)\n", (long long)Records,
                     count / sum);

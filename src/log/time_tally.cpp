@@ -1,0 +1,70 @@
+#include "time_tally.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VARARUVIDO_WIDE_TALLY 1
+#include <immintrin.h>
+#endif
+
+void TallyTimesAbovePlain(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                          uint64_t (&above)[TallyKeys]) {
+    // Offset binary turns the signed order into the unsigned one, so each
+    // step is a compare and an add with carry: no branches.
+    constexpr uint64_t SignBit = uint64_t(1) << 63;
+    uint64_t key[TallyKeys], tally[TallyKeys] = {};
+    for (int k = 0; k < TallyKeys; ++k) key[k] = uint64_t(keys[k]) ^ SignBit;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint64_t time = uint64_t(records[i].Time) ^ SignBit;
+        for (int k = 0; k < TallyKeys; ++k) tally[k] += time > key[k];
+    }
+    for (int k = 0; k < TallyKeys; ++k) above[k] += tally[k];
+}
+
+#ifdef VARARUVIDO_WIDE_TALLY
+
+// Four records a step: two 32-byte loads, each two whole records, whose
+// high halves per lane are the four times (their order does not matter for
+// counting). A true compare is -1, so subtracting it counts.
+__attribute__((target("avx2"))) void TallyTimesAboveWide(const TScanRecord* records, int32_t count,
+                                                         const int64_t (&keys)[TallyKeys],
+                                                         uint64_t (&above)[TallyKeys]) {
+    __m256i key[TallyKeys], tally[TallyKeys];
+    for (int k = 0; k < TallyKeys; ++k) {
+        key[k] = _mm256_set1_epi64x(keys[k]);
+        tally[k] = _mm256_setzero_si256();
+    }
+    const auto* pairs = reinterpret_cast<const __m256i*>(records);
+    int32_t i = 0;
+    for (; i + 3 < count; i += 4) {
+        const __m256i times = _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2),
+                                                    _mm256_loadu_si256(pairs + i / 2 + 1));
+        for (int k = 0; k < TallyKeys; ++k) tally[k] = _mm256_sub_epi64(tally[k], _mm256_cmpgt_epi64(times, key[k]));
+    }
+    for (int k = 0; k < TallyKeys; ++k) {
+        uint64_t lanes[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), tally[k]);
+        above[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+    TallyTimesAbovePlain(records + i, count - i, keys, above);
+}
+
+bool WideTallyAvailable() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+#else
+
+void TallyTimesAboveWide(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                         uint64_t (&above)[TallyKeys]) {
+    TallyTimesAbovePlain(records, count, keys, above);
+}
+
+bool WideTallyAvailable() { return false; }
+
+#endif
+
+void TallyTimesAbove(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                     uint64_t (&above)[TallyKeys]) {
+    static const bool wide = WideTallyAvailable();
+    (wide ? TallyTimesAboveWide : TallyTimesAbovePlain)(records, count, keys, above);
+}
