@@ -60,17 +60,18 @@ TEST_F(MappedFileTest, MapsTheWholeFileReadOnly) {
 }
 
 TEST_F(MappedFileTest, FailedOpensNameTheFileAndReleaseEverything) {
-    const std::string missing = dir_.File("missing.bin"), tiny = dir_.File("tiny.bin"), empty = dir_.File("empty.bin");
-    WriteFileBytes(tiny, {1, 2, 3});
-    WriteFileBytes(empty, {});
+    const std::string missing = dir_.File("missing.bin");
     bool system = false;
     EXPECT_EQ(OpenError(missing, &system), "Не удалсь открыть файл \"" + missing + "\"\r\n" + SystemMessage(2));
     EXPECT_TRUE(system);
-    EXPECT_EQ(OpenError(tiny, &system), "Файл \"" + tiny + "\" слишком мал");
-    EXPECT_FALSE(system);
-    EXPECT_EQ(OpenError(empty), "Файл \"" + empty + "\" слишком мал");
-    // The failed object let go of its handle: the file can be rewritten at once.
-    WriteFileBytes(tiny, {4, 0, 0, 0});
+    for (size_t size = 0; size < 4; ++size) {
+        const std::string tiny = dir_.File("tiny" + std::to_string(size) + ".bin");
+        WriteFileBytes(tiny, std::vector<uint8_t>(size, 1));
+        EXPECT_EQ(OpenError(tiny, &system), "Файл \"" + tiny + "\" слишком мал");
+        EXPECT_FALSE(system);
+        // The failed object let go of its handle: the file can be rewritten at once.
+        WriteFileBytes(tiny, {4, 0, 0, 0});
+    }
 }
 
 TEST_F(MappedFileTest, ParseConvertsTheHeaderFromTheOemCodePage) {
