@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine with the test environment. test.sh prepares
-# the prefix, the display and the wineserver and exports them; the defaults
-# here let a single test be started by hand from a build tree.
+# Runs a Windows program under Wine in the session that test.sh (or run.sh)
+# has started: its prefix, display and wineserver. ctest's emulator.
 : "${WINEPREFIX:?WINEPREFIX is not set: run the tests through ./test.sh}"
 : "${DISPLAY:?DISPLAY is not set: run the tests through ./test.sh}"
-export WINEPREFIX DISPLAY
-export WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/wine-session.sh"
+wine_session_env "$WINEPREFIX"
 exec wine "$@"

@@ -5,9 +5,15 @@
 
 WINE_SESSION_XVFB_PID=""
 
+# What every Wine program of the project runs with: Russian locale (code
+# pages 1251 and 866), no debug output, no Mono or Gecko prompts.
+wine_session_env() {
+  export WINEPREFIX=$1 WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
 wine_session_start() {
   local prefix=$1 fresh=${2:-}
-  export WINEPREFIX=$prefix WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_session_env "$prefix"
   if [ -z "${DISPLAY:-}" ]; then
     local n=90
     while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done

@@ -4,6 +4,7 @@
 
 #include "category_resources.h"
 #include "main_window_text.h"
+#include "message_loop.h"
 #include "resource_ids.h"
 #include "scan_log.h"
 #include "shared_resources.h"
@@ -50,10 +51,14 @@ void OnDestroy() {
 }  // namespace
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(window);
-        case WM_COMMAND: OnCommand(window, LOWORD(wParam)); break;
-        case WM_DESTROY: OnDestroy(); break;
+    try {
+        switch (message) {
+            case WM_INITDIALOG: return OnInitDialog(window);
+            case WM_COMMAND: OnCommand(window, LOWORD(wParam)); break;
+            case WM_DESTROY: OnDestroy(); break;
+        }
+    } catch (...) {
+        DeferException();
     }
     return FALSE;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "category_resources.h"
+#include "errors.h"
 #include "message_loop.h"
 #include "program_info.h"
 #include "resource_ids.h"
@@ -91,6 +92,26 @@ TEST_F(MessageLoopTest, ShowsTheLogAndEndsWhenTheCloseBoxIsUsed) {
     EXPECT_TRUE(escapeKept);
     EXPECT_FALSE(IsWindow(MainWindow));
     EXPECT_EQ(ReadConfigValues().count("BlockSize"), 1u) << "the settings are saved when the window goes";
+}
+
+TEST_F(MessageLoopTest, ExceptionHandedOverByAWindowProcedureLeavesTheLoop) {
+    bool raised = false;
+    try {
+        Run({[] {
+            try {
+                throw Exception("сбой в окне");
+            } catch (...) {
+                DeferException();
+            }
+        }});
+    } catch (const Exception& error) {
+        raised = true;
+        EXPECT_EQ(error.Message(), "сбой в окне");
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(IsWindow(MainWindow)) << "the window was not closed through its own handling";
+    EXPECT_EQ(ReadConfigValues().count("BlockSize"), 0u) << "so the settings were not saved";
+    DestroyWindow(MainWindow);
 }
 
 }  // namespace
