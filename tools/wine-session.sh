@@ -12,7 +12,8 @@ wine_session_env() {
 }
 
 wine_session_start() {
-  local prefix=$1 fresh=${2:-}
+  local prefix fresh=${2:-}
+  prefix=$(realpath -m "$1")
   wine_session_env "$prefix"
   if [ -z "${DISPLAY:-}" ]; then
     local n=90

@@ -154,4 +154,35 @@ TEST_F(ConfigTest, UnopenableKeyKeepsTheDefaultsAndWritesNothing) {
     EXPECT_FALSE(ConfigKeyExists());
 }
 
+// A key whose security lets this user only read it.
+TEST_F(ConfigTest, ReadOnlyKeyKeepsTheDefaultsAndWritesNothing) {
+    SetConfigValue("BlockSize", REG_DWORD, DWordBytes(10));
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, ConfigKeyPath, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    SECURITY_DESCRIPTOR descriptor;
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    alignas(8) BYTE aclBytes[256];
+    auto* acl = reinterpret_cast<ACL*>(aclBytes);
+    InitializeAcl(acl, sizeof aclBytes, ACL_REVISION);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+    AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ | WRITE_DAC | DELETE, everyone);
+    SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+    ASSERT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+    RegCloseKey(key);
+    FreeSid(everyone);
+    if (HKEY writable = OpenKey(HKEY_CURRENT_USER, ConfigKeyPath)) {
+        RegCloseKey(writable);
+        GTEST_SKIP() << "this system does not enforce registry key security";
+    }
+
+    FirstRun = false;
+    LoadConfiguration();
+    EXPECT_TRUE(FirstRun);
+    ExpectDefaults();
+    SaveConfiguration();
+    EXPECT_EQ(ReadConfigValues().size(), 1u) << "only the value set before";
+}
+
 }  // namespace
