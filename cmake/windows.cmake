@@ -42,7 +42,7 @@ if(BUILD_TESTING)
   function(add_wine_tests target)
     cmake_parse_arguments(ARG "" "" "SOURCES;PROPERTIES" ${ARGN})
     add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:vararuvido_res>)
-    target_link_libraries(${target} PRIVATE vararuvido_win test_support sample_log GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE vararuvido_win test_support sample_log GTest::gmock GTest::gtest_main)
     target_link_options(${target} PRIVATE ${VARARUVIDO_STATIC_LINK})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}."

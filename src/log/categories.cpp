@@ -26,10 +26,11 @@ void UpdateStatistics() {
     int64_t highest = INT64_MIN;
     for (int k = 0; k < TallyKeys; ++k) risingBounds[k] = highest = std::max(highest, CategoryBounds[k]);
 
+    const int32_t records = std::max(RecordCount, 0);
     uint64_t above[TallyKeys] = {};
-    if (RecordCount > 0) TallyTimesAbove(LogRecords, RecordCount, risingBounds, above);
+    TallyTimesAbove(LogRecords, records, risingBounds, above);
 
-    CategoryCounts[0] = int32_t(uint64_t(std::max(RecordCount, 0)) - above[0]);
+    CategoryCounts[0] = int32_t(records - above[0]);
     for (int c = 1; c < TallyKeys; ++c) CategoryCounts[c] = int32_t(above[c - 1] - above[c]);
     CategoryCounts[TallyKeys] = int32_t(above[TallyKeys - 1]);
 }

@@ -13,7 +13,7 @@ BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context) {
     auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(context);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == found->first && IsWindowVisible(window)) found->second.push_back(window);
+    if ((found->first == 0 || owner == found->first) && IsWindowVisible(window)) found->second.push_back(window);
     return TRUE;
 }
 
@@ -29,11 +29,11 @@ BOOL CALLBACK FindMessageText(HWND child, LPARAM context) {
     return TRUE;
 }
 
+}  // namespace
+
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-
-}  // namespace
 
 std::string ProgramPath() {
     const char* path = std::getenv("VARARUVIDO_EXE");

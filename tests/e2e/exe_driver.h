@@ -16,8 +16,10 @@ std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 std::string DialogItemText(HWND dialog, int id);
 
-// The visible top-level windows of a process.
+// The visible top-level windows of a process, or of every process for 0.
 std::vector<HWND> VisibleWindowsOf(DWORD processId);
+
+bool EndsWith(const std::string& text, const std::string& end);
 
 // The text of a message box (its one static control with text).
 std::string MessageBoxText(HWND box);

@@ -1,7 +1,6 @@
 // The real program started with a log, or without one, under Wine.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "categories.h"
 #include "exe_driver.h"
@@ -36,13 +35,13 @@ protected:
     void SetUp() override { DeleteConfigKey(); }
     void TearDown() override { DeleteConfigKey(); }
 
-    // Starts the program on path, expects the error box with text, dismisses
-    // it and expects a clean end.
-    void ExpectErrorBox(const std::string& path, const std::string& text) {
+    // Starts the program on path, expects the error box with one of texts,
+    // dismisses it and expects a clean end.
+    void ExpectErrorBox(const std::string& path, const std::vector<std::string>& texts) {
         TProgramRun run({path});
         HWND box = run.WaitForWindow(ProgramTitle);
         ASSERT_TRUE(box) << "no error box for " << path;
-        EXPECT_EQ(MessageBoxText(box), text);
+        EXPECT_THAT(MessageBoxText(box), ::testing::AnyOfArray(texts));
         EXPECT_TRUE(VisibleWindowsOf(run.ProcessId()).size() == 1) << "a window beside the error box";
         PressButton(box, IDOK);
         EXPECT_EQ(run.WaitForExit(), 0u);
@@ -53,14 +52,14 @@ protected:
 
 TEST_F(StartupTest, MissingFileShowsTheOpenErrorWithTheSystemText) {
     const std::string path = dir_.File("missing.bin");
-    ExpectErrorBox(path, OpenFailed(path) + "\r\n" + SystemMessage(ERROR_FILE_NOT_FOUND));
+    ExpectErrorBox(path, {OpenFailed(path) + "\r\n" + SystemMessage(ERROR_FILE_NOT_FOUND)});
 }
 
 TEST_F(StartupTest, DirectoryShowsTheOpenErrorWithTheSystemText) {
     const std::string path = dir_.Path();
     const DWORD code = OpenErrorOf(path);
     ASSERT_NE(code, 0u);
-    ExpectErrorBox(path, OpenFailed(path) + "\r\n" + SystemMessage(code));
+    ExpectErrorBox(path, {OpenFailed(path) + "\r\n" + SystemMessage(code)});
 }
 
 TEST_F(StartupTest, LogHeldOpenForWritingShowsTheSharingViolation) {
@@ -68,25 +67,25 @@ TEST_F(StartupTest, LogHeldOpenForWritingShowsTheSharingViolation) {
     WriteFileBytes(path, MakeSampleLog({}));
     HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    ExpectErrorBox(path, OpenFailed(path) + "\r\n" + SystemMessage(ERROR_SHARING_VIOLATION));
+    ExpectErrorBox(path, {OpenFailed(path) + "\r\n" + SystemMessage(ERROR_SHARING_VIOLATION)});
     CloseHandle(writer);
 }
 
 TEST_F(StartupTest, FilesTooSmallOrTooLargeAreRefusedBeforeMapping) {
     const std::string small = dir_.File("two.bin");
     WriteFileBytes(small, {4, 0});
-    ExpectErrorBox(small, "Файл " + Quote(small) + " слишком мал");
+    ExpectErrorBox(small, {"Файл " + Quote(small) + " слишком мал"});
 
     const std::string large = dir_.File("large.bin");
     MakeSparseFile(large, (uint64_t(1) << 32) + 16);
-    ExpectErrorBox(large, "Файл " + Quote(large) + " слишком велик");
+    ExpectErrorBox(large, {"Файл " + Quote(large) + " слишком велик"});
 }
 
 TEST_F(StartupTest, FileThatIsNotALogShowsTheCorruptLogError) {
     const std::string path = dir_.File("notes.txt");
     const std::string text = "Это не журнал, а просто текст.\r\n";
     WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-    ExpectErrorBox(path, Corrupt(path));
+    ExpectErrorBox(path, {Corrupt(path)});
 }
 
 // Header length 4, then 2^28 - 1 zero records: 4 GiB - 12 bytes, sparse.
@@ -96,15 +95,8 @@ TEST_F(StartupTest, LargestLogOpensInTheWideBuildAndIsRefusedByTheMappingInTheNa
     if (!Is64Bit) {
         // A 4 GiB view does not fit a 32-bit address space; the code varies by system.
         const std::string refused = "Не удалось отобразить файл " + Quote(path) + " в память\r\n";
-        TProgramRun run({path});
-        HWND box = run.WaitForWindow(ProgramTitle);
-        ASSERT_TRUE(box);
-        const std::string text = MessageBoxText(box);
-        EXPECT_TRUE(text == refused + SystemMessage(ERROR_NOT_ENOUGH_MEMORY) ||
-                    text == refused + SystemMessage(ERROR_INVALID_PARAMETER))
-            << text;
-        PressButton(box, IDOK);
-        EXPECT_EQ(run.WaitForExit(), 0u);
+        ExpectErrorBox(path, {refused + SystemMessage(ERROR_NOT_ENOUGH_MEMORY),
+                              refused + SystemMessage(ERROR_INVALID_PARAMETER)});
         return;
     }
     TProgramRun run({path});

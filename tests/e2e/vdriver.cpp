@@ -16,18 +16,10 @@
 
 namespace {
 
-BOOL CALLBACK CollectMainWindow(HWND window, LPARAM context) {
-    const std::string caption = WindowText(window);
-    const std::string end = std::string(" - ") + ProgramTitle;
-    if (IsWindowVisible(window) && caption.size() > end.size() &&
-        caption.compare(caption.size() - end.size(), end.size(), end) == 0)
-        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
-    return TRUE;
-}
-
 std::vector<HWND> MainWindows() {
     std::vector<HWND> found;
-    EnumWindows(CollectMainWindow, reinterpret_cast<LPARAM>(&found));
+    for (HWND window : VisibleWindowsOf(0))
+        if (EndsWith(WindowText(window), std::string(" - ") + ProgramTitle)) found.push_back(window);
     return found;
 }
 

@@ -64,8 +64,7 @@ bool ConfigKeyExists() {
 }
 
 void DeleteConfigKey() {
-    RegDeleteTreeA(HKEY_CURRENT_USER, ConfigKeyPath);
-    RegDeleteKeyA(HKEY_CURRENT_USER, ConfigKeyPath);
+    RegDeleteTreeA(HKEY_CURRENT_USER, ConfigKeyPath);  // the key, its values and subkeys
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Orvo");
 }
 
