@@ -4,6 +4,8 @@
 
 /* Dialogs, menu, accelerators, cursors */
 #define IDD_MAIN 1
+#define IDD_ABOUT 2
+#define IDD_SETUP 3
 #define IDM_MAIN 1
 #define IDA_MAIN 1
 #define IDC_VIEW_CURSOR 1
@@ -54,5 +56,25 @@
 #define CMD_SETTINGS 5199
 #define CMD_ABOUT 5200
 #define CMD_TERMS 5201
+
+/* Window classes of the program's own controls and dialogs */
+#define VIEW_CLASS "orvo/vararuvido/view.wndclass"
+#define COLORBOX_CLASS "orvo/vararuvido/colorbox.wndclass"
+#define SCALEVIEW_CLASS "orvo/vararuvido/scaleview.wndclass"
+#define DIALOG_CLASS "orvo/vararuvido/dialog.wndclass"
+
+/* Private messages, numbered from WM_USER + 1 within each control class */
+#define VIEW_RELAYOUT 1025
+#define VIEW_SCROLLTOROW 1026
+#define VIEW_PALETTECHANGED 1027
+#define SCALEVIEW_REDRAW 1025
+#define SCALEVIEW_PALETTECHANGED 1026
+#define COLORBOX_SETCOLOR 1025
+#define COLORBOX_GETCOLOR 1026
+
+/* Notification codes of the block map view (WM_NOTIFY) */
+#define VIEWN_TOPROWCHANGED 666
+#define VIEWN_SELECTED 667
+#define VIEWN_HOVER 668
 
 #endif

@@ -1,0 +1,29 @@
+#pragma once
+// The program's own controls: the block map view, the overview strip and the
+// colour box, and the registration of their window classes and of the
+// program's dialog class. Messages and class names are in resource_ids.h.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "resource_ids.h"
+
+// Layout of the one block map view; read by the main window's zoom and search.
+extern int32_t ViewWidth, ViewHeight;  // the picture's size, fixed at creation
+extern int32_t BlocksPerRow, RowCount, VisibleRows, VisibleBlocks;
+extern int32_t GridWidth, GridHeight, MaxTopRow, PageRows;
+extern int32_t TopRow;  // first row shown, 0..MaxTopRow
+
+// What the view sends with WM_NOTIFY; valid only during that call.
+struct TViewNotify {
+    NMHDR Header;
+    int32_t Index;  // a block index, or -1 where no block is
+};
+
+LRESULT CALLBACK ViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ScaleViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ColorBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Registers the view, colour box, strip and dialog classes in that order;
+// raises ESysError naming the first class that fails.
+void RegisterWindowClasses();
