@@ -5,6 +5,8 @@ add_library(vararuvido_win STATIC
   src/app/main_window.cpp
   src/app/message_loop.cpp
   src/app/shared_resources.cpp
+  src/dialogs/antilicense.cpp
+  src/dialogs/vararuvido_about.cpp
   src/log/category_resources.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
@@ -54,6 +56,11 @@ if(BUILD_TESTING)
     tests/win32/sys_error_test.cpp
     tests/win32/category_resources_test.cpp
     tests/win32/shared_resources_test.cpp)
+
+  # The about and terms dialogs, opened modally and driven from a timer.
+  add_wine_tests(dialog_tests SOURCES
+    tests/win32/modal_script.cpp
+    tests/win32/terms_dialog_test.cpp)
 
   # Every program of the prefix shares one HKCU: tests that touch the
   # registry take turns.
