@@ -23,6 +23,11 @@ target_link_libraries(vararuvido_win PUBLIC vararuvido_core comctl32 comdlg32 gd
 
 # The resources as an object library, so that the test programs carry them too.
 add_library(vararuvido_res OBJECT src/res/vararuvido.rc)
+# The files the script pulls in, which CMake's scan of the script does not see.
+set(VARARUVIDO_RES_FILES resource_ids.h vararuvido.manifest mainicon.ico view.cur hand.cur drive.bmp copyleft.ico
+  antilicense.rtf)
+list(TRANSFORM VARARUVIDO_RES_FILES PREPEND "${CMAKE_SOURCE_DIR}/src/res/")
+set_source_files_properties(src/res/vararuvido.rc PROPERTIES OBJECT_DEPENDS "${VARARUVIDO_RES_FILES}")
 target_include_directories(vararuvido_res PRIVATE src/res)
 
 # Self-contained: the runtime is linked in, only system DLLs are imported.

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string Title = "Антилицензия программы «Просмотр логов ZELK», редакция 1.3";
+const std::string Title = "Антилицензия на «Просмотр логов ZELK», редакция 1.3";
 
 HMODULE RichEditModule() { return GetModuleHandleA("riched32.dll"); }
 
