@@ -39,11 +39,16 @@ if(BUILD_TESTING)
   target_include_directories(test_support PUBLIC tests/support tests/e2e)
   target_link_libraries(test_support PUBLIC vararuvido_win)
 
+  # Modal windows driven from a timer; failures are reported to GoogleTest.
+  add_library(modal_steps STATIC tests/support/modal_steps.cpp)
+  target_include_directories(modal_steps PUBLIC tests/support)
+  target_link_libraries(modal_steps PUBLIC GTest::gtest)
+
   # A test program run under Wine; discovery runs there too, at test time.
   function(add_wine_tests target)
     cmake_parse_arguments(ARG "" "" "SOURCES;PROPERTIES" ${ARGN})
     add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:vararuvido_res>)
-    target_link_libraries(${target} PRIVATE vararuvido_win test_support sample_log GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE vararuvido_win test_support modal_steps sample_log GTest::gmock GTest::gtest_main)
     target_link_options(${target} PRIVATE ${VARARUVIDO_STATIC_LINK})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}."
