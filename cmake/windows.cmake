@@ -80,9 +80,19 @@ if(BUILD_TESTING)
     tests/win32/window_classes_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
+  # The settings dialog, modal, with its error boxes and the colour chooser.
+  # Its windows come up in the middle of the screen: it takes the display too.
+  add_wine_tests(setup_tests SOURCES tests/win32/setup_dialog_test.cpp tests/win32/setup_steps.cpp
+    PROPERTIES RESOURCE_LOCK "registry;display")
+
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
+
+  # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
+  add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
+  target_link_libraries(setup_shot PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
+  target_link_options(setup_shot PRIVATE ${VARARUVIDO_STATIC_LINK})
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)
