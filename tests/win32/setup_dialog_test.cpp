@@ -1,10 +1,9 @@
 // The settings dialog run modally, driven from a timer as a person uses it:
 // typing into the edits, pressing its buttons, answering the error boxes and
 // the colour chooser.
-#include <gtest/gtest.h>
-
-#include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
 
 #include "categories.h"
 #include "resource_ids.h"
@@ -18,8 +17,7 @@
 namespace {
 
 const int ScaleEdit = IDC_SETUP_SCALE;
-const int BoundEdit[] = {IDC_SETUP_BOUND_1, IDC_SETUP_BOUND_2, IDC_SETUP_BOUND_3, IDC_SETUP_BOUND_4,
-                         IDC_SETUP_BOUND_5};
+const int BoundEdit[] = {IDC_SETUP_BOUND_1, IDC_SETUP_BOUND_2, IDC_SETUP_BOUND_3, IDC_SETUP_BOUND_4, IDC_SETUP_BOUND_5};
 const int ColorBox[] = {IDC_SETUP_COLOR_1, IDC_SETUP_COLOR_2, IDC_SETUP_COLOR_3,
                         IDC_SETUP_COLOR_4, IDC_SETUP_COLOR_5, IDC_SETUP_COLOR_6};
 
@@ -71,12 +69,14 @@ TEST_F(SetupDialogTest, ShowsTheDefaultsAndOkWithoutChangeSavesThem) {
     TShown shown;
     HWND buddy = nullptr;
     int low = 0, high = 0;
-    const bool accepted = Run(Read(shown) + TSteps{OnDialog("read the up-down", [&](HWND dialog) {
-                                  HWND spin = GetDlgItem(dialog, IDC_SETUP_SPIN);
-                                  buddy = HWND(SendMessageA(spin, UDM_GETBUDDY, 0, 0));
-                                  SendMessageA(spin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
-                                  buddy = buddy == GetDlgItem(dialog, ScaleEdit) ? buddy : nullptr;
-                              })} +
+    const bool accepted = Run(Read(shown) +
+                              TSteps{OnDialog("read the up-down",
+                                              [&](HWND dialog) {
+                                                  HWND spin = GetDlgItem(dialog, IDC_SETUP_SPIN);
+                                                  buddy = HWND(SendMessageA(spin, UDM_GETBUDDY, 0, 0));
+                                                  SendMessageA(spin, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+                                                  buddy = buddy == GetDlgItem(dialog, ScaleEdit) ? buddy : nullptr;
+                                              })} +
                               Press(IDOK));
     EXPECT_EQ(shown.Scale, "6");
     EXPECT_EQ(shown.Bounds, DefaultBoundTexts);
@@ -111,8 +111,7 @@ TEST_F(SetupDialogTest, WrongInputIsReportedWithFocusOnTheOffenderAndNothingIsSt
         {"bounds 3, 3", Type(BoundEdit[1], "3"), BoundsWrong, BoundEdit[1]},
         {"bounds 10, 5", Type(BoundEdit[0], "10") + Type(BoundEdit[1], "5"), BoundsWrong, BoundEdit[1]},
         {"third bound empty", Type(BoundEdit[2], ""), BoundsWrong, BoundEdit[2]},
-        {"bound whose microseconds leave int64", Put(BoundEdit[4], "9223372036854776"), BoundsWrong,
-         BoundEdit[4]},
+        {"bound whose microseconds leave int64", Put(BoundEdit[4], "9223372036854776"), BoundsWrong, BoundEdit[4]},
         {"bound beyond int64", Put(BoundEdit[4], "99999999999999999999"), BoundsWrong, BoundEdit[4]},
     };
     for (const auto& c : cases) {
@@ -140,7 +139,9 @@ TEST_F(SetupDialogTest, AcceptedInputIsStoredAndSaved) {
              Type(BoundEdit[3], "3") + Type(BoundEdit[4], "4"),
          4,
          {0, 1000, 2000, 3000, 4000, INT64_MAX}},
-        {Type(ScaleEdit, "32") + Type(BoundEdit[4], "3600000"), 32, {3000, 10000, 50000, 150000, 3600000000, INT64_MAX}},
+        {Type(ScaleEdit, "32") + Type(BoundEdit[4], "3600000"),
+         32,
+         {3000, 10000, 50000, 150000, 3600000000, INT64_MAX}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blockSize);
@@ -175,8 +176,8 @@ protected:
 TEST_F(SetupResetTest, ResetShowsTheDefaultsAndCancelChangesNothing) {
     const TRegValues before = ReadConfigValues();
     TShown opened, reset;
-    const bool accepted = Run(Read(opened) + Type(ScaleEdit, "20") + Press(IDC_SETUP_RESET) + Read(reset) +
-                              Press(IDCANCEL));
+    const bool accepted =
+        Run(Read(opened) + Type(ScaleEdit, "20") + Press(IDC_SETUP_RESET) + Read(reset) + Press(IDCANCEL));
     EXPECT_EQ(opened.Scale, "10");
     EXPECT_EQ(opened.Bounds, (std::vector<std::string>{"1", "2", "4", "8", "16"}));
     EXPECT_EQ(opened.Colors, (TCategoryColors{1, 2, 3, 4, 5, 6}));

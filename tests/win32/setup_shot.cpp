@@ -4,10 +4,9 @@
 //   VARARUVIDO_SHOT_READY  file written with the dialog's screen rectangle
 //                          ("WxH+X+Y") once it shows the changes
 //   VARARUVIDO_SHOT_TAKEN  file whose appearance lets the program press OK
-#include <gtest/gtest.h>
-
-#include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +47,8 @@ TStep HoldForTheScreenshot(const std::string& ready, const std::string& taken) {
 }
 
 TEST(SetupShot, ChangedSettingsAreShownThenAccepted) {
-    const std::string ready = EnvironmentPath("VARARUVIDO_SHOT_READY"), taken = EnvironmentPath("VARARUVIDO_SHOT_TAKEN");
+    const std::string ready = EnvironmentPath("VARARUVIDO_SHOT_READY"),
+                      taken = EnvironmentPath("VARARUVIDO_SHOT_TAKEN");
     ASSERT_FALSE(ready.empty() || taken.empty()) << "run through tools/setup-shot.sh";
     LoadSharedResources();
     InitCommonControls();

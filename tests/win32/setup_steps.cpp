@@ -1,8 +1,7 @@
 #include "setup_steps.h"
 
-#include <gtest/gtest.h>
-
 #include <colordlg.h>
+#include <gtest/gtest.h>
 
 #include "exe_driver.h"
 #include "resource_ids.h"
@@ -89,7 +88,8 @@ TSteps Read(TShown& shown) {
     return {OnDialog("read the dialog", [&shown](HWND dialog) {
         shown.Scale = DialogItemText(dialog, IDC_SETUP_SCALE);
         shown.Bounds.clear();
-        for (int i = 0; i < CategoryCount - 1; ++i) shown.Bounds.push_back(DialogItemText(dialog, IDC_SETUP_BOUND_1 + i));
+        for (int i = 0; i < CategoryCount - 1; ++i)
+            shown.Bounds.push_back(DialogItemText(dialog, IDC_SETUP_BOUND_1 + i));
         for (int i = 0; i < CategoryCount; ++i)
             shown.Colors[i] = COLORREF(SendDlgItemMessageA(dialog, IDC_SETUP_COLOR_1 + i, COLORBOX_GETCOLOR, 0, 0));
         shown.Focus = GetDlgCtrlID(GetFocus());
