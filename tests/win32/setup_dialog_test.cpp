@@ -1,9 +1,11 @@
 // The settings dialog run modally, driven from a timer as a person uses it:
 // typing into the edits, pressing its buttons, answering the error boxes and
 // the colour chooser.
-#include <commctrl.h>
-#include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>  // needs windows.h first
+// clang-format on
+#include <gtest/gtest.h>
 
 #include "categories.h"
 #include "resource_ids.h"

@@ -4,9 +4,11 @@
 //   VARARUVIDO_SHOT_READY  file written with the dialog's screen rectangle
 //                          ("WxH+X+Y") once it shows the changes
 //   VARARUVIDO_SHOT_TAKEN  file whose appearance lets the program press OK
-#include <commctrl.h>
-#include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>  // needs windows.h first
+// clang-format on
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
