@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "categories.h"
+#include "exe_driver.h"
 #include "resource_ids.h"
 #include "setup_steps.h"
 #include "shared_resources.h"
@@ -91,6 +92,78 @@ TEST_F(SetupDialogTest, ShowsTheDefaultsAndOkWithoutChangeSavesThem) {
     EXPECT_TRUE(accepted);
     EXPECT_EQ(CategoryBounds, DefaultBounds);
     ExpectSaved(6, DefaultColors, DefaultBounds);  // 3000 … 500000 microseconds
+}
+
+// One control of the dialog as it was made from its template.
+struct TMadeControl {
+    int Id;
+    std::string Class, Text;
+    DWORD Style, ExStyle;
+};
+
+TEST_F(SetupDialogTest, ControlsAreMadeInTemplateOrderWithTheirStyles) {
+    std::vector<TMadeControl> made;
+    std::string caption;
+    EXPECT_FALSE(Run(TSteps{OnDialog("list the controls",
+                                     [&](HWND dialog) {
+                                         caption = WindowText(dialog);
+                                         for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                                             made.push_back({GetDlgCtrlID(c), ClassName(c), WindowText(c),
+                                                             DWORD(GetWindowLongA(c, GWL_STYLE)),
+                                                             DWORD(GetWindowLongA(c, GWL_EXSTYLE))});
+                                     })} +
+                     Press(IDCANCEL)));
+    EXPECT_EQ(caption, "Настройка");
+    const std::string Static = "Static", Edit = "Edit", Button = "Button";
+    const struct {
+        int id;
+        std::string className, text;
+    } expected[] = {
+        {-1, Static, "Масштаб:"},
+        {ScaleEdit, Edit, "6"},
+        {IDC_SETUP_SPIN, UPDOWN_CLASSA, "Spin1"},
+        {-1, Static, "(4..32)"},
+        {-1, Button, "Легенда"},
+        {-1, Static, "Цвет"},
+        {-1, Static, "Время, ms"},
+        {ColorBox[0], COLORBOX_CLASS, ""},
+        {BoundEdit[0], Edit, "3"},
+        {ColorBox[1], COLORBOX_CLASS, ""},
+        {BoundEdit[1], Edit, "10"},
+        {ColorBox[2], COLORBOX_CLASS, ""},
+        {BoundEdit[2], Edit, "50"},
+        {-1, Static, "Цвет"},
+        {-1, Static, "Время, ms"},
+        {ColorBox[3], COLORBOX_CLASS, ""},
+        {BoundEdit[3], Edit, "150"},
+        {ColorBox[4], COLORBOX_CLASS, ""},
+        {BoundEdit[4], Edit, "500"},
+        {ColorBox[5], COLORBOX_CLASS, ""},
+        {-1, Static, "больше"},
+        {IDC_SETUP_RESET, Button, "Сброс"},
+        {IDOK, Button, "OK"},
+        {IDCANCEL, Button, "Отмена"},
+    };
+    ASSERT_EQ(made.size(), std::size(expected));
+    for (size_t i = 0; i < made.size(); ++i) {
+        const TMadeControl& c = made[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.Id, expected[i].id);
+        EXPECT_EQ(_stricmp(c.Class.c_str(), expected[i].className.c_str()), 0) << c.Class;
+        EXPECT_EQ(c.Text, expected[i].text);
+        EXPECT_TRUE(c.Style & WS_VISIBLE);
+        if (expected[i].className == Edit) {
+            EXPECT_EQ(c.Style & (WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL), DWORD(WS_TABSTOP | ES_NUMBER))
+                << "no scrolling";
+        } else if (expected[i].className == COLORBOX_CLASS) {
+            EXPECT_TRUE(c.Style & WS_TABSTOP);
+            EXPECT_TRUE(c.ExStyle & WS_EX_STATICEDGE);
+        } else if (c.Id == IDC_SETUP_SPIN) {
+            const DWORD upDown = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+            EXPECT_EQ(c.Style & upDown, upDown);
+        }
+    }
+    EXPECT_EQ(made[22].Style & BS_TYPEMASK, DWORD(BS_DEFPUSHBUTTON)) << "OK is the default";
 }
 
 TEST_F(SetupDialogTest, WrongInputIsReportedWithFocusOnTheOffenderAndNothingIsStored) {
