@@ -228,6 +228,22 @@ TEST_F(SetupDialogTest, AcceptedInputIsStoredAndSaved) {
     }
 }
 
+TEST_F(SetupDialogTest, CancelEscapeAndTheCloseBoxLeaveTheSettings) {
+    const TSteps ways[] = {
+        Press(IDCANCEL),
+        {OnDialog("press Esc", [](HWND) { PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0x00010001); })},
+        {OnDialog("use the close box", [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); })},
+    };
+    for (const TSteps& way : ways) {
+        SCOPED_TRACE(way.front().Name);
+        EXPECT_FALSE(Run(Type(ScaleEdit, "20") + Type(BoundEdit[0], "1") + Choose(ColorBox[0], RGB(1, 2, 3)) + way));
+        EXPECT_EQ(BlockSize, 6);
+        EXPECT_EQ(CategoryColors, DefaultColors);
+        EXPECT_EQ(CategoryBounds, DefaultBounds);
+        EXPECT_TRUE(ReadConfigValues().empty()) << "nothing saved";
+    }
+}
+
 TEST_F(SetupDialogTest, BoundIsShownInWholeMillisecondsAndStoredAsShown) {
     CategoryBounds[0] = 3600;  // the labels round it to 4
     TShown shown;
