@@ -8,6 +8,7 @@ add_library(vararuvido_win STATIC
   src/controls/block_map_view.cpp
   src/controls/color_box.cpp
   src/controls/DIB8picture.cpp
+  src/controls/picture_window.cpp
   src/controls/scale_view.cpp
   src/controls/window_classes.cpp
   src/log/category_resources.cpp
@@ -78,6 +79,9 @@ if(BUILD_TESTING)
     tests/win32/control_fixture.cpp
     tests/win32/color_box_test.cpp
     tests/win32/window_classes_test.cpp
+    tests/win32/dib8_picture_test.cpp
+    tests/win32/block_map_view_test.cpp
+    tests/win32/scale_view_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
   # The settings dialog, modal, with its error boxes and the colour chooser.
