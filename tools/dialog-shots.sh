@@ -49,9 +49,10 @@ shoot() {
 wine "$BUILD/win32/vararuvido.exe" "$(winepath -w "$LOG")" &
 VIEWER=$!
 TERMS=$(wait_window "Антилицензия")
-shoot "$TERMS" "$OUT/terms.png"
 # A click on the caption gives the dialog the keyboard; Enter is its OK.
-xdotool mousemove --window "$TERMS" 60 8 click 1 sleep 0.3 key Return
+xdotool mousemove --window "$TERMS" 60 8 click 1
+shoot "$TERMS" "$OUT/terms.png"
+xdotool key Return
 MAIN=$(wait_window ".* - Просмотр логов ZELK")
 sleep 0.5
 xdotool mousemove --window "$MAIN" 60 120 click 1 sleep 0.3 key alt+F1
