@@ -97,3 +97,8 @@ target_link_options(open_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
 add_executable(paint_bench tools/bench/paint_bench.cpp $<TARGET_OBJECTS:vararuvido_res>)
 target_link_libraries(paint_bench PRIVATE vararuvido_win sample_log)
 target_link_options(paint_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+# The controls in one window, for tools/controls_screenshot.sh.
+add_executable(controls_showcase tools/controls_showcase.cpp $<TARGET_OBJECTS:vararuvido_res>)
+target_link_libraries(controls_showcase PRIVATE vararuvido_win sample_log)
+target_link_options(controls_showcase PRIVATE ${VARARUVIDO_STATIC_LINK})

@@ -100,6 +100,17 @@ TEST_F(BlockMapViewTest, EqualCategoryColoursStillGiveEachBlockItsOwnIndex) {
     ExpectMapPixels();
 }
 
+TEST_F(BlockMapViewTest, DestroyReleasesThePictureAndTheWindowContext) {
+    MakeView(62, 26, 35);
+    const HBITMAP bitmap = Picture().Bitmap;
+    const HDC memoryDC = Picture().DC;
+    ASSERT_EQ(GetObjectType(bitmap), DWORD(OBJ_BITMAP));
+    DestroyWindow(view);
+    view = nullptr;
+    EXPECT_EQ(GetObjectType(bitmap), 0u);
+    EXPECT_EQ(GetObjectType(memoryDC), 0u);
+}
+
 TEST_F(BlockMapViewTest, LayoutVariablesFollowViewSizeAndBlockSize) {
     struct TCase {
         int Width, Height;
