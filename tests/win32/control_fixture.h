@@ -12,6 +12,8 @@
 // The shared handles, the category resources and the window classes, made
 // once per process (the classes again if a test unregistered them).
 void PrepareControls();
+// The default category tables and their palette and brushes.
+void ResetCategories();
 
 struct TSentNotify {
     UINT Code;

@@ -17,16 +17,13 @@ class ScaleViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareControls();
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
-        RebuildCategoryResources();
+        ResetCategories();
         strip = CreateChild(SCALEVIEW_CLASS, parent.Handle(), 1003, WS_VISIBLE, WS_EX_CLIENTEDGE, 10, 10, StripWidth,
                             StripHeight);
     }
     void TearDown() override {
         DestroyWindow(strip);
-        CategoryColors = DefaultColors;
-        RebuildCategoryResources();
+        ResetCategories();
     }
     const TPictureWindowData& Record() const {
         return *reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(strip, 0));

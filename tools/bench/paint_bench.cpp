@@ -11,6 +11,7 @@
 
 #include "block_map_view.h"
 #include "category_resources.h"
+#include "control_window.h"
 #include "picture_window.h"
 #include "sample_log.h"
 #include "scan_log.h"
@@ -80,14 +81,9 @@ int main(int argc, char** argv) {
     RegisterWindowClasses();
     BlockSize = 4;
     CellSize = 3;
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL, exStyle = WS_EX_CLIENTEDGE;
-    RECT frame = {0, 0, 600, 587};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    const int width = frame.right - frame.left + GetSystemMetrics(SM_CXVSCROLL), height = frame.bottom - frame.top;
-    HWND top = CreateWindowExA(0, DIALOG_CLASS, "paint_bench", WS_POPUP | WS_VISIBLE, 0, 0, width + 20, height + 20,
-                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    HWND view = CreateWindowExA(exStyle, VIEW_CLASS, "", style, 10, 10, width, height, top, HMENU(1002),
-                                GetModuleHandleA(nullptr), nullptr);
+    HWND top = CreateWindowExA(0, DIALOG_CLASS, "paint_bench", WS_POPUP | WS_VISIBLE, 0, 0, 660, 640, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    HWND view = CreateSizedChild(VIEW_CLASS, top, 1002, WS_VISIBLE | WS_VSCROLL, WS_EX_CLIENTEDGE, 10, 10, 600, 587);
     if (!view) return 1;
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 1000);
     const TPictureWindowData& record = *reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0));
