@@ -84,6 +84,16 @@ HWND CreateChild(const char* className, HWND parent, int id, DWORD style, DWORD 
     return child;
 }
 
+HWND CreateDialogWithControl(const char* className, int id, DWORD style, DWORD exStyle, short x, short y, short width,
+                             short height) {
+    PrepareControls();
+    HWND dialog = CreateControlDialog(className, id, style, exStyle, x, y, width, height);
+    if (!dialog) throw std::runtime_error("CreateDialogIndirectParam failed, error " + std::to_string(GetLastError()));
+    SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);  // over any other test's window
+    PumpMessages();
+    return dialog;
+}
+
 void PumpMessages() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

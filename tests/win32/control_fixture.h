@@ -49,6 +49,12 @@ private:
 HWND CreateChild(const char* className, HWND parent, int id, DWORD style, DWORD exStyle, int x, int y, int clientWidth,
                  int clientHeight);
 
+// A modeless topmost dialog in the main dialog's font (Tahoma 8) holding one
+// control of className at the given place and size in dialog units, as the
+// main dialog holds it; the control's ID is id.
+HWND CreateDialogWithControl(const char* className, int id, DWORD style, DWORD exStyle, short x, short y, short width,
+                             short height);
+
 // Handles every message waiting for this thread.
 void PumpMessages();
 // Pumps messages until done() holds or timeoutMs passed; returns done().
