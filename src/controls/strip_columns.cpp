@@ -25,9 +25,10 @@ int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, in
     if (recordCount <= 0 || width <= 0) return 0;
     const int32_t group = StripGroupSize(recordCount, width);
     int32_t columns = 0;
-    for (int32_t begin = 0; begin < recordCount; begin += std::min(group, recordCount - begin)) {
-        const int32_t end = begin + std::min(group, recordCount - begin);
-        categories[columns++] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + end)));
+    for (int32_t begin = 0; begin < recordCount;) {
+        const int32_t size = std::min(group, recordCount - begin);  // the last group holds the rest
+        categories[columns++] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + begin + size)));
+        begin += size;
     }
     return columns;
 }
