@@ -10,7 +10,8 @@ add_library(vararuvido_win STATIC
   src/log/scan_log_loader.cpp
   src/log/sys_error.cpp
   src/settings/reg.cpp
-  src/settings/vararuvido_config.cpp)
+  src/settings/vararuvido_config.cpp
+  src/settings/vararuvido_setup.cpp)
 target_link_libraries(vararuvido_win PUBLIC vararuvido_core comctl32 comdlg32 gdi32 user32 advapi32)
 
 # The resources as an object library, so that the test programs carry them too.
