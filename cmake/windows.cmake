@@ -5,6 +5,7 @@ add_library(vararuvido_win STATIC
   src/app/main_window.cpp
   src/app/message_loop.cpp
   src/app/shared_resources.cpp
+  src/app/zoom_search.cpp
   src/log/category_resources.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
@@ -59,6 +60,7 @@ if(BUILD_TESTING)
   # Every program of the prefix shares one HKCU: tests that touch the
   # registry take turns.
   add_wine_tests(registry_tests SOURCES tests/win32/config_test.cpp tests/win32/message_loop_test.cpp
+    tests/win32/main_window_test.cpp
     PROPERTIES RESOURCE_LOCK registry)
 
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp

@@ -26,7 +26,8 @@ struct TBlockFields {
 };
 
 // The main window's controls, taken at initialisation; the dialog owns them.
-HWND BlockView, ScaleView, HeaderEdit, MenuBar, TopLbaField, TotalField;
+HWND BlockView, ScaleView, HeaderEdit, TopLbaField, TotalField;
+HMENU MenuBar;
 TBlockFields HoverFields, SelectedFields;
 
 // The rows of the category panel, one entry per category.

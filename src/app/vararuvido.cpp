@@ -15,6 +15,7 @@
 #include "scope_exit.h"
 #include "shared_resources.h"
 #include "vararuvido_config.h"
+#include "vararuvido_ctls.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void RunViewer() {
     LoadConfiguration();
     LoadSharedResources();
     InitCommonControls();
+    RegisterWindowClasses();
     TScopeExit freeResources(FreeSharedResources);
     LogFile = new TMappedFile(LogFileName);
     TScopeExit closeLog(CloseLogFile);  // frees whichever log is open by then
