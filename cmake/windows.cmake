@@ -63,7 +63,7 @@ if(BUILD_TESTING)
     tests/win32/main_window_test.cpp
     PROPERTIES RESOURCE_LOCK registry)
 
-  add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp
+  add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 

@@ -124,3 +124,32 @@ DWORD TProgramRun::WaitForExit(DWORD timeoutMs) {
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
 }
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start >= timeoutMs) return condition();
+        Sleep(PollMs);
+    }
+    return true;
+}
+
+void SendRealInput(const std::string& arguments) {
+    // Wine starts a Unix program given by its path on drive Z:, without a process handle.
+    const std::string program = "Z:\\usr\\bin\\xdotool";
+    std::string commandLine = "xdotool " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        throw std::runtime_error("cannot start xdotool, error " + std::to_string(GetLastError()));
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+}
+
+POINT ScreenPoint(HWND window, int x, int y) {
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    return point;
+}

@@ -129,6 +129,7 @@ TEST_F(StartupTest, ValidLogShowsItsHeaderAndCountsThenSavesAtExit) {
     options.RecordCount = 20000;
     const std::vector<uint8_t> log = MakeSampleLog(options);
     WriteFileBytes(path, log);
+    SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));  // the terms document is not in the way
 
     TLogLayout layout;
     ASSERT_TRUE(LocateLogParts(log.data(), uint32_t(log.size()), layout));
