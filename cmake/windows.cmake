@@ -71,6 +71,12 @@ if(BUILD_TESTING)
   add_executable(vdriver tests/e2e/vdriver.cpp)
   target_link_libraries(vdriver PRIVATE test_support)
   target_link_options(vdriver PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+  # Start-up and repaint of the real program, timed from outside (tools/bench.sh runs it).
+  add_executable(start_bench tools/bench/start_bench.cpp)
+  target_link_libraries(start_bench PRIVATE test_support)
+  target_link_options(start_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+  add_dependencies(start_bench vararuvido)
 endif()
 
 # Opening a large log with the real code, timed (tools/bench.sh runs it).

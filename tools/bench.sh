@@ -24,3 +24,7 @@ for tree in win32 win64; do
   printf '%s: ' "$tree"
   wine "$BUILD/$tree/open_bench.exe" "$(winepath -w "$LOG")" 5
 done
+for tree in win32 win64; do
+  echo "$tree, the real program:"
+  VARARUVIDO_EXE=$BUILD/$tree/vararuvido.exe wine "$BUILD/$tree/start_bench.exe" "$(winepath -w "$LOG")" 5
+done

@@ -5,10 +5,25 @@
 namespace {
 
 int32_t FirstInRange(const TScanRecord* records, int32_t begin, int32_t end, TTimeRange range) {
-    for (int32_t i = begin; i < end; ++i) {
-        const int64_t time = records[i].Time;
-        if (time >= range.First && time <= range.Last) return i;
+    // First <= t <= Last as the unsigned t - First <= Last - First.
+    const uint64_t first = uint64_t(range.First), span = uint64_t(range.Last) - first;
+    int32_t i = begin;
+    // Groups of records are tested without a branch each, so that a stretch without a
+    // match runs at the speed of a plain pass; the group with a match is walked one by one.
+    // The compare is written as the borrow of span - d in bit 63 (Hacker's Delight 2-13),
+    // which vectorises where the processor has no unsigned 64-bit compare.
+    constexpr int32_t Group = 64;
+    for (; end - i >= Group; i += Group) {
+        uint64_t inRange = 0;
+        for (int32_t j = 0; j < Group; ++j) {
+            const uint64_t d = uint64_t(records[i + j].Time) - first;
+            const uint64_t borrow = (~span & d) | (~(span ^ d) & (span - d));
+            inRange |= ~borrow;
+        }
+        if (inRange >> 63) break;
     }
+    for (; i < end; ++i)
+        if (uint64_t(records[i].Time) - first <= span) return i;
     return -1;
 }
 

@@ -70,4 +70,35 @@ TEST(FindRecordInRange, FromStartThenOnceFromTheBeginning) {
     EXPECT_EQ(FindRecordInRange(log.data(), 1, 0, {5, 5}), 0);
 }
 
+// Long logs go through the grouped pass: every position, range and start
+// must give what a plain walk gives, extremes of int64 included.
+TEST(FindRecordInRange, GroupedPassAgreesWithAPlainWalk) {
+    const int64_t values[] = {INT64_MIN, INT64_MIN + 1, -1000, -1, 0, 1, 3000, 3001, INT64_MAX - 1, INT64_MAX};
+    const TTimeRange ranges[] = {{INT64_MIN, INT64_MAX}, {INT64_MIN, INT64_MIN}, {INT64_MAX, INT64_MAX},
+                                 {INT64_MIN, -1},        {0, 3000},             {3001, INT64_MAX},
+                                 {1, 0}};
+    uint32_t seed = 12345;
+    for (int round = 0; round < 40; ++round) {
+        // Mostly one common time, with a few others scattered, as in a real log.
+        std::vector<TScanRecord> log(300, TScanRecord{0, 2000});
+        for (int k = 0; k < round % 5; ++k) {
+            seed = seed * 1103515245 + 12345;
+            log[(seed >> 8) % log.size()].Time = values[(seed >> 4) % 10];
+        }
+        const int32_t n = int32_t(log.size());
+        for (const TTimeRange& range : ranges)
+            for (int32_t start : {0, 1, 63, 64, 65, 128, 299}) {
+                int32_t expected = -1;
+                for (int32_t i = 0; i < n && expected < 0; ++i) {
+                    const int32_t at = (start + i) % n;
+                    // The order of the walk: start..n-1, then 0..start-1.
+                    if (log[at].Time >= range.First && log[at].Time <= range.Last && range.First <= range.Last)
+                        expected = at;
+                }
+                EXPECT_EQ(FindRecordInRange(log.data(), n, start, range), expected)
+                    << "round " << round << " start " << start << " range " << range.First << ".." << range.Last;
+            }
+    }
+}
+
 }  // namespace
