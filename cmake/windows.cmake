@@ -6,6 +6,11 @@ add_library(vararuvido_win STATIC
   src/app/message_loop.cpp
   src/app/shared_resources.cpp
   src/app/zoom_search.cpp
+  src/controls/block_map_view.cpp
+  src/controls/color_box.cpp
+  src/controls/DIB8picture.cpp
+  src/controls/scale_view.cpp
+  src/controls/window_classes.cpp
   src/log/category_resources.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
@@ -58,13 +63,23 @@ if(BUILD_TESTING)
     tests/win32/shared_resources_test.cpp)
 
   # Every program of the prefix shares one HKCU: tests that touch the
-  # registry take turns.
+  # registry take turns. These also show windows and modal dialogs.
   add_wine_tests(registry_tests SOURCES tests/win32/config_test.cpp tests/win32/message_loop_test.cpp
     tests/win32/main_window_test.cpp
-    PROPERTIES RESOURCE_LOCK registry)
+    PROPERTIES RESOURCE_LOCK "registry;display")
 
+  # Real windows of the program's own controls, read back pixel by pixel and
+  # clicked with real input: one at a time on the display, so that no other
+  # test's window covers them.
+  add_wine_tests(controls_tests SOURCES
+    tests/win32/control_fixture.cpp
+    tests/win32/color_box_test.cpp
+    tests/win32/window_classes_test.cpp
+    PROPERTIES RESOURCE_LOCK display)
+
+  # Real pointer and key input: the display is theirs while they run.
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
-    PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+    PROPERTIES RESOURCE_LOCK "registry;display" ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).

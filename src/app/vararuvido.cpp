@@ -14,8 +14,8 @@
 #include "scan_log_loader.h"
 #include "scope_exit.h"
 #include "shared_resources.h"
-#include "vararuvido_config.h"
 #include "vararuvido_ctls.h"
+#include "vararuvido_config.h"
 
 namespace {
 

@@ -115,6 +115,6 @@ std::string SystemMessage(DWORD code) {
 }
 
 void RegisterWindowClassesOnce() {
-    static const bool registered = (RegisterWindowClasses(), true);
-    (void)registered;
+    WNDCLASSEXA existing = {sizeof existing};
+    if (!GetClassInfoExA(GetModuleHandleA(nullptr), DIALOG_CLASS, &existing)) RegisterWindowClasses();
 }
