@@ -115,6 +115,7 @@ std::string SystemMessage(DWORD code) {
 }
 
 void RegisterWindowClassesOnce() {
-    WNDCLASSEXA existing = {sizeof existing};
+    WNDCLASSEXA existing = {};
+    existing.cbSize = sizeof existing;
     if (!GetClassInfoExA(GetModuleHandleA(nullptr), DIALOG_CLASS, &existing)) RegisterWindowClasses();
 }

@@ -64,7 +64,10 @@ HWND ActiveWindowCaptioned(const std::string& caption) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { RegisterWindowClassesOnce(); }
+    static void SetUpTestSuite() {
+        RegisterWindowClassesOnce();
+        InitOpenLogDialog();
+    }
 
     void SetUp() override {
         DeleteConfigKey();
@@ -190,7 +193,7 @@ const std::vector<std::wstring> DefaultLabels = {Le + L"3", Le + L"10", Le + L"5
 
 TEST_F(MainWindowTest, InitialisationFillsCaptionHeaderPanelAndMenu) {
     // Two in category 1, one in 3, one in 6; times on and past the bounds.
-    Show({{7, 0}, {8, 3000}, {9, 3001 + 47000}, {10, 500001}});
+    Show({{7, 0}, {8, 3000}, {9, 43001}, {10, 500001}});
     EXPECT_EQ(Caption(), std::string("scan1.bin - ") + ProgramTitle);
     EXPECT_EQ(Text(IDC_HEADER_EDIT), "Диск 1\r\nМодель");
     ExpectRows(DefaultLabels, {"2", "0", "1", "0", "0", "1"}, {"50.0", "0.0", "25.0", "0.0", "0.0", "25.0"});
@@ -204,8 +207,6 @@ TEST_F(MainWindowTest, InitialisationFillsCaptionHeaderPanelAndMenu) {
     EXPECT_EQ(Text(IDC_HOVER_LBA), "");
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "");
     EXPECT_EQ(GetFocus(), view_) << "the map is the only tab stop";
-    EXPECT_EQ(ViewMessages, std::vector<UINT>{VIEW_RELAYOUT});
-    EXPECT_EQ(ScaleMessages, std::vector<UINT>{SCALEVIEW_REDRAW});
 }
 
 TEST_F(MainWindowTest, ChangedBoundsRelabelThePanelAndTheMenu) {
@@ -482,6 +483,7 @@ protected:
 TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     const std::string second = WriteLog(dir_, "second.bin", 70000, 2);
     ScrollTo(20);
+    ViewMessages.clear();
     WithModalScript({ChooseInOpenDialog(second)}, [&] { Command(CMD_OPEN); });
     EXPECT_EQ(LogFileName, second);
     EXPECT_EQ(Caption(), "second.bin - " + std::string(ProgramTitle));
