@@ -9,6 +9,7 @@ add_library(vararuvido_win STATIC
   src/controls/block_map_view.cpp
   src/controls/color_box.cpp
   src/controls/DIB8picture.cpp
+  src/controls/picture_window.cpp
   src/controls/scale_view.cpp
   src/controls/window_classes.cpp
   src/log/category_resources.cpp
@@ -75,6 +76,9 @@ if(BUILD_TESTING)
     tests/win32/control_fixture.cpp
     tests/win32/color_box_test.cpp
     tests/win32/window_classes_test.cpp
+    tests/win32/dib8_picture_test.cpp
+    tests/win32/block_map_view_test.cpp
+    tests/win32/scale_view_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
   # Real pointer and key input: the display is theirs while they run.
@@ -98,3 +102,13 @@ endif()
 add_executable(open_bench tools/bench/open_bench.cpp)
 target_link_libraries(open_bench PRIVATE vararuvido_win)
 target_link_options(open_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+# A full repaint of the block map, timed (tools/bench.sh runs it).
+add_executable(paint_bench tools/bench/paint_bench.cpp $<TARGET_OBJECTS:vararuvido_res>)
+target_link_libraries(paint_bench PRIVATE vararuvido_win sample_log)
+target_link_options(paint_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+# The controls in one window, for tools/controls_screenshot.sh.
+add_executable(controls_showcase tools/controls_showcase.cpp $<TARGET_OBJECTS:vararuvido_res>)
+target_link_libraries(controls_showcase PRIVATE vararuvido_win sample_log)
+target_link_options(controls_showcase PRIVATE ${VARARUVIDO_STATIC_LINK})
