@@ -12,6 +12,8 @@ add_library(vararuvido_win STATIC
   src/controls/picture_window.cpp
   src/controls/scale_view.cpp
   src/controls/window_classes.cpp
+  src/dialogs/antilicense.cpp
+  src/dialogs/vararuvido_about.cpp
   src/log/category_resources.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
@@ -62,6 +64,16 @@ if(BUILD_TESTING)
     tests/win32/sys_error_test.cpp
     tests/win32/category_resources_test.cpp
     tests/win32/shared_resources_test.cpp)
+
+  # The about and terms dialogs, opened modally and driven from a timer. The
+  # about box's tests change the system's face colour, which repaints every
+  # window: they take the display as the pixel-reading tests do.
+  add_wine_tests(dialog_tests SOURCES
+    tests/win32/control_fixture.cpp
+    tests/win32/modal_script.cpp
+    tests/win32/about_dialog_test.cpp
+    tests/win32/terms_dialog_test.cpp
+    PROPERTIES RESOURCE_LOCK display)
 
   # Every program of the prefix shares one HKCU: tests that touch the
   # registry take turns. These also show windows and modal dialogs.
