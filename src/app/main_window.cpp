@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "antilicense.h"
 #include "category_resources.h"
 #include "main_window_text.h"
 #include "message_loop.h"
@@ -9,6 +10,7 @@
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "shared_resources.h"
+#include "vararuvido_about.h"
 #include "vararuvido_config.h"
 #include "vararuvido_ctls.h"
 #include "vararuvido_setup.h"
@@ -113,6 +115,7 @@ BOOL OnInitDialog(HWND window) {
     MainWindow = window;
     OpenLogDialog.hwndOwner = window;
     UpdateCaption();
+    if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
     SendMessageA(GetDlgItem(window, IDC_SCALE_VIEW), SCALEVIEW_REDRAW, 0, 0);
     TakeControls(window);
@@ -170,6 +173,8 @@ void OnCommand(int command) {
             FindNextBlock(BlockView, command - (CMD_FIND_1 - 1));
             break;
         case CMD_SETTINGS: SettingsCommand(); break;
+        case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
+        case CMD_TERMS: ShowTermsDialog(MainWindow); break;
     }
 }
 
