@@ -135,9 +135,14 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 }
 
 void SendRealInput(const std::string& arguments) {
-    // Wine starts a Unix program given by its path on drive Z:, without a process handle.
-    const std::string program = "Z:\\usr\\bin\\xdotool";
-    std::string commandLine = "xdotool " + arguments;
+    // Wine starts a Unix program given by its path on drive Z:, but without a
+    // process handle; so the shell leaves a mark when xdotool is done, and the
+    // next input never overtakes this one.
+    static int sent = 0;
+    const std::string mark = "/tmp/vararuvido-input-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++sent);
+    const std::string program = "Z:\\bin\\sh";
+    std::string commandLine = "sh -c \"/usr/bin/xdotool " + arguments + "; touch " + mark + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -146,6 +151,10 @@ void SendRealInput(const std::string& arguments) {
         throw std::runtime_error("cannot start xdotool, error " + std::to_string(GetLastError()));
     if (process.hThread) CloseHandle(process.hThread);
     if (process.hProcess) CloseHandle(process.hProcess);
+    const std::string windowsMark = WindowsPath(mark);
+    if (!WaitUntil([&] { return GetFileAttributesA(windowsMark.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        throw std::runtime_error("xdotool " + arguments + " did not finish");
+    DeleteFileA(windowsMark.c_str());
 }
 
 POINT ScreenPoint(HWND window, int x, int y) {

@@ -52,8 +52,8 @@ private:
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
 // Real input on the X display through xdotool, as a person's: the arguments
-// are xdotool's ("mousemove 10 20 click 1", "key F3"). The Unix program runs
-// on its own and cannot be waited for: a caller polls for the effect.
+// are xdotool's ("mousemove 10 20 click 1", "key F3"). Returns when xdotool
+// has sent it; the program's reaction is then to be polled for.
 void SendRealInput(const std::string& arguments);
 
 // A point of window's client area in screen coordinates, as xdotool takes them.

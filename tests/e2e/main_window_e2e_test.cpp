@@ -131,9 +131,7 @@ TEST_F(MainWindowByHandTest, F3JumpsToTheNextBlockOfCategoryThree) {
 
 TEST_F(MainWindowByHandTest, KeypadPlusZoomsEscapeDoesNothingAltXExits) {
     Keys("KP_Add Escape");
-    // A later hover proves both keys have been handled.
-    AtBlock(0, 0);
-    EXPECT_TRUE(WaitForText(IDC_HOVER_LBA, LbaOf(0)));
+    // A hover after the keys is seen only once they have been handled.
     AtBlock(6, 0);  // x = 38: block 6 at a pitch of 6, block 5 at 7
     EXPECT_TRUE(WaitForText(IDC_HOVER_LBA, LbaOf(5))) << "the map was zoomed to 7: " << Text(IDC_HOVER_LBA);
     EXPECT_TRUE(IsWindowVisible(main_)) << "Esc left the window open";
@@ -145,15 +143,17 @@ TEST_F(MainWindowByHandTest, TheCloseBoxExitsAndSavesTheZoom) {
     Keys("KP_Add KP_Add");
     const POINT close = CloseBox();
     ASSERT_GE(close.x, 0) << "no close box found";
-    // Hovering is seen only once the keys before it are handled.
-    AtBlock(0, 0);
-    ASSERT_TRUE(WaitForText(IDC_HOVER_LBA, LbaOf(0)));
+    AtBlock(6, 0);  // x = 38: block 4 at a pitch of 8
+    ASSERT_TRUE(WaitForText(IDC_HOVER_LBA, LbaOf(4)));
     SendRealInput("mousemove " + std::to_string(close.x) + " " + std::to_string(close.y) + " click 1");
     ExpectExitSaving(StartBlockSize + 2);
 }
 
 TEST_F(MainWindowByHandTest, AltF4ExitsAndSavesTheZoom) {
-    Keys("KP_Subtract sleep 0.2 alt+F4");
+    Keys("KP_Subtract");
+    AtBlock(6, 0);  // x = 38: block 7 at a pitch of 5
+    ASSERT_TRUE(WaitForText(IDC_HOVER_LBA, LbaOf(7)));
+    SendRealInput("key alt+F4");
     ExpectExitSaving(StartBlockSize - 1);
 }
 
