@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "antilicense.h"
 #include "category_resources.h"
 #include "exe_driver.h"
 #include "main_window.h"
@@ -66,6 +67,9 @@ class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         RegisterWindowClassesOnce();
+        WNDCLASSEXA terms = {};
+        terms.cbSize = sizeof terms;
+        if (!GetClassInfoExA(GetModuleHandleA(nullptr), TERMS_DIALOG_CLASS, &terms)) RegisterTermsDialogClass();
         InitOpenLogDialog();
     }
 
@@ -207,6 +211,32 @@ TEST_F(MainWindowTest, InitialisationFillsCaptionHeaderPanelAndMenu) {
     EXPECT_EQ(Text(IDC_HOVER_LBA), "");
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "");
     EXPECT_EQ(GetFocus(), view_) << "the map is the only tab stop";
+}
+
+// Closes the active modal window captioned caption, noting whether the main window was visible.
+std::function<bool()> CloseModal(const std::string& caption, bool* mainVisible = nullptr) {
+    return [caption, mainVisible] {
+        HWND dialog = ActiveWindowCaptioned(caption);
+        if (!dialog) return false;
+        if (mainVisible) *mainVisible = IsWindow(MainWindow) && IsWindowVisible(MainWindow);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+    };
+}
+
+TEST_F(MainWindowTest, FirstRunShowsTheTermsBeforeTheWindowIsVisible) {
+    FirstRun = true;
+    bool mainVisible = true;
+    WithModalScript({CloseModal("Антилицензия", &mainVisible)}, [&] { Show({{1, 1000}}); });
+    EXPECT_FALSE(mainVisible);
+    EXPECT_EQ(Text(IDC_TOTAL), "1") << "initialisation went on after the terms";
+}
+
+TEST_F(MainWindowTest, AboutAndTermsCommandsShowTheirDialogs) {
+    Show({{1, 1000}});
+    WithModalScript({CloseModal("О программе")}, [&] { Command(CMD_ABOUT); });
+    WithModalScript({CloseModal("Антилицензия")}, [&] { Command(CMD_TERMS); });
+    EXPECT_TRUE(IsWindow(MainWindow));
 }
 
 TEST_F(MainWindowTest, ChangedBoundsRelabelThePanelAndTheMenu) {
