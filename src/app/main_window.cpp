@@ -40,12 +40,9 @@ struct TCategoryRow {
 TCategoryRow CategoryRows[CategoryCount];
 
 const int ColorBoxIds[CategoryCount] = {CMD_FIND_1, CMD_FIND_2, CMD_FIND_3, CMD_FIND_4, CMD_FIND_5, CMD_FIND_6};
-const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3,
-                                          IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6};
-const int LabelFieldIds[CategoryCount] = {IDC_LABEL_1, IDC_LABEL_2, IDC_LABEL_3,
-                                          IDC_LABEL_4, IDC_LABEL_5, IDC_LABEL_6};
-const int ShareFieldIds[CategoryCount] = {IDC_SHARE_1, IDC_SHARE_2, IDC_SHARE_3,
-                                          IDC_SHARE_4, IDC_SHARE_5, IDC_SHARE_6};
+const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3, IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6};
+const int LabelFieldIds[CategoryCount] = {IDC_LABEL_1, IDC_LABEL_2, IDC_LABEL_3, IDC_LABEL_4, IDC_LABEL_5, IDC_LABEL_6};
+const int ShareFieldIds[CategoryCount] = {IDC_SHARE_1, IDC_SHARE_2, IDC_SHARE_3, IDC_SHARE_4, IDC_SHARE_5, IDC_SHARE_6};
 
 void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_string(value).c_str()); }
 
@@ -168,10 +165,12 @@ void OnCommand(int command) {
         case CMD_OPEN: OpenLogCommand(); break;
         case CMD_ZOOM_IN: ZoomBy(BlockView, +1); break;
         case CMD_ZOOM_OUT: ZoomBy(BlockView, -1); break;
-        case CMD_FIND_1: case CMD_FIND_2: case CMD_FIND_3:
-        case CMD_FIND_4: case CMD_FIND_5: case CMD_FIND_6:
-            FindNextBlock(BlockView, command - (CMD_FIND_1 - 1));
-            break;
+        case CMD_FIND_1:
+        case CMD_FIND_2:
+        case CMD_FIND_3:
+        case CMD_FIND_4:
+        case CMD_FIND_5:
+        case CMD_FIND_6: FindNextBlock(BlockView, command - (CMD_FIND_1 - 1)); break;
         case CMD_SETTINGS: SettingsCommand(); break;
         case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
         case CMD_TERMS: ShowTermsDialog(MainWindow); break;

@@ -10,9 +10,7 @@ std::string FileNamePart(const std::string& path) {
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-std::string MainWindowCaption(const std::string& logPath) {
-    return FileNamePart(logPath) + " - " + ProgramTitle;
-}
+std::string MainWindowCaption(const std::string& logPath) { return FileNamePart(logPath) + " - " + ProgramTitle; }
 
 std::string ShareText(int32_t count, int32_t total) {
     const float share = float(double(count) / double(total) * 100.0);

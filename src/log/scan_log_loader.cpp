@@ -10,9 +10,10 @@
 TCheckedLog CheckScanLog(const TMappedFile& file) {
     TCheckedLog log;
     if (!LocateLogParts(file.Data, file.SizeLow, log.Layout))
-        RaiseError("Файл \"%s\" повреждён, либо не является логом ZELK, либо его формат не "
-                   "поддерживается этой программой",
-                   file.FileName, false);
+        RaiseError(
+            "Файл \"%s\" повреждён, либо не является логом ZELK, либо его формат не "
+            "поддерживается этой программой",
+            file.FileName, false);
 
     // The header is the only copy made; it is converted from the OEM code page in place.
     const TLogLayout& layout = log.Layout;

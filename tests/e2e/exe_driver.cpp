@@ -52,8 +52,8 @@ std::string WindowsPath(const std::string& path) {
 std::string WindowText(HWND window) {
     char text[4096];
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                             5000, &length))
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                             &length))
         return {};
     return std::string(text, length);
 }
@@ -139,8 +139,8 @@ void SendRealInput(const std::string& arguments) {
     // process handle; so the shell leaves a mark when xdotool is done, and the
     // next input never overtakes this one.
     static int sent = 0;
-    const std::string mark = "/tmp/vararuvido-input-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(++sent);
+    const std::string mark =
+        "/tmp/vararuvido-input-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++sent);
     const std::string program = "Z:\\bin\\sh";
     std::string commandLine = "sh -c \"/usr/bin/xdotool " + arguments + "; touch " + mark + "\"";
     STARTUPINFOA startup = {};

@@ -11,10 +11,10 @@ namespace {
 TEST(CategoryTimeRange, HoldsExactlyTheTimesOfItsCategory) {
     const TCategoryBounds boundSets[] = {
         DefaultBounds,
-        {10000, 5000, 50000, 150000, 500000, INT64_MAX},   // falling: category 2 is empty
-        {3000, 3000, 3000, 3000, 3000, INT64_MAX},         // equal: only 1 and 6 hold times
-        {-5, 0, 7, 7, INT64_MAX, INT64_MAX},               // negative, equal and maximal bounds
-        {500000, 150000, 50000, 10000, 3000, INT64_MAX},   // every bound falling
+        {10000, 5000, 50000, 150000, 500000, INT64_MAX},  // falling: category 2 is empty
+        {3000, 3000, 3000, 3000, 3000, INT64_MAX},        // equal: only 1 and 6 hold times
+        {-5, 0, 7, 7, INT64_MAX, INT64_MAX},              // negative, equal and maximal bounds
+        {500000, 150000, 50000, 10000, 3000, INT64_MAX},  // every bound falling
     };
     const TCategoryBounds saved = CategoryBounds;
     for (const TCategoryBounds& bounds : boundSets) {
@@ -28,8 +28,8 @@ TEST(CategoryTimeRange, HoldsExactlyTheTimesOfItsCategory) {
             const TTimeRange range = CategoryTimeRange(bounds, k);
             for (int64_t t : times) {
                 const bool inRange = t >= range.First && t <= range.Last;
-                EXPECT_EQ(inRange, ClassifyTime(t) == k - 1) << "category " << k << " time " << t
-                                                             << " first bound " << bounds[0];
+                EXPECT_EQ(inRange, ClassifyTime(t) == k - 1)
+                    << "category " << k << " time " << t << " first bound " << bounds[0];
             }
         }
     }
@@ -37,12 +37,13 @@ TEST(CategoryTimeRange, HoldsExactlyTheTimesOfItsCategory) {
 }
 
 TEST(SearchStartIndex, RowBelowTheTopOrTheStartOfTheLog) {
-    const struct { int32_t topRow, maxTopRow, perRow, records, start; } cases[] = {
-        {0, 10, 100, 5000, 100},   // the row below the top row
-        {9, 10, 100, 5000, 1000},
-        {10, 10, 100, 5000, 0},    // at the last scroll position: the start of the log
-        {0, 0, 100, 50, 0},        // the whole log fits
-        {3, 10, 100, 350, 0},      // the row below starts past the last record
+    const struct {
+        int32_t topRow, maxTopRow, perRow, records, start;
+    } cases[] = {
+        {0, 10, 100, 5000, 100},                           // the row below the top row
+        {9, 10, 100, 5000, 1000}, {10, 10, 100, 5000, 0},  // at the last scroll position: the start of the log
+        {0, 0, 100, 50, 0},                                // the whole log fits
+        {3, 10, 100, 350, 0},                              // the row below starts past the last record
         {3, 10, 100, 401, 400},
     };
     for (const auto& c : cases)
@@ -74,8 +75,12 @@ TEST(FindRecordInRange, FromStartThenOnceFromTheBeginning) {
 // must give what a plain walk gives, extremes of int64 included.
 TEST(FindRecordInRange, GroupedPassAgreesWithAPlainWalk) {
     const int64_t values[] = {INT64_MIN, INT64_MIN + 1, -1000, -1, 0, 1, 3000, 3001, INT64_MAX - 1, INT64_MAX};
-    const TTimeRange ranges[] = {{INT64_MIN, INT64_MAX}, {INT64_MIN, INT64_MIN}, {INT64_MAX, INT64_MAX},
-                                 {INT64_MIN, -1},        {0, 3000},             {3001, INT64_MAX},
+    const TTimeRange ranges[] = {{INT64_MIN, INT64_MAX},
+                                 {INT64_MIN, INT64_MIN},
+                                 {INT64_MAX, INT64_MAX},
+                                 {INT64_MIN, -1},
+                                 {0, 3000},
+                                 {3001, INT64_MAX},
                                  {1, 0}};
     uint32_t seed = 12345;
     for (int round = 0; round < 40; ++round) {

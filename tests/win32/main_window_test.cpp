@@ -1,5 +1,7 @@
 // The real main window from dialog resource 1, with the real controls,
 // driven by messages, keys through the accelerator table and its modal dialogs.
+#include "main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "antilicense.h"
 #include "category_resources.h"
 #include "exe_driver.h"
-#include "main_window.h"
 #include "mapped_file.h"
 #include "program_info.h"
 #include "resource_ids.h"
@@ -121,8 +122,8 @@ protected:
     void CreateMainWindow() {
         ViewMessages.clear();
         ScaleMessages.clear();
-        MainWindow = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                        MainDialogProc, 0);
+        MainWindow =
+            CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
         ASSERT_TRUE(MainWindow);
         view_ = GetDlgItem(MainWindow, IDC_BLOCK_VIEW);
         scale_ = GetDlgItem(MainWindow, IDC_SCALE_VIEW);
@@ -192,8 +193,8 @@ std::vector<TScanRecord> Records(size_t count, int64_t time) {
     return records;
 }
 
-const std::vector<std::wstring> DefaultLabels = {Le + L"3", Le + L"10", Le + L"50", Le + L"150", Le + L"500",
-                                                 L"больше"};
+const std::vector<std::wstring> DefaultLabels = {Le + L"3",   Le + L"10",  Le + L"50",
+                                                 Le + L"150", Le + L"500", L"больше"};
 
 TEST_F(MainWindowTest, InitialisationFillsCaptionHeaderPanelAndMenu) {
     // Two in category 1, one in 3, one in 6; times on and past the bounds.
@@ -203,8 +204,8 @@ TEST_F(MainWindowTest, InitialisationFillsCaptionHeaderPanelAndMenu) {
     ExpectRows(DefaultLabels, {"2", "0", "1", "0", "0", "1"}, {"50.0", "0.0", "25.0", "0.0", "0.0", "25.0"});
     EXPECT_EQ(Text(IDC_TOTAL), "4");
     for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(MenuText(CMD_FIND_1 - 1 + n), L"&" + std::to_wstring(n) + L": " + DefaultLabels[n - 1] +
-                                                    L" ms\tF" + std::to_wstring(n));
+        EXPECT_EQ(MenuText(CMD_FIND_1 - 1 + n),
+                  L"&" + std::to_wstring(n) + L": " + DefaultLabels[n - 1] + L" ms\tF" + std::to_wstring(n));
     EXPECT_EQ(MenuText(CMD_FIND_6), L"&6: больше\tF6");
     // The block fields keep the resource texts until the view reports.
     EXPECT_EQ(Text(IDC_TOP_LBA), "0");
@@ -572,8 +573,8 @@ TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
                     }},
                     [&] { Command(CMD_SETTINGS); });
     EXPECT_EQ(CategoryBounds[0], 4000);
-    ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"},
-               {"2", "0", "1", "0", "0", "0"}, {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
+    ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"}, {"2", "0", "1", "0", "0", "0"},
+               {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
     EXPECT_EQ(MenuText(CMD_FIND_1), L"&1: " + Le + L"4 ms\tF1");
     EXPECT_EQ(ViewMessages, (std::vector<UINT>{VIEW_PALETTECHANGED, VIEW_RELAYOUT}));
     EXPECT_EQ(ScaleMessages, (std::vector<UINT>{SCALEVIEW_PALETTECHANGED, SCALEVIEW_REDRAW}));

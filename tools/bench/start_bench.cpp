@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     const double read = *std::min_element(reads.begin(), reads.end());
     const double started = *std::min_element(starts.begin(), starts.end());
     std::printf("read of the log from the page cache: best %.1f ms\n", read);
-    std::printf("start to visible main window: best %.1f ms, median %.1f ms over %d rounds\n", started,
-                Median(starts), rounds);
+    std::printf("start to visible main window: best %.1f ms, median %.1f ms over %d rounds\n", started, Median(starts),
+                rounds);
     std::printf("start / read: %.2f (goal <= 2)\n", started / read);
     std::printf("full repaint at block size 4 (VIEW_RELAYOUT from outside): median %.3f ms over %zu (goal <= 2)\n",
                 Median(repaints), repaints.size());
