@@ -76,10 +76,12 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK display)
 
   # Every program of the prefix shares one HKCU: tests that touch the
-  # registry take turns. These also show windows and modal dialogs.
+  # registry take turns. They also show windows and modal dialogs, so the one
+  # lock they hold is the display's (a list of locks does not survive the
+  # discovery's property passing).
   add_wine_tests(registry_tests SOURCES tests/win32/config_test.cpp tests/win32/message_loop_test.cpp
     tests/win32/main_window_test.cpp
-    PROPERTIES RESOURCE_LOCK "registry;display")
+    PROPERTIES RESOURCE_LOCK display)
 
   # Real windows of the program's own controls, read back pixel by pixel and
   # clicked with real input: one at a time on the display, so that no other
@@ -93,9 +95,9 @@ if(BUILD_TESTING)
     tests/win32/scale_view_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
-  # Real pointer and key input: the display is theirs while they run.
+  # The registry, and real pointer and key input: the display is theirs while they run.
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
-    PROPERTIES RESOURCE_LOCK "registry;display" ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+    PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).

@@ -13,6 +13,7 @@ std::string FileNamePart(const std::string& path) {
 std::string MainWindowCaption(const std::string& logPath) { return FileNamePart(logPath) + " - " + ProgramTitle; }
 
 std::string ShareText(int32_t count, int32_t total) {
+    if (total <= 0) return "0.0";  // no log: nothing to share
     const float share = float(double(count) / double(total) * 100.0);
     // printf rounds an exact half to even (6.25 -> "6.2"); tenths are rounded here instead.
     const long tenths = std::lround(double(share) * 10.0);

@@ -28,7 +28,7 @@ TEST(ShareText, OneDecimalHalvesAwayFromZeroAlwaysWithAPoint) {
         {1, 3, "33.3"}, {2, 3, "66.7"},      // plain rounding either way
         {1, 16, "6.3"}, {3, 16, "18.8"},     // exact halves (6.25, 18.75) go up, not to even
         {1, 8, "12.5"}, {1, 1000, "0.1"}, {1, 2001, "0.0"}, {1, 1999, "0.1"},
-        {2147483646, 2147483647, "100.0"}, {1, 2147483647, "0.0"},
+        {2147483646, 2147483647, "100.0"}, {1, 2147483647, "0.0"}, {0, 0, "0.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(ShareText(c.count, c.total), c.text) << c.count << "/" << c.total;
 }

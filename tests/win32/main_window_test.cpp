@@ -50,11 +50,17 @@ struct TModalScript {
 TModalScript Script;
 
 void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
-    if (Script.Next < Script.Steps.size() && Script.Steps[Script.Next]()) ++Script.Next;
-    if (Script.Next < Script.Steps.size() && --Script.TicksLeft == 0) {
-        // Out of time: close whatever modal window is up so that the test can fail instead of hanging.
-        if (HWND active = GetActiveWindow(); active && active != MainWindow) PostMessageA(active, WM_CLOSE, 0, 0);
-        Script.Next = Script.Steps.size();
+    if (Script.Next >= Script.Steps.size()) return;
+    if (Script.TicksLeft > 0) {
+        if (Script.Steps[Script.Next]()) ++Script.Next;
+        --Script.TicksLeft;
+        return;
+    }
+    // Out of time: close whatever modal window is up, tick after tick, so that
+    // the test fails instead of hanging.
+    if (HWND active = GetActiveWindow(); active && active != MainWindow) {
+        PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
+        PostMessageA(active, WM_CLOSE, 0, 0);
     }
 }
 
