@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     SetConfigValue("BlockSize", REG_DWORD, DWordBytes(4));
 
     ReadWholeFile(log);  // into the page cache
-    std::vector<double> reads, starts, repaints;
+    std::vector<double> reads, starts, bare, relayouts, scrolls, roundTrips;
     for (int round = 0; round < rounds; ++round) {
         reads.push_back(ReadWholeFile(log));
         const double start = Now();
@@ -70,13 +70,29 @@ int main(int argc, char** argv) {
         if (round == 0) {
             HWND view = GetDlgItem(main, IDC_BLOCK_VIEW);
             for (int i = 0; i < 200; ++i) {
-                const double before = Now();
+                double before = Now();
+                SendMessageA(view, WM_NULL, 0, 0);  // the cost of asking another process
+                roundTrips.push_back(Now() - before);
+                before = Now();
                 SendMessageA(view, VIEW_RELAYOUT, 0, 0);
-                repaints.push_back(Now() - before);
+                relayouts.push_back(Now() - before);
+                before = Now();
+                SendMessageA(view, VIEW_SCROLLTOROW, 0, i % 2 ? 0 : 1);  // a full repaint each time
+                scrolls.push_back(Now() - before);
             }
         }
         PostMessageA(main, WM_CLOSE, 0, 0);
         run.WaitForExit(30000);
+
+        // The same start without a log to read: a missing file ends in the error box.
+        const double bareStart = Now();
+        TProgramRun missing({log + ".missing"});
+        HWND box = missing.WaitForWindow(ProgramTitle, false, 60000);
+        if (box) {
+            bare.push_back(Now() - bareStart);
+            PressButton(box, IDOK);
+        }
+        missing.WaitForExit(30000);
     }
     const double read = *std::min_element(reads.begin(), reads.end());
     const double started = *std::min_element(starts.begin(), starts.end());
@@ -84,7 +100,15 @@ int main(int argc, char** argv) {
     std::printf("start to visible main window: best %.1f ms, median %.1f ms over %d rounds\n", started, Median(starts),
                 rounds);
     std::printf("start / read: %.2f (goal <= 2)\n", started / read);
-    std::printf("full repaint at block size 4 (VIEW_RELAYOUT from outside): median %.3f ms over %zu (goal <= 2)\n",
-                Median(repaints), repaints.size());
+    if (!bare.empty()) {
+        const double empty = *std::min_element(bare.begin(), bare.end());
+        std::printf("start to the error box of a missing log (Wine's process start, no log): best %.1f ms\n", empty);
+        std::printf("(start - that) / read: %.2f\n", (started - empty) / read);
+    }
+    const double trip = Median(roundTrips);
+    std::printf("full repaint at block size 4, median over %zu, less a message round trip of %.3f ms:\n",
+                relayouts.size(), trip);
+    std::printf("  VIEW_RELAYOUT     %.3f ms (goal <= 2)\n", Median(relayouts) - trip);
+    std::printf("  VIEW_SCROLLTOROW  %.3f ms (goal <= 2)\n", Median(scrolls) - trip);
     return 0;
 }
