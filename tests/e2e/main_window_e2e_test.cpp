@@ -52,8 +52,13 @@ protected:
         const POINT p = ScreenPoint(view_, column * StartBlockSize + 2, row * StartBlockSize + 2);
         SendRealInput("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + then);
     }
-    // A click on the map gives the window the keyboard focus, then the keys follow.
-    void Keys(const std::string& keys) { AtBlock(1, 1, "click 1 sleep 0.2 key " + keys); }
+    // A click on the map gives the window the keyboard focus; once the
+    // program has seen it (the block is selected), the keys follow.
+    void Keys(const std::string& keys) {
+        AtBlock(1, 1, "click 1");
+        ASSERT_TRUE(WaitForText(IDC_SELECTED_LBA, LbaOf(blocksPerRow_ + 1))) << Text(IDC_SELECTED_LBA);
+        SendRealInput("key " + keys);
+    }
 
     std::string LbaOf(int64_t index) const { return std::to_string(SampleLba(index)); }
     std::string TimeOf(int64_t index) const { return MillisecondsText(SampleTime(1, index), ","); }
@@ -135,7 +140,7 @@ TEST_F(MainWindowByHandTest, KeypadPlusZoomsEscapeDoesNothingAltXExits) {
     AtBlock(6, 0);  // x = 38: block 6 at a pitch of 6, block 5 at 7
     EXPECT_TRUE(WaitForText(IDC_HOVER_LBA, LbaOf(5))) << "the map was zoomed to 7: " << Text(IDC_HOVER_LBA);
     EXPECT_TRUE(IsWindowVisible(main_)) << "Esc left the window open";
-    Keys("alt+x");
+    SendRealInput("key alt+x");  // the window still has the focus
     ExpectExitSaving(StartBlockSize + 1);
 }
 
