@@ -48,11 +48,16 @@ if(BUILD_TESTING)
   target_include_directories(test_support PUBLIC tests/support tests/e2e)
   target_link_libraries(test_support PUBLIC vararuvido_win)
 
+  # Modal windows driven from a timer; failures are reported to GoogleTest.
+  add_library(modal_steps STATIC tests/support/modal_steps.cpp)
+  target_include_directories(modal_steps PUBLIC tests/support)
+  target_link_libraries(modal_steps PUBLIC GTest::gtest)
+
   # A test program run under Wine; discovery runs there too, at test time.
   function(add_wine_tests target)
     cmake_parse_arguments(ARG "" "" "SOURCES;PROPERTIES" ${ARGN})
     add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:vararuvido_res>)
-    target_link_libraries(${target} PRIVATE vararuvido_win test_support sample_log GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE vararuvido_win test_support modal_steps sample_log GTest::gmock GTest::gtest_main)
     target_link_options(${target} PRIVATE ${VARARUVIDO_STATIC_LINK})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}."
@@ -95,10 +100,20 @@ if(BUILD_TESTING)
     tests/win32/scale_view_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
+  # The settings dialog, modal, with its error boxes and the colour chooser.
+  # Its windows come up in the middle of the screen: it takes the display too.
+  add_wine_tests(setup_tests SOURCES tests/win32/setup_dialog_test.cpp tests/win32/setup_steps.cpp
+    PROPERTIES RESOURCE_LOCK display)
+
   # The registry, and real pointer and key input: the display is theirs while they run.
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
+
+  # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
+  add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
+  target_link_libraries(setup_shot PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
+  target_link_options(setup_shot PRIVATE ${VARARUVIDO_STATIC_LINK})
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)

@@ -25,8 +25,7 @@ bool ParseInt64(const std::string& text, int64_t& value) {
     int64_t sum = 0;  // the builtins leave the wrapped result on overflow: sum is then dropped
     for (; at < text.size(); ++at) {
         if (!IsDigit(text[at])) return false;
-        if (__builtin_mul_overflow(sum, 10, &sum) || __builtin_sub_overflow(sum, text[at] - '0', &sum))
-            return false;
+        if (__builtin_mul_overflow(sum, 10, &sum) || __builtin_sub_overflow(sum, text[at] - '0', &sum)) return false;
     }
     if (!negative && sum == INT64_MIN) return false;
     value = negative ? sum : -sum;

@@ -23,8 +23,15 @@ HWND ScaleSpin;
 // The chooser keeps its last colour and its custom colours for the whole
 // run, from one opening of the dialog to the next; neither is ever stored.
 COLORREF CustomColors[16];
-CHOOSECOLORA ColorChoice = {sizeof(CHOOSECOLORA), nullptr, nullptr, 0, CustomColors,
-                            CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR, 0, nullptr, nullptr};
+CHOOSECOLORA ColorChoice = {sizeof(CHOOSECOLORA),  // 36 in the 32-bit build
+                            nullptr,               // owner: the dialog, set at each opening
+                            nullptr,
+                            0,  // the colour the chooser opens on: black until one is chosen
+                            CustomColors,
+                            CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR,
+                            0,
+                            nullptr,
+                            nullptr};
 
 std::string GetWindowTextString(HWND window) {
     std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
