@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "category_resources.h"
+#include "control_window.h"
 #include "sample_log.h"
 #include "scan_log.h"
 #include "shared_resources.h"
 #include "vararuvido_config.h"
 #include "vararuvido_ctls.h"
-
-namespace {
-
-HWND Child(const char* className, HWND parent, int id, DWORD style, int x, int y, int clientWidth, int clientHeight,
-           DWORD exStyle) {
-    RECT frame = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    if (style & WS_VSCROLL) frame.right += GetSystemMetrics(SM_CXVSCROLL);
-    return CreateWindowExA(exStyle, className, "", WS_CHILD | WS_VISIBLE | style, x, y, frame.right - frame.left,
-                           frame.bottom - frame.top, parent, HMENU(INT_PTR(id)), GetModuleHandleA(nullptr), nullptr);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const DWORD seconds = argc > 1 ? DWORD(std::atoi(argv[1])) : 20;
@@ -42,10 +30,12 @@ int main(int argc, char** argv) {
 
     HWND top = CreateWindowExA(0, DIALOG_CLASS, "controls showcase", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 740,
                                690, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    HWND view = Child(VIEW_CLASS, top, 1002, WS_VSCROLL | WS_TABSTOP, 8, 8, 600, 587, WS_EX_CLIENTEDGE);
-    HWND strip = Child(SCALEVIEW_CLASS, top, 1003, 0, 8, 608, 597, 18, WS_EX_CLIENTEDGE);
+    HWND view =
+        CreateSizedChild(VIEW_CLASS, top, 1002, WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 8, 8, 600, 587);
+    HWND strip = CreateSizedChild(SCALEVIEW_CLASS, top, 1003, WS_VISIBLE, WS_EX_CLIENTEDGE, 8, 608, 597, 18);
     for (int i = 0; i < CategoryCount; ++i) {
-        HWND box = Child(COLORBOX_CLASS, top, 2000 + i, WS_TABSTOP, 640, 8 + i * 30, 40, 20, WS_EX_STATICEDGE);
+        HWND box = CreateSizedChild(COLORBOX_CLASS, top, 2000 + i, WS_VISIBLE | WS_TABSTOP, WS_EX_STATICEDGE, 640,
+                                    8 + i * 30, 40, 20);
         SendMessageA(box, COLORBOX_SETCOLOR, CategoryColors[i], 0);
         if (i == CategoryCount - 1) SetFocus(box);
     }

@@ -27,15 +27,12 @@ class BlockMapViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareControls();
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
-        RebuildCategoryResources();
+        ResetCategories();
         SetBlockSize(6);
     }
     void TearDown() override {
         if (view) DestroyWindow(view);
-        CategoryColors = DefaultColors;
-        RebuildCategoryResources();
+        ResetCategories();
     }
     static void SetBlockSize(int32_t size) {
         BlockSize = size;

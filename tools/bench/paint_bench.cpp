@@ -11,6 +11,7 @@
 
 #include "block_map_view.h"
 #include "category_resources.h"
+#include "control_window.h"
 #include "picture_window.h"
 #include "sample_log.h"
 #include "scan_log.h"
@@ -65,30 +66,8 @@ void PlainWrites(const TPictureWindowData& record) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 301;
-    SampleLogOptions options;
-    options.RecordCount = 1 << 20;
-    const std::vector<uint8_t> image = MakeSampleLog(options);
-    TLogLayout layout;
-    if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
-    PublishLog(image.data(), layout, "");
-
-    LoadSharedResources();
-    RegisterWindowClasses();
-    BlockSize = 4;
-    CellSize = 3;
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL, exStyle = WS_EX_CLIENTEDGE;
-    RECT frame = {0, 0, 600, 587};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    const int width = frame.right - frame.left + GetSystemMetrics(SM_CXVSCROLL), height = frame.bottom - frame.top;
-    HWND top = CreateWindowExA(0, DIALOG_CLASS, "paint_bench", WS_POPUP | WS_VISIBLE, 0, 0, width + 20, height + 20,
-                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    HWND view = CreateWindowExA(exStyle, VIEW_CLASS, "", style, 10, 10, width, height, top, HMENU(1002),
-                                GetModuleHandleA(nullptr), nullptr);
-    if (!view) return 1;
+// Times the forms of a full repaint on view and prints them.
+void Measure(HWND view, int rounds, const char* where) {
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 1000);
     const TPictureWindowData& record = *reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0));
     const TDIB8Picture& picture = *record.Picture;
@@ -104,13 +83,44 @@ int main(int argc, char** argv) {
     const double copyOnly = MedianMs(rounds, copy);
     RenderMap(view);
 
-    std::printf("RenderMap, %dx%d at pitch 4, %d squares, median of %d (ms per repaint):\n", ViewWidth, ViewHeight,
-                VisibleBlocks, rounds);
+    std::printf("RenderMap %s, %dx%d at pitch 4, %d squares, median of %d (ms per repaint):\n", where, ViewWidth,
+                ViewHeight, VisibleBlocks, rounds);
     std::printf("  palette indices + copy (shipped) %7.3f   goal <= 2\n", shipped);
     std::printf("  FillRect through brushes + copy  %7.3f\n", brushes);
     std::printf("  FillRect through brushes alone   %7.3f\n", brushesOnly);
     std::printf("  plain byte writes (the limit)    %7.3f\n", plain);
     std::printf("  copy to the window alone         %7.3f\n", copyOnly);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 301;
+    SampleLogOptions options;
+    options.RecordCount = 1 << 20;
+    const std::vector<uint8_t> image = MakeSampleLog(options);
+    TLogLayout layout;
+    if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
+    PublishLog(image.data(), layout, "");
+
+    LoadSharedResources();
+    RegisterWindowClasses();
+    BlockSize = 4;
+    CellSize = 3;
+    const DWORD style = WS_VISIBLE | WS_VSCROLL | WS_TABSTOP;
+
+    // 600 x 587 pixels, as the view is on a system with Tahoma itself.
+    HWND top = CreateWindowExA(0, DIALOG_CLASS, "paint_bench", WS_POPUP | WS_VISIBLE, 0, 0, 660, 640, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    HWND view = CreateSizedChild(VIEW_CLASS, top, 1002, style, WS_EX_CLIENTEDGE, 10, 10, 600, 587);
+    if (!view) return 1;
+    Measure(view, rounds, "free-standing");
     DestroyWindow(top);
+
+    // 300 x 293 dialog units in the main dialog's font, whatever size the system makes of them.
+    HWND dialog = CreateControlDialog(VIEW_CLASS, 1002, style, WS_EX_CLIENTEDGE, 4, 4, 300, 293);
+    if (!dialog) return 1;
+    Measure(GetDlgItem(dialog, 1002), rounds, "in the main dialog's size");
+    DestroyWindow(dialog);
     return 0;
 }
