@@ -25,6 +25,11 @@ target_link_libraries(vararuvido_win PUBLIC vararuvido_core comctl32 comdlg32 gd
 
 # The resources as an object library, so that the test programs carry them too.
 add_library(vararuvido_res OBJECT src/res/vararuvido.rc)
+# The files the script pulls in, which CMake's scan of the script does not see.
+set(VARARUVIDO_RES_FILES resource_ids.h vararuvido.manifest mainicon.ico view.cur hand.cur drive.bmp copyleft.ico
+  antilicense.rtf)
+list(TRANSFORM VARARUVIDO_RES_FILES PREPEND "${CMAKE_SOURCE_DIR}/src/res/")
+set_source_files_properties(src/res/vararuvido.rc PROPERTIES OBJECT_DEPENDS "${VARARUVIDO_RES_FILES}")
 target_include_directories(vararuvido_res PRIVATE src/res)
 
 # Self-contained: the runtime is linked in, only system DLLs are imported.
@@ -75,7 +80,7 @@ if(BUILD_TESTING)
   # window: they take the display as the pixel-reading tests do.
   add_wine_tests(dialog_tests SOURCES
     tests/win32/control_fixture.cpp
-    tests/win32/modal_script.cpp
+    tests/win32/info_dialog_steps.cpp
     tests/win32/about_dialog_test.cpp
     tests/win32/terms_dialog_test.cpp
     PROPERTIES RESOURCE_LOCK display)

@@ -46,6 +46,17 @@ void OnTermsCommand(HWND dialog, WORD command) {
     if (command == IDOK || command == IDCANCEL) EndDialog(dialog, 0);
 }
 
+// WM_INITDIALOG's lParam is the document's text.
+INT_PTR CALLBACK TermsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            ShowDocument(dialog, reinterpret_cast<const char*>(lParam));
+            return TRUE;  // the focus goes to the first tab stop, the OK button
+        case WM_COMMAND: OnTermsCommand(dialog, LOWORD(wParam)); break;
+    }
+    return FALSE;
+}
+
 }  // namespace
 
 bool RegisterTermsDialogClass() {
@@ -69,16 +80,6 @@ void UnregisterTermsDialogClass() {
     DestroyCursor(ClassCursor);
     ClassIcon = nullptr;
     ClassCursor = nullptr;
-}
-
-INT_PTR CALLBACK TermsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            ShowDocument(dialog, reinterpret_cast<const char*>(lParam));
-            return TRUE;  // the focus goes to the first tab stop, the OK button
-        case WM_COMMAND: OnTermsCommand(dialog, LOWORD(wParam)); break;
-    }
-    return FALSE;
 }
 
 void ShowTermsDialog(HWND owner) {

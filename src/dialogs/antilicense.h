@@ -11,7 +11,3 @@ void UnregisterTermsDialogClass();
 
 // Shows the document modally over owner and returns when it is closed.
 void ShowTermsDialog(HWND owner);
-
-// The dialog procedure; WM_INITDIALOG's lParam is the document's text.
-// Public for the tests.
-INT_PTR CALLBACK TermsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

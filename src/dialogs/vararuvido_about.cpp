@@ -12,6 +12,25 @@ namespace {
 constexpr const char* AuthorLine = "© 2026 Orvo";
 constexpr UINT ColorTableSize = 256;
 
+// The drive picture (bitmap 1) as a DIB section whose colour table is
+// multiplied by the button-face colour in force now; the caller owns it.
+HBITMAP TintBitmap() {
+    // As a DIB section the bitmap keeps its own 8-bit colour table to rewrite.
+    HBITMAP picture = static_cast<HBITMAP>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_DRIVE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!picture) return nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return picture;
+    TScopeExit deleteDc([dc] { DeleteDC(dc); });
+    HGDIOBJ previous = SelectObject(dc, picture);
+    TScopeExit deselect([dc, previous] { SelectObject(dc, previous); });
+    std::array<RGBQUAD, ColorTableSize> table{};
+    const UINT count = GetDIBColorTable(dc, 0, ColorTableSize, table.data());
+    TintColorTable(reinterpret_cast<uint8_t*>(table.data()), count, GetSysColor(COLOR_BTNFACE));
+    SetDIBColorTable(dc, 0, count, table.data());
+    return picture;
+}
+
 // Hands the picture to its static and returns the one the static had.
 HBITMAP SetPicture(HWND dialog, HBITMAP picture) {
     return reinterpret_cast<HBITMAP>(
@@ -36,23 +55,6 @@ void OnAboutCommand(HWND dialog, WORD command) {
 }
 
 }  // namespace
-
-HBITMAP TintBitmap() {
-    // As a DIB section the bitmap keeps its own 8-bit colour table to rewrite.
-    HBITMAP picture = static_cast<HBITMAP>(
-        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_DRIVE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (!picture) return nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return picture;
-    TScopeExit deleteDc([dc] { DeleteDC(dc); });
-    HGDIOBJ previous = SelectObject(dc, picture);
-    TScopeExit deselect([dc, previous] { SelectObject(dc, previous); });
-    std::array<RGBQUAD, ColorTableSize> table{};
-    const UINT count = GetDIBColorTable(dc, 0, ColorTableSize, table.data());
-    TintColorTable(reinterpret_cast<uint8_t*>(table.data()), count, GetSysColor(COLOR_BTNFACE));
-    SetDIBColorTable(dc, 0, count, table.data());
-    return picture;
-}
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {

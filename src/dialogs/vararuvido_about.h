@@ -8,7 +8,3 @@ void ShowAboutDialog(HWND owner);
 
 // Its dialog procedure (dialog resource 2); public for the tests.
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The drive picture (bitmap 1) as a DIB section whose colour table is
-// multiplied by the button-face colour in force now; the caller owns it.
-HBITMAP TintBitmap();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "control_fixture.h"
-#include "modal_script.h"
+#include "info_dialog_steps.h"
 #include "program_info.h"
 #include "resource_ids.h"
 #include "vararuvido_about.h"
@@ -13,6 +13,8 @@
 namespace {
 
 using TRgb = std::array<int, 3>;
+
+const char* const Caption = "О программе";
 
 // What a reader of the open dialog sees.
 struct TAboutView {
@@ -69,11 +71,10 @@ protected:
 
     TAboutView OpenAndRead() {
         TAboutView view;
-        RunModalScript(DIALOG_CLASS, {[&](HWND dialog) {
-                           view = Read(dialog);
-                           PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-                       }},
-                       [] { ShowAboutDialog(nullptr); });
+        RunWithSteps([] { ShowAboutDialog(nullptr); }, {OnCaption(Caption, "read and close", [&](HWND dialog) {
+                         view = Read(dialog);
+                         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                     })});
         return view;
     }
 };
@@ -105,19 +106,16 @@ TEST_F(AboutDialogTest, ANewFaceColourTintsTheNextOpening) {
 }
 
 TEST_F(AboutDialogTest, OkEnterEscAndTheCloseBoxEndItWithZero) {
-    for (const TClosingWay& way : ClosingWays()) {
-        bool shown = false;
+    for (const TStep& way : ClosingWays(Caption)) {
+        SCOPED_TRACE(way.Name);
         INT_PTR result = -1;
-        RunModalScript(DIALOG_CLASS, {[&](HWND dialog) {
-                           shown = true;
-                           way.Close(dialog);
-                       }},
-                       [&] {
-                           result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUT), nullptr,
-                                                    AboutDialogProc, 0);
-                       });
-        EXPECT_TRUE(shown) << way.Name;
-        EXPECT_EQ(result, 0) << way.Name;
+        RunWithSteps(
+            [&] {
+                result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUT), nullptr,
+                                         AboutDialogProc, 0);
+            },
+            {way}, 3000);
+        EXPECT_EQ(result, 0);
     }
 }
 

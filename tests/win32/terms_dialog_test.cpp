@@ -6,12 +6,13 @@
 #include <string>
 
 #include "antilicense.h"
-#include "modal_script.h"
+#include "info_dialog_steps.h"
 #include "resource_ids.h"
 
 namespace {
 
-const std::string Title = "Антилицензия программы «Просмотр логов ZELK», редакция 1.3";
+const char* const Caption = "Антилицензия";
+const std::string Title = "Антилицензия на «Просмотр логов ZELK», редакция 1.3";
 
 HMODULE RichEditModule() { return GetModuleHandleA("riched32.dll"); }
 
@@ -70,11 +71,10 @@ protected:
     // Opens the dialog, reads it, closes it with OK.
     TTermsView OpenAndRead() {
         TTermsView view;
-        RunModalScript(TERMS_DIALOG_CLASS, {[&](HWND dialog) {
-                           view = Read(dialog);
-                           PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-                       }},
-                       [] { ShowTermsDialog(nullptr); });
+        RunWithSteps([] { ShowTermsDialog(nullptr); }, {OnCaption(Caption, "read and close", [&](HWND dialog) {
+                         view = Read(dialog);
+                         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                     })});
         return view;
     }
 };
@@ -127,14 +127,9 @@ TEST_F(TermsDialogTest, ASecondOpeningShowsTheSameDocumentTheSameWay) {
 }
 
 TEST_F(TermsDialogTest, ClosesByOkEnterEscAndTheCloseBox) {
-    for (const TClosingWay& way : ClosingWays()) {
-        bool shown = false;
-        RunModalScript(TERMS_DIALOG_CLASS, {[&](HWND dialog) {
-                           shown = true;
-                           way.Close(dialog);
-                       }},
-                       [] { ShowTermsDialog(nullptr); });
-        EXPECT_TRUE(shown) << way.Name;
+    for (const TStep& way : ClosingWays(Caption)) {
+        SCOPED_TRACE(way.Name);
+        RunWithSteps([] { ShowTermsDialog(nullptr); }, {way}, 3000);
     }
 }
 
