@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     SetConfigValue("BlockSize", REG_DWORD, DWordBytes(4));
 
     ReadWholeFile(log);  // into the page cache
-    std::vector<double> reads, starts, bare, relayouts, scrolls, roundTrips;
+    std::vector<double> reads, starts, bare, relayouts, scrolls, paints, roundTrips;
     for (int round = 0; round < rounds; ++round) {
         reads.push_back(ReadWholeFile(log));
         const double start = Now();
@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
                 before = Now();
                 SendMessageA(view, VIEW_SCROLLTOROW, 0, i % 2 ? 0 : 1);  // a full repaint each time
                 scrolls.push_back(Now() - before);
+                before = Now();
+                // The client alone, painted at once: the map without its scroll bar.
+                RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                paints.push_back(Now() - before);
             }
         }
         PostMessageA(main, WM_CLOSE, 0, 0);
@@ -110,5 +114,6 @@ int main(int argc, char** argv) {
                 relayouts.size(), trip);
     std::printf("  VIEW_RELAYOUT     %.3f ms (goal <= 2)\n", Median(relayouts) - trip);
     std::printf("  VIEW_SCROLLTOROW  %.3f ms (goal <= 2)\n", Median(scrolls) - trip);
+    std::printf("  WM_PAINT alone    %.3f ms (no scroll bar update)\n", Median(paints) - trip);
     return 0;
 }
