@@ -19,6 +19,7 @@ if(BUILD_TESTING)
     tests/native/setup_rules_test.cpp
     tests/native/sample_log_test.cpp
     tests/native/time_tally_test.cpp
+    tests/native/block_search_test.cpp
     tests/native/view_layout_test.cpp
     tests/native/strip_columns_test.cpp
     tests/native/palette_tint_test.cpp)
