@@ -112,6 +112,7 @@ if(BUILD_TESTING)
 
   # The registry, and real pointer and key input: the display is theirs while they run.
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
+    tests/e2e/dialogs_e2e_test.cpp
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
