@@ -72,12 +72,7 @@ protected:
 
     // Opens the dialog, reads it, closes it with OK.
     TTermsView OpenAndRead() {
-        TTermsView view;
-        RunWithSteps([] { ShowTermsDialog(nullptr); }, {OnCaption(Caption, "read and close", [&](HWND dialog) {
-                         view = Read(dialog);
-                         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-                     })});
-        return view;
+        return ReadDialog<TTermsView>([] { ShowTermsDialog(nullptr); }, Caption, Read);
     }
 };
 
@@ -95,7 +90,9 @@ void ExpectAtTheTopWithNothingSelected(const TTermsView& view) {
     EXPECT_EQ(view.FirstVisibleLine, 0);
     EXPECT_EQ(view.Selection.cpMin, view.Selection.cpMax)
         << "a selection of " << view.Selection.cpMin << ".." << view.Selection.cpMax;
-    if (view.Foreground) EXPECT_TRUE(view.FocusOnOk) << "the first tab stop";
+    if (view.Foreground) {
+        EXPECT_TRUE(view.FocusOnOk) << "the first tab stop";
+    }
 }
 
 // A bordered rich edit reads its rectangle back a pixel off what was set.
