@@ -28,6 +28,12 @@ add_executable(vararuvido WIN32 src/app/vararuvido.cpp $<TARGET_OBJECTS:vararuvi
 target_link_libraries(vararuvido PRIVATE vararuvido_win)
 target_link_options(vararuvido PRIVATE ${VARARUVIDO_STATIC_LINK})
 
+# zelkstat.exe: a console program, self-contained like the viewer.
+add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console_win.cpp
+  src/zelkstat/log_file_win.cpp src/zelkstat/viewer_settings_win.cpp)
+target_link_libraries(zelkstat PRIVATE zelkstat_core vararuvido_win shell32)
+target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
+
 if(BUILD_TESTING)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

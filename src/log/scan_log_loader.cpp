@@ -9,9 +9,7 @@
 void ParseScanLog() {
     TLogLayout layout;
     if (!LocateLogParts(LogFile->Data, LogFile->SizeLow, layout))
-        RaiseError("Файл \"%s\" повреждён, либо не является логом ZELK, либо его формат не "
-                   "поддерживается этой программой",
-                   LogFileName, false);
+        RaiseError(CorruptLogFormat, LogFileName, false);
 
     // The header is the only copy made; it is converted from the OEM code page in place.
     std::string header(reinterpret_cast<const char*>(LogFile->Data) + layout.HeaderBegin,
