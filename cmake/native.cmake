@@ -27,6 +27,7 @@ if(BUILD_TESTING)
 
   # zelkstat's commands in-process, with the real mmap reading.
   add_executable(zelkstat_tests
+    tests/zelkstat/percentile_test.cpp
     tests/zelkstat/code_pages_test.cpp
     tests/zelkstat/summary_test.cpp
     tests/zelkstat/slow_test.cpp
