@@ -42,6 +42,11 @@ if(BUILD_TESTING)
   target_include_directories(zelkstat_tests PRIVATE tests/zelkstat /usr/include/stb)
   target_link_libraries(zelkstat_tests PRIVATE zelkstat_core sample_log GTest::gtest_main)
   gtest_discover_tests(zelkstat_tests TEST_PREFIX "native.zelkstat." PROPERTIES TIMEOUT 120)
+
+  # The report in a real browser (headless Chromium).
+  add_test(NAME native.zelkstat.ReportInBrowser
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/report_browser_test.sh $<TARGET_FILE:zelkstat> $<TARGET_FILE:make_sample_log>)
+  set_tests_properties(native.zelkstat.ReportInBrowser PROPERTIES TIMEOUT 180)
 endif()
 
 if(VARARUVIDO_BENCH)

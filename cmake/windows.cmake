@@ -70,6 +70,14 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
+  # zelkstat.exe beside the native build of the same tree root (tools/build.sh
+  # makes both); it reads the viewer's key, so it takes its turn with the others.
+  set(ZELKSTAT_NATIVE_TREE ${CMAKE_BINARY_DIR}/../native CACHE PATH "The native build tree, for zelkstat's Wine test")
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/wine_test.sh $<TARGET_FILE:zelkstat>
+      ${ZELKSTAT_NATIVE_TREE}/zelkstat ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild PROPERTIES TIMEOUT 180 RESOURCE_LOCK registry)
+
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)
   target_link_libraries(vdriver PRIVATE test_support)
