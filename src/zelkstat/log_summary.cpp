@@ -18,21 +18,36 @@ struct TTimeAccumulator {
     bool Rising = true;
 };
 
+// Locals for the running values: the histogram's stores cannot then make
+// the compiler reload them.
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc,
                      uint32_t* histogram, TStepFinder& step) {
+    int64_t low = acc.Min, high = acc.Max, sumHigh = 0;
+    uint64_t sumLow = 0;
+    int32_t highIndex = acc.MaxIndex;
+    bool rising = acc.Rising;
+    int64_t previousLba = begin > 0 ? records[begin - 1].Lba : INT64_MIN;
+    if (begin == 0 && end > 0) rising = true;
     for (int32_t i = begin; i < end; ++i) {
-        const int64_t time = records[i].Time;
+        const int64_t time = records[i].Time, lba = records[i].Lba;
         ++histogram[TimeBin(time)];
-        if (time > acc.Max) {
-            acc.Max = time;
-            acc.MaxIndex = i;
+        if (time > high) {
+            high = time;
+            highIndex = i;
         }
-        acc.Min = std::min(acc.Min, time);
-        acc.SumHigh += time >> 32;
-        acc.SumLow += uint32_t(time);
-        step.Add(records[i].Lba);
-        if (i > 0) acc.Rising &= records[i].Lba > records[i - 1].Lba;
+        low = std::min(low, time);
+        sumHigh += time >> 32;
+        sumLow += uint32_t(time);
+        rising &= lba > previousLba || i == 0;
+        previousLba = lba;
+        step.Add(lba);
     }
+    acc.Min = low;
+    acc.Max = high;
+    acc.MaxIndex = highIndex;
+    acc.SumHigh += sumHigh;
+    acc.SumLow += sumLow;
+    acc.Rising = rising;
 }
 
 }  // namespace
