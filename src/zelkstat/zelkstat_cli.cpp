@@ -25,6 +25,7 @@ struct TOutputError {
 
 struct TOptions {
     std::vector<std::string> Logs;
+    std::string OldLog, NewLog;
     std::string Format = "text";
     std::string Bounds;
     std::string Over;
@@ -42,20 +43,26 @@ void SetRussianLabels(CLI::App& app) {
     formatter->label("SUBCOMMAND", "КОМАНДА");
     formatter->label("SUBCOMMANDS", "КОМАНДЫ");
     formatter->label("Positionals", "Аргументы");
-    formatter->label("REQUIRED", "(обязательно)");
-    formatter->label("TEXT", "ТЕКСТ");
-    formatter->label("INT", "ЧИСЛО");
+    formatter->label("REQUIRED", "");  // the usage line shows what is optional
     formatter->column_width(34);
+}
+
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description) {
+    CLI::App* command = app.add_subcommand(name, description)->group("Команды");
+    command->set_help_flag("-h,--help", "Показать эту справку и выйти");
+    return command;
 }
 
 void AddBounds(CLI::App* command, TOptions& options) {
     command->add_option("--bounds", options.Bounds,
                         "Границы категорий B1,B2,B3,B4,B5 в мс, строго возрастающие (иначе сохранённые "
-                        "настройки просмотрщика или стандартные 3,10,50,150,500)");
+                        "настройки просмотрщика или стандартные 3,10,50,150,500)")
+        ->type_name("B1,..,B5");
 }
 
 void AddFormat(CLI::App* command, TOptions& options, const std::string& formats) {
-    command->add_option("--format", options.Format, "Формат вывода: " + formats + " (по умолчанию text)");
+    command->add_option("--format", options.Format, "Формат вывода: " + formats + " (по умолчанию text)")
+        ->type_name("FORMAT");
 }
 
 void CheckFormat(const TOptions& options, std::initializer_list<const char*> allowed) {
@@ -177,7 +184,7 @@ void RequireRising(const TLog& log) {
 
 int RunCompare(const TOptions& options, TTextOut& out) {
     CheckFormat(options, {"text", "csv", "json"});
-    TLogFile before(options.Logs[0]), after(options.Logs[1]);
+    TLogFile before(options.OldLog), after(options.NewLog);
     RequireRising(before.Log());
     RequireRising(after.Log());
     const TComparison comparison =
@@ -214,44 +221,47 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
 
     CLI::App app("zelkstat: сводки, медленные блоки, карта поверхности, отчёт и сравнение логов проверки ZELK",
                  "zelkstat");
-    app.set_help_flag("-h,--help", "Показать эту справку и выйти");
     app.option_defaults()->group("Параметры");
+    app.set_help_flag("-h,--help", "Показать эту справку и выйти");
     SetRussianLabels(app);
     app.require_subcommand(1, 1);
     app.footer("Коды выхода: 0 готово, 1 неверные аргументы, 2 лог не прочитан, 3 при --fail-if-worse есть "
                "блоки, ставшие медленнее.");
     TOptions options;
 
-    CLI::App* summary = app.add_subcommand("summary", "Сводка по каждому логу: категории, доли, перцентили времени");
-    summary->add_option("LOG", options.Logs, "Файлы логов")->required();
+    CLI::App* summary = AddCommand(app, "summary", "Сводка по каждому логу: категории, доли, перцентили времени");
+    summary->add_option("LOG", options.Logs, "Файлы логов")->required()->type_name("");
     AddFormat(summary, options, "text, csv, json (по строке или объекту на лог)");
     AddBounds(summary, options);
 
-    CLI::App* slow = app.add_subcommand("slow", "Блоки медленнее порога, слитые в диапазоны");
-    slow->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1);
-    slow->add_option("--over", options.Over, "Порог в мс: блоки медленнее него")->required();
+    CLI::App* slow = AddCommand(app, "slow", "Блоки медленнее порога, слитые в диапазоны");
+    slow->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
+    slow->add_option("--over", options.Over, "Порог в мс: блоки медленнее него")->required()->type_name("MS");
     slow->add_option("--gap", options.Gap,
-                     "Сливать медленные блоки, отстоящие не более чем на N записей (по умолчанию 1: только соседние)");
+                     "Сливать медленные блоки, отстоящие не более чем на N записей (по умолчанию 1: только соседние)")
+        ->type_name("N");
     AddFormat(slow, options, "text, csv, json, badblocks (номера блоков файловой системы для e2fsck -l)");
-    slow->add_option("--sector-size", options.SectorSize, "Байт в секторе LBA (по умолчанию 512)");
+    slow->add_option("--sector-size", options.SectorSize, "Байт в секторе LBA (по умолчанию 512)")->type_name("BYTES");
     slow->add_option("--fs-block-size", options.FsBlockSize,
-                     "Байт в блоке файловой системы для badblocks (по умолчанию 4096)");
+                     "Байт в блоке файловой системы для badblocks (по умолчанию 4096)")
+        ->type_name("BYTES");
     AddBounds(slow, options);
 
-    CLI::App* map = app.add_subcommand("map", "Картинка PNG всей поверхности");
-    map->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1);
-    map->add_option("-o", options.Output, "Файл PNG")->required();
-    map->add_option("--width", options.Width, "Ширина в клетках (по умолчанию 1024)");
-    map->add_option("--height", options.Height, "Высота в клетках (по умолчанию картинка не выше квадрата)");
+    CLI::App* map = AddCommand(app, "map", "Картинка PNG всей поверхности");
+    map->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
+    map->add_option("-o", options.Output, "Файл PNG")->required()->type_name("FILE");
+    map->add_option("--width", options.Width, "Ширина в клетках (по умолчанию 1024)")->type_name("W");
+    map->add_option("--height", options.Height, "Высота в клетках (по умолчанию картинка не выше квадрата)")->type_name("H");
     AddBounds(map, options);
 
-    CLI::App* report = app.add_subcommand("report", "Отчёт HTML для заказчика, одним файлом");
-    report->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1);
-    report->add_option("-o", options.Output, "Файл HTML")->required();
+    CLI::App* report = AddCommand(app, "report", "Отчёт HTML для заказчика, одним файлом");
+    report->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
+    report->add_option("-o", options.Output, "Файл HTML")->required()->type_name("FILE");
     AddBounds(report, options);
 
-    CLI::App* compare = app.add_subcommand("compare", "Сравнение двух проверок одного диска по LBA");
-    compare->add_option("OLD NEW", options.Logs, "Старый и новый логи")->required()->expected(2);
+    CLI::App* compare = AddCommand(app, "compare", "Сравнение двух проверок одного диска по LBA");
+    compare->add_option("OLD", options.OldLog, "Старый лог")->required()->type_name("");
+    compare->add_option("NEW", options.NewLog, "Новый лог")->required()->type_name("");
     AddFormat(compare, options, "text, csv (диапазоны, ставшие медленнее), json");
     compare->add_flag("--fail-if-worse", options.FailIfWorse,
                       "Код выхода 3, если хоть один блок перешёл в более медленную категорию");
