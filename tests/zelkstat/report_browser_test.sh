@@ -5,6 +5,8 @@
 # page without its picture has far fewer pixels of the fastest category's colour).
 #   report_browser_test.sh ZELKSTAT MAKE_SAMPLE_LOG [SCREENSHOT]
 set -euo pipefail
+# ImageMagick's and awk's numbers must use ".", whatever the session's locale.
+export LC_ALL=C.UTF-8
 ZELKSTAT=$1 MAKE_LOG=$2 SHOT=${3:-}
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
