@@ -33,6 +33,10 @@ public:
         else AddOther(difference);
     }
 
+    // Add of each of count records; a block whose differences all equal the
+    // leading candidate is one step.
+    void AddBlock(const TScanRecord* records, int32_t count);
+
     // The step of the records that were added, which are records[0..count).
     TLbaStep Finish(const TScanRecord* records, int32_t count) const;
 

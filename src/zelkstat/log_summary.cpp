@@ -18,36 +18,42 @@ struct TTimeAccumulator {
     bool Rising = true;
 };
 
-// Locals for the running values: the histogram's stores cannot then make
-// the compiler reload them.
+// Simple loops over a block that is in the cache: each is cheaper than one
+// loop doing everything.
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc,
                      uint32_t* histogram, TStepFinder& step) {
-    int64_t low = acc.Min, high = acc.Max, sumHigh = 0;
+    // Two interleaved copies: neighbouring records often fall into one bin,
+    // and one copy would make each increment wait for the one before.
+    uint32_t* second = histogram + TimeBinCount;
+    int32_t i = begin;
+    for (; i + 1 < end; i += 2) {
+        ++histogram[TimeBin(records[i].Time)];
+        ++second[TimeBin(records[i + 1].Time)];
+    }
+    if (i < end) ++histogram[TimeBin(records[i].Time)];
+
+    int64_t low = INT64_MAX, high = INT64_MIN, sumHigh = 0;
     uint64_t sumLow = 0;
-    int32_t highIndex = acc.MaxIndex;
-    bool rising = acc.Rising;
-    int64_t previousLba = begin > 0 ? records[begin - 1].Lba : INT64_MIN;
-    if (begin == 0 && end > 0) rising = true;
     for (int32_t i = begin; i < end; ++i) {
-        const int64_t time = records[i].Time, lba = records[i].Lba;
-        ++histogram[TimeBin(time)];
-        if (time > high) {
-            high = time;
-            highIndex = i;
-        }
+        const int64_t time = records[i].Time;
         low = std::min(low, time);
+        high = std::max(high, time);
         sumHigh += time >> 32;
         sumLow += uint32_t(time);
-        rising &= lba > previousLba || i == 0;
-        previousLba = lba;
-        step.Add(lba);
     }
-    acc.Min = low;
-    acc.Max = high;
-    acc.MaxIndex = highIndex;
+    if (high > acc.Max) {  // the first record of the largest time
+        acc.Max = high;
+        acc.MaxIndex = begin;
+        while (records[acc.MaxIndex].Time != high) ++acc.MaxIndex;
+    }
+    acc.Min = std::min(acc.Min, low);
     acc.SumHigh += sumHigh;
     acc.SumLow += sumLow;
-    acc.Rising = rising;
+
+    bool rising = true;
+    for (i = std::max(begin, 1); i < end; ++i) rising &= records[i].Lba > records[i - 1].Lba;
+    acc.Rising &= rising;
+    step.AddBlock(records + begin, end - begin);
 }
 
 }  // namespace
@@ -57,7 +63,7 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
     summary.Records = count;
     summary.FirstLba = records[0].Lba;
     summary.LastLba = records[count - 1].Lba;
-    summary.Histogram.assign(TimeBinCount, 0);
+    summary.Histogram.assign(2 * TimeBinCount, 0);
 
     TCategoryTally tally = StartCategoryTally();
     TTimeAccumulator acc;
@@ -67,6 +73,8 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
         TallyCategories(tally, records + begin, end - begin);
         AccumulateBlock(records, begin, end, acc, summary.Histogram.data(), step);
     }
+    for (uint32_t bin = 0; bin < TimeBinCount; ++bin) summary.Histogram[bin] += summary.Histogram[TimeBinCount + bin];
+    summary.Histogram.resize(TimeBinCount);
     summary.Counts = CategoryCountsOf(tally);
     summary.Step = step.Finish(records, count);
     summary.Rising = acc.Rising;

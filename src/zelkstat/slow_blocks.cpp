@@ -14,7 +14,7 @@ TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over
     constexpr int32_t BlockRecords = 4096;
     for (int32_t begin = 0; begin < count; begin += BlockRecords) {
         const int32_t end = std::min(count, begin + BlockRecords);
-        for (int32_t i = begin; i < end; ++i) step.Add(records[i].Lba);
+        step.AddBlock(records + begin, end - begin);
         for (int32_t i = begin; i < end; ++i) merger.Add(i, records[i], keep);
     }
     merger.Finish(keep);

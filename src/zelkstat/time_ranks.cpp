@@ -22,14 +22,14 @@ void PrepareFine(TSearch& search) {
     search.Fine.assign(size_t(width >> search.Shift) + 1, 0);
 }
 
-// One pass over the records for up to three searches of different spans.
-void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSearch*>& searches) {
-    constexpr size_t Most = 3;
-    uint64_t low[Most], width[Most];
-    int shift[Most];
-    uint32_t* fine[Most];
-    const size_t n = std::min(searches.size(), Most);
-    for (size_t k = 0; k < n; ++k) {
+// One pass over the records for N searches of different spans; N is a
+// constant so that the spans stay in registers.
+template <size_t N>
+void CountFineSpans(const TScanRecord* records, int32_t count, TSearch* const* searches) {
+    uint64_t low[N], width[N];
+    int shift[N];
+    uint32_t* fine[N];
+    for (size_t k = 0; k < N; ++k) {
         PrepareFine(*searches[k]);
         low[k] = uint64_t(searches[k]->Span.Low);
         width[k] = uint64_t(searches[k]->Span.High) - low[k];
@@ -38,17 +38,25 @@ void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSea
     }
     for (int32_t i = 0; i < count; ++i) {
         const uint64_t time = uint64_t(records[i].Time);
-        for (size_t k = 0; k < n; ++k) {
+        for (size_t k = 0; k < N; ++k) {
             const uint64_t offset = time - low[k];
             if (offset <= width[k]) ++fine[k][offset >> shift[k]];
         }
     }
 }
 
+void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSearch*>& searches) {
+    switch (searches.size()) {
+        case 1: CountFineSpans<1>(records, count, searches.data()); break;
+        case 2: CountFineSpans<2>(records, count, searches.data()); break;
+        default: CountFineSpans<3>(records, count, searches.data()); break;
+    }
+}
+
 void Narrow(TSearch& search) {
     int64_t before = 0;
     size_t cell = 0;
-    while (before + search.Fine[cell] < search.Rank) before += search.Fine[cell++];
+    while (cell + 1 < search.Fine.size() && before + search.Fine[cell] < search.Rank) before += search.Fine[cell++];
     search.Rank -= before;
     const uint64_t low = uint64_t(search.Span.Low) + (uint64_t(cell) << search.Shift);
     search.Span = {int64_t(low), int64_t(low + ((uint64_t(1) << search.Shift) - 1))};
@@ -60,13 +68,23 @@ void Narrow(TSearch& search) {
 TTimeSpan TimeBinSpan(uint32_t bin) {
     const bool negative = bin < TimeBinHalf;
     const uint32_t f = negative ? TimeBinHalf - 1 - bin : bin - TimeBinHalf;
-    uint64_t low = f, high = f;
-    if (f >= (1u << TimeBinMantissaBits)) {
-        const int top = int(f >> TimeBinMantissaBits) + TimeBinMantissaBits - 1;
-        const uint64_t mantissa = f & ((1u << TimeBinMantissaBits) - 1);
-        low = ((uint64_t(1) << TimeBinMantissaBits) + mantissa) << (top - TimeBinMantissaBits);
-        high = low + (uint64_t(1) << (top - TimeBinMantissaBits)) - 1;
+    const int exponent = int(f >> TimeBinMantissaBits);
+    const uint64_t mantissa = (uint64_t(1) << TimeBinMantissaBits) + (f & ((1u << TimeBinMantissaBits) - 1));
+    // y from 2^e (1 + m / 128) up to the next bin, rounded up: a bin below
+    // y = 256 holds one value or none.
+    constexpr uint64_t Top = uint64_t(1) << 63;  // the largest y: time INT64_MAX or INT64_MIN
+    uint64_t yLow, yHigh;
+    if (exponent >= TimeBinMantissaBits) {
+        const int shift = exponent - TimeBinMantissaBits;
+        yLow = mantissa > (Top >> shift) ? Top : mantissa << shift;
+        yHigh = yLow == Top ? Top : std::min(Top, yLow + ((uint64_t(1) << shift) - 1));
+    } else {
+        const int shift = TimeBinMantissaBits - exponent;
+        yLow = (mantissa + (uint64_t(1) << shift) - 1) >> shift;
+        yHigh = ((mantissa + (uint64_t(1) << shift)) >> shift) - 1;
+        if (yHigh < yLow) yHigh = yLow;  // an empty bin: any span will do
     }
+    const uint64_t low = yLow - 1, high = yHigh - 1;  // |time| or -time - 1
     if (!negative) return {int64_t(low), int64_t(high)};
     return {int64_t(~high), int64_t(~low)};
 }

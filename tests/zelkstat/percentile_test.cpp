@@ -27,8 +27,11 @@ std::vector<int64_t> HistogramRanks(const std::vector<int64_t>& times, const std
 }
 
 TEST(PercentileTest, BinsAreInTheOrderOfTheTimesAndSpanThem) {
-    const int64_t samples[] = {INT64_MIN, INT64_MIN + 1, -1000000007, -129, -128, -127, -1, 0, 1,
-                               127,       128,           129,         255,  256,  257,  1000, 123456789012,
+    const int64_t samples[] = {INT64_MIN, INT64_MIN + 1, -(int64_t(1) << 53) - 1, -(int64_t(1) << 53), -1000000007, -129, -128,
+                               -127, -2, -1, 0, 1, 2, 3,
+                               127,       128,           129,         254,  255,  256,  257,  1000, 123456789012,
+                               (int64_t(1) << 53) - 2, (int64_t(1) << 53) - 1, int64_t(1) << 53, (int64_t(1) << 53) + 1,
+                               (int64_t(1) << 62) - 1, int64_t(1) << 62,
                                INT64_MAX - 1, INT64_MAX};
     uint32_t previous = 0;
     for (int64_t t : samples) {
@@ -41,6 +44,21 @@ TEST(PercentileTest, BinsAreInTheOrderOfTheTimesAndSpanThem) {
         EXPECT_GE(span.High, t);
         EXPECT_EQ(TimeBin(span.Low), bin);
         EXPECT_EQ(TimeBin(span.High), bin);
+    }
+}
+
+TEST(PercentileTest, EverySmallTimeAndPowerOfTwoLiesInItsBinsSpan) {
+    std::vector<int64_t> times;
+    for (int64_t t = -600; t <= 600; ++t) times.push_back(t);
+    for (int bit = 1; bit < 63; ++bit)
+        for (int64_t delta : {-1, 0, 1}) {
+            times.push_back((int64_t(1) << bit) + delta);
+            times.push_back(-(int64_t(1) << bit) + delta);
+        }
+    for (int64_t t : times) {
+        const TTimeSpan span = TimeBinSpan(TimeBin(t));
+        EXPECT_LE(span.Low, t);
+        EXPECT_GE(span.High, t);
     }
 }
 
