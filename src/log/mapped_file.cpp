@@ -23,8 +23,7 @@ void TMappedFile::Open() {
     if (FileHandle == INVALID_HANDLE_VALUE) RaiseError(OpenFailedFormat, FileName, true);
 
     SizeLow = GetFileSize(FileHandle, &SizeHigh);
-    if (SizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-        RaiseError(SizeFailedFormat, FileName, true);
+    if (SizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) RaiseError(SizeFailedFormat, FileName, true);
     if (SizeHigh != 0) RaiseError(TooLargeFormat, FileName, false);
     if (SizeLow < 4) RaiseError(TooSmallFormat, FileName, false);
 

@@ -8,8 +8,7 @@
 
 void ParseScanLog() {
     TLogLayout layout;
-    if (!LocateLogParts(LogFile->Data, LogFile->SizeLow, layout))
-        RaiseError(CorruptLogFormat, LogFileName, false);
+    if (!LocateLogParts(LogFile->Data, LogFile->SizeLow, layout)) RaiseError(CorruptLogFormat, LogFileName, false);
 
     // The header is the only copy made; it is converted from the OEM code page in place.
     std::string header(reinterpret_cast<const char*>(LogFile->Data) + layout.HeaderBegin,

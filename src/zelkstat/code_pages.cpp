@@ -29,8 +29,10 @@ std::string FromTable(const std::string& text, const char16_t (&high)[128]) {
     out.reserve(text.size() * 2);
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) out += c;
-        else AppendUtf8(out, high[byte - 0x80]);
+        if (byte < 0x80)
+            out += c;
+        else
+            AppendUtf8(out, high[byte - 0x80]);
     }
     return out;
 }
@@ -64,9 +66,12 @@ std::string Utf8FromCp1251(const std::string& text) {
     out.reserve(text.size() * 2);
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) out += c;
-        else if (byte >= 0xC0) AppendUtf8(out, char32_t(0x0410 + (byte - 0xC0)));
-        else AppendUtf8(out, Cp1251High[byte - 0x80]);
+        if (byte < 0x80)
+            out += c;
+        else if (byte >= 0xC0)
+            AppendUtf8(out, char32_t(0x0410 + (byte - 0xC0)));
+        else
+            AppendUtf8(out, Cp1251High[byte - 0x80]);
     }
     return out;
 }

@@ -10,7 +10,8 @@ std::string YesNo(bool value) { return value ? "да" : "нет"; }
 
 // Left-aligned columns, padded by characters, not bytes.
 size_t Utf8Length(const std::string& text) {
-    return size_t(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return size_t(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string Table(const std::vector<std::vector<std::string>>& rows) {
@@ -39,8 +40,10 @@ std::string IndentedHeader(const std::string& header) {
     for (size_t i = 0; i < header.size(); ++i) {
         const char c = header[i];
         if (c == '\r' && i + 1 < header.size() && header[i + 1] == '\n') continue;
-        if (c == '\n' || c == '\r') out += "\n  ";
-        else out += c;
+        if (c == '\n' || c == '\r')
+            out += "\n  ";
+        else
+            out += c;
     }
     return out + "\n";
 }
@@ -119,8 +122,8 @@ TJson SummaryJson(const TLog& log, const TLogSummary& s) {
 
 std::string SlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap) {
     std::string out = "Файл: " + log.Path + "\n";
-    out += "Блоки медленнее " + MsText(over) + " мс: " + std::to_string(scan.SlowBlocks) + ", диапазонов: " +
-           std::to_string(scan.Ranges.size()) + " (разрыв до " + std::to_string(gap) + ", шаг LBA " +
+    out += "Блоки медленнее " + MsText(over) + " мс: " + std::to_string(scan.SlowBlocks) +
+           ", диапазонов: " + std::to_string(scan.Ranges.size()) + " (разрыв до " + std::to_string(gap) + ", шаг LBA " +
            StepText(scan.Step) + ")\n";
     if (scan.Ranges.empty()) return out;
     std::vector<std::vector<std::string>> rows = {{"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"}};
@@ -147,8 +150,12 @@ TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap
                           {"slow_blocks", r.Slow},
                           {"max_ms", MsNumber(r.MaxTime)},
                           {"first_index", r.FirstIndex}});
-    return {{"path", log.Path},     {"over_ms", MsNumber(over)},      {"gap", gap},
-            {"lba_step", StepJson(scan.Step)}, {"slow_blocks", scan.SlowBlocks}, {"ranges", ranges}};
+    return {{"path", log.Path},
+            {"over_ms", MsNumber(over)},
+            {"gap", gap},
+            {"lba_step", StepJson(scan.Step)},
+            {"slow_blocks", scan.SlowBlocks},
+            {"ranges", ranges}};
 }
 
 std::string CompareText(const TLog& before, const TLog& after, const TComparison& c) {
@@ -163,8 +170,8 @@ std::string CompareText(const TLog& before, const TLog& after, const TComparison
         for (int n = 0; n < CategoryCount; ++n) matrix.back().push_back(std::to_string(c.Moves[o][n]));
     }
     out += Table(matrix);
-    out += "Стали медленнее: " + std::to_string(c.WorseBlocks) + " блоков, диапазонов: " +
-           std::to_string(c.Worse.size()) + "\n";
+    out += "Стали медленнее: " + std::to_string(c.WorseBlocks) +
+           " блоков, диапазонов: " + std::to_string(c.Worse.size()) + "\n";
     if (!c.Worse.empty()) {
         std::vector<std::vector<std::string>> rows = {{"Первый LBA", "Конец LBA", "Блоков", "Было, мс", "Стало, мс"}};
         for (const TWorseRange& r : c.Worse)
@@ -200,15 +207,10 @@ TJson CompareJson(const TLog& before, const TLog& after, const TComparison& c) {
                          {"blocks", r.Blocks},
                          {"old_max_ms", MsNumber(r.OldMaxTime)},
                          {"new_max_ms", MsNumber(r.NewMaxTime)}});
-    return {{"old", before.Path},
-            {"new", after.Path},
-            {"both", c.Both},
-            {"only_old", c.OnlyOld},
-            {"only_new", c.OnlyNew},
-            {"categories", labels},
-            {"moves", moves},
-            {"worse_blocks", c.WorseBlocks},
-            {"worse_ranges", worse},
-            {"old_counts", c.OldCounts},
+    return {{"old", before.Path},       {"new", after.Path},
+            {"both", c.Both},           {"only_old", c.OnlyOld},
+            {"only_new", c.OnlyNew},    {"categories", labels},
+            {"moves", moves},           {"worse_blocks", c.WorseBlocks},
+            {"worse_ranges", worse},    {"old_counts", c.OldCounts},
             {"new_counts", c.NewCounts}};
 }

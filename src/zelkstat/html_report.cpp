@@ -35,8 +35,8 @@ std::string Row(const std::vector<std::string>& cells, const char* tag = "td") {
 std::string SummarySection(const TLogSummary& s) {
     std::string out = "<h2>Сводка</h2>\n<p>Записей: " + std::to_string(s.Records) + "; LBA от " +
                       std::to_string(s.FirstLba) + " до " + std::to_string(s.LastLba) + ", шаг " +
-                      (s.Step.Known ? std::to_string(s.Step.Step) : "нет") + ", возрастают: " +
-                      (s.Rising ? "да" : "нет") + ".</p>\n";
+                      (s.Step.Known ? std::to_string(s.Step.Step) : "нет") +
+                      ", возрастают: " + (s.Rising ? "да" : "нет") + ".</p>\n";
     out += "<table id=\"categories\">\n" + Row({"Категория", "Блоков", "Доля, %"}, "th");
     for (int c = 0; c < CategoryCount; ++c)
         out += Row({"<span class=\"sw\" style=\"background:" + CssColor(CategoryColors[c]) + "\"></span> " +
@@ -73,21 +73,22 @@ std::string Histogram(const TLogSummary& s) {
         const int y = top + plotHeight - int(std::log10(std::pow(10.0, power) + 1.0) / scale * plotHeight);
         svg += "<line x1=\"" + std::to_string(left - 4) + "\" y1=\"" + std::to_string(y) + "\" x2=\"" +
                std::to_string(width - 10) + "\" y2=\"" + std::to_string(y) + "\" stroke=\"#ddd\"/>";
-        svg += "<text x=\"" + std::to_string(left - 6) + "\" y=\"" + std::to_string(y + 4) +
-               "\" text-anchor=\"end\">" + (power == 0 ? std::string("1") : "10^" + std::to_string(power)) +
-               "</text>\n";
+        svg += "<text x=\"" + std::to_string(left - 6) + "\" y=\"" + std::to_string(y + 4) + "\" text-anchor=\"end\">" +
+               (power == 0 ? std::string("1") : "10^" + std::to_string(power)) + "</text>\n";
     }
     for (size_t bar = first; bar <= last; ++bar) {
         const int x = left + int(bar - first) * barWidth;
         const int h = bars[bar] == 0 ? 0 : std::max(1, int(std::log10(double(bars[bar]) + 1.0) / scale * plotHeight));
         const int64_t low = bar == 0 ? 0 : int64_t(1) << (bar - 1);
         char label[32];
-        if (bar == 0) std::snprintf(label, sizeof label, "≤0");
-        else std::snprintf(label, sizeof label, "%g", double(low) / 1000.0);
-        svg += "<rect x=\"" + std::to_string(x + 2) + "\" y=\"" + std::to_string(top + plotHeight - h) +
-               "\" width=\"" + std::to_string(barWidth - 4) + "\" height=\"" + std::to_string(h) + "\" fill=\"" +
-               CssColor(CategoryColors[ClassifyTime(low)]) + "\"><title>" + label + " мс: " +
-               std::to_string(bars[bar]) + "</title></rect>";
+        if (bar == 0)
+            std::snprintf(label, sizeof label, "≤0");
+        else
+            std::snprintf(label, sizeof label, "%g", double(low) / 1000.0);
+        svg += "<rect x=\"" + std::to_string(x + 2) + "\" y=\"" + std::to_string(top + plotHeight - h) + "\" width=\"" +
+               std::to_string(barWidth - 4) + "\" height=\"" + std::to_string(h) + "\" fill=\"" +
+               CssColor(CategoryColors[ClassifyTime(low)]) + "\"><title>" + label +
+               " мс: " + std::to_string(bars[bar]) + "</title></rect>";
         svg += "<text transform=\"translate(" + std::to_string(x + barWidth / 2 + 4) + "," +
                std::to_string(top + plotHeight + 6) + ") rotate(-60)\" text-anchor=\"end\">" + label + "</text>\n";
     }
@@ -102,7 +103,8 @@ std::string SlowestSection(const TReportInput& input) {
     if (input.SlowestRanges.empty()) return out + "<p>Таких блоков нет.</p>\n";
     out += "<table id=\"slowest\">\n" + Row({"Первый LBA", "Конец LBA", "Блоков", "Макс., мс"}, "th");
     for (const TSlowRange& r : input.SlowestRanges)
-        out += Row({std::to_string(r.FirstLba), std::to_string(r.EndLba), std::to_string(r.Blocks()), MsText(r.MaxTime)});
+        out +=
+            Row({std::to_string(r.FirstLba), std::to_string(r.EndLba), std::to_string(r.Blocks()), MsText(r.MaxTime)});
     return out + "</table>\n";
 }
 
@@ -141,19 +143,22 @@ std::string Base64(const std::string& bytes) {
 
 std::string BuildHtmlReport(const TReportInput& input) {
     const TLog& log = *input.Log;
-    std::string html = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Проверка диска: " +
-                       HtmlEscape(log.Path) + "</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Проверка диска: " +
+        HtmlEscape(log.Path) + "</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
     html += "<h1>Проверка поверхности диска</h1>\n<p>Лог: " + HtmlEscape(log.Path) + "</p>\n";
-    html += "<h2>Диск</h2>\n" +
-            (log.Header.empty() ? std::string("<p>(нет описания)</p>\n") : "<pre>" + HtmlEscape(log.Header) + "</pre>\n");
+    html += "<h2>Диск</h2>\n" + (log.Header.empty() ? std::string("<p>(нет описания)</p>\n")
+                                                    : "<pre>" + HtmlEscape(log.Header) + "</pre>\n");
     html += SummarySection(*input.Summary);
-    html += "<h2>Распределение времени доступа</h2>\n<p>Столбцы по степеням двойки от указанного времени в мс; "
-            "высота в логарифмической шкале числа блоков.</p>\n" +
-            Histogram(*input.Summary);
-    html += "<h2>Карта поверхности</h2>\n<p>Все блоки по порядку, слева направо и сверху вниз; клетка окрашена по "
-            "самому медленному блоку своей группы.</p>\n<img class=\"map\" alt=\"Карта поверхности\" width=\"" +
-            std::to_string(input.MapWidth) + "\" height=\"" + std::to_string(input.MapHeight) +
-            "\" src=\"data:image/png;base64," + Base64(input.MapPng) + "\">\n";
+    html +=
+        "<h2>Распределение времени доступа</h2>\n<p>Столбцы по степеням двойки от указанного времени в мс; "
+        "высота в логарифмической шкале числа блоков.</p>\n" +
+        Histogram(*input.Summary);
+    html +=
+        "<h2>Карта поверхности</h2>\n<p>Все блоки по порядку, слева направо и сверху вниз; клетка окрашена по "
+        "самому медленному блоку своей группы.</p>\n<img class=\"map\" alt=\"Карта поверхности\" width=\"" +
+        std::to_string(input.MapWidth) + "\" height=\"" + std::to_string(input.MapHeight) +
+        "\" src=\"data:image/png;base64," + Base64(input.MapPng) + "\">\n";
     html += SlowestSection(input);
     return html + "</body>\n</html>\n";
 }

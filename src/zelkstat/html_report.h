@@ -12,7 +12,7 @@
 struct TReportInput {
     const TLog* Log = nullptr;
     const TLogSummary* Summary = nullptr;
-    std::string MapPng;                   // the map picture's file image
+    std::string MapPng;  // the map picture's file image
     int MapWidth = 0, MapHeight = 0;
     std::vector<TSlowRange> SlowestRanges;  // slowest first
     int64_t SlowOver = 0;                   // their threshold, microseconds

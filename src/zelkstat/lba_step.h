@@ -29,8 +29,10 @@ public:
         // Wrapping difference: any two LBAs give a defined value.
         const int64_t difference = int64_t(uint64_t(lba) - uint64_t(previous_));
         previous_ = lba;
-        if (weight_[0] != 0 && difference == value_[0]) ++weight_[0];
-        else AddOther(difference);
+        if (weight_[0] != 0 && difference == value_[0])
+            ++weight_[0];
+        else
+            AddOther(difference);
     }
 
     // Add of each of count records; a block whose differences all equal the

@@ -20,8 +20,8 @@ struct TTimeAccumulator {
 
 // Simple loops over a block that is in the cache: each is cheaper than one
 // loop doing everything.
-void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc,
-                     uint32_t* histogram, TStepFinder& step) {
+void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* histogram,
+                     TStepFinder& step) {
     // Two interleaved copies: neighbouring records often fall into one bin,
     // and one copy would make each increment wait for the one before.
     uint32_t* second = histogram + TimeBinCount;

@@ -63,7 +63,6 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
     result.Both = matched;
 
     const TLbaStep step = newStep.Finish(newRecords, newCount);
-    for (TWorseRange& range : result.Worse)
-        range.EndLba = EndLbaOf(range.LastLba, step);
+    for (TWorseRange& range : result.Worse) range.EndLba = EndLbaOf(range.LastLba, step);
     return result;
 }

@@ -86,8 +86,10 @@ std::vector<TBlockInterval> BadFilesystemBlocks(const TScanRecord* records, int3
               [](const TBlockInterval& a, const TBlockInterval& b) { return a.First < b.First; });
     std::vector<TBlockInterval> merged;
     for (const TBlockInterval& b : intervals) {
-        if (!merged.empty() && b.First <= merged.back().Last + 1) merged.back().Last = std::max(merged.back().Last, b.Last);
-        else merged.push_back(b);
+        if (!merged.empty() && b.First <= merged.back().Last + 1)
+            merged.back().Last = std::max(merged.back().Last, b.Last);
+        else
+            merged.push_back(b);
     }
     return merged;
 }

@@ -13,8 +13,8 @@ TLog ReadLogImage(const uint8_t* data, uint32_t size, const std::string& path) {
     if (!LocateLogParts(data, size, layout)) throw Exception(LoaderMessage(CorruptLogFormat, path));
     TLog log;
     log.Path = path;
-    log.Header = Utf8FromCp866(std::string(reinterpret_cast<const char*>(data) + layout.HeaderBegin,
-                                           layout.HeaderEnd - layout.HeaderBegin));
+    log.Header = Utf8FromCp866(
+        std::string(reinterpret_cast<const char*>(data) + layout.HeaderBegin, layout.HeaderEnd - layout.HeaderBegin));
     log.Records = reinterpret_cast<const TScanRecord*>(data + layout.RecordsOffset);
     log.Count = layout.RecordCount;
     return log;

@@ -8,8 +8,8 @@
 #include "scan_record.h"
 
 struct TLog {
-    std::string Path;    // as given, UTF-8
-    std::string Header;  // trimmed header text, UTF-8 (from code page 866)
+    std::string Path;                      // as given, UTF-8
+    std::string Header;                    // trimmed header text, UTF-8 (from code page 866)
     const TScanRecord* Records = nullptr;  // into the read-only image
     int32_t Count = 0;                     // at least 1
 };

@@ -54,9 +54,10 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
 }
 
 void AddBounds(CLI::App* command, TOptions& options) {
-    command->add_option("--bounds", options.Bounds,
-                        "Границы категорий B1,B2,B3,B4,B5 в мс, строго возрастающие (иначе сохранённые "
-                        "настройки просмотрщика или стандартные 3,10,50,150,500)")
+    command
+        ->add_option("--bounds", options.Bounds,
+                     "Границы категорий B1,B2,B3,B4,B5 в мс, строго возрастающие (иначе сохранённые "
+                     "настройки просмотрщика или стандартные 3,10,50,150,500)")
         ->type_name("B1,..,B5");
 }
 
@@ -100,9 +101,12 @@ void RunSummary(const TOptions& options, TTextOut& out) {
         TLogFile file(options.Logs[i]);
         const TLog& log = file.Log();
         const TLogSummary summary = SummarizeLog(log.Records, log.Count);
-        if (options.Format == "csv") out.Write(SummaryCsvRow(log, summary));
-        else if (options.Format == "json") WriteJsonLine(out, SummaryJson(log, summary));
-        else out.Write((i > 0 ? "\n" : "") + SummaryText(log, summary));
+        if (options.Format == "csv")
+            out.Write(SummaryCsvRow(log, summary));
+        else if (options.Format == "json")
+            WriteJsonLine(out, SummaryJson(log, summary));
+        else
+            out.Write((i > 0 ? "\n" : "") + SummaryText(log, summary));
     }
 }
 
@@ -131,9 +135,12 @@ void RunSlow(const TOptions& options, TTextOut& out) {
         return;
     }
     const TSlowScan scan = ScanSlowBlocks(log.Records, log.Count, over, options.Gap);
-    if (options.Format == "csv") out.Write(SlowCsv(scan));
-    else if (options.Format == "json") WriteJsonLine(out, SlowJson(log, scan, over, options.Gap));
-    else out.Write(SlowText(log, scan, over, options.Gap));
+    if (options.Format == "csv")
+        out.Write(SlowCsv(scan));
+    else if (options.Format == "json")
+        WriteJsonLine(out, SlowJson(log, scan, over, options.Gap));
+    else
+        out.Write(SlowText(log, scan, over, options.Gap));
 }
 
 TMapPlan CheckedMapPlan(const TOptions& options, int32_t records) {
@@ -189,9 +196,12 @@ int RunCompare(const TOptions& options, TTextOut& out) {
     RequireRising(after.Log());
     const TComparison comparison =
         CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count);
-    if (options.Format == "csv") out.Write(CompareCsv(comparison));
-    else if (options.Format == "json") WriteJsonLine(out, CompareJson(before.Log(), after.Log(), comparison));
-    else out.Write(CompareText(before.Log(), after.Log(), comparison));
+    if (options.Format == "csv")
+        out.Write(CompareCsv(comparison));
+    else if (options.Format == "json")
+        WriteJsonLine(out, CompareJson(before.Log(), after.Log(), comparison));
+    else
+        out.Write(CompareText(before.Log(), after.Log(), comparison));
     return options.FailIfWorse && comparison.WorseBlocks > 0 ? ExitWorse : ExitDone;
 }
 
@@ -225,8 +235,9 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
     app.set_help_flag("-h,--help", "Показать эту справку и выйти");
     SetRussianLabels(app);
     app.require_subcommand(1, 1);
-    app.footer("Коды выхода: 0 готово, 1 неверные аргументы, 2 лог не прочитан, 3 при --fail-if-worse есть "
-               "блоки, ставшие медленнее.");
+    app.footer(
+        "Коды выхода: 0 готово, 1 неверные аргументы, 2 лог не прочитан, 3 при --fail-if-worse есть "
+        "блоки, ставшие медленнее.");
     TOptions options;
 
     CLI::App* summary = AddCommand(app, "summary", "Сводка по каждому логу: категории, доли, перцентили времени");
@@ -251,7 +262,8 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
     map->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
     map->add_option("-o", options.Output, "Файл PNG")->required()->type_name("FILE");
     map->add_option("--width", options.Width, "Ширина в клетках (по умолчанию 1024)")->type_name("W");
-    map->add_option("--height", options.Height, "Высота в клетках (по умолчанию картинка не выше квадрата)")->type_name("H");
+    map->add_option("--height", options.Height, "Высота в клетках (по умолчанию картинка не выше квадрата)")
+        ->type_name("H");
     AddBounds(map, options);
 
     CLI::App* report = AddCommand(app, "report", "Отчёт HTML для заказчика, одним файлом");

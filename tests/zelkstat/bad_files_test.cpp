@@ -31,7 +31,7 @@ TEST(BadFilesTest, EveryRefusedFileGivesExitCodeTwoAndTheViewersMessage) {
         {"empty", {}, true},
         {"one", {1}, true},
         {"three", {4, 0, 0}, true},
-        {"four", {4, 0, 0, 0}, false},     // the length could only be 1..3, leaving 1..3 record bytes
+        {"four", {4, 0, 0, 0}, false},  // the length could only be 1..3, leaving 1..3 record bytes
         {"zero", WithLength(0, 36), false},
         {"equal", WithLength(36, 36), false},
         {"beyond", WithLength(1000, 36), false},

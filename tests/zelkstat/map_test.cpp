@@ -42,11 +42,11 @@ TEST(MapTest, PlansAPictureAtMostSquareUnlessTold) {
         int64_t Group;
     };
     const TCase cases[] = {
-        {10, 4, 0, 3, 1},          // fewer records than a square: one a cell, the rows needed
-        {16, 4, 0, 4, 1},          // exactly square
-        {100, 4, 0, 4, 7},         // 7 records a cell as in a square of 16 cells
-        {5, 2, 2, 2, 2},           // a given height: the group grows to fit
-        {1, 1024, 0, 1, 1},        // one record
+        {10, 4, 0, 3, 1},    // fewer records than a square: one a cell, the rows needed
+        {16, 4, 0, 4, 1},    // exactly square
+        {100, 4, 0, 4, 7},   // 7 records a cell as in a square of 16 cells
+        {5, 2, 2, 2, 2},     // a given height: the group grows to fit
+        {1, 1024, 0, 1, 1},  // one record
         {1 << 26, 1024, 0, 1024, 64},
     };
     for (const TCase& c : cases) {
@@ -59,9 +59,9 @@ TEST(MapTest, PlansAPictureAtMostSquareUnlessTold) {
 TEST(MapTest, CellsTakeTheCategoryColourOfTheirSlowestBlockAndBlackWhereNoGroupLands) {
     TScratchDir dir;
     // One record a cell, 4 a row: times in each category, on a bound, negative.
-    const std::string path = WriteLog(dir, "ten.bin",
-                                      Records({0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                              {-5, 3000, 3001, 10001, 50001, 150001, 500001, 10000, 0, 9000000}));
+    const std::string path = WriteLog(
+        dir, "ten.bin",
+        Records({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {-5, 3000, 3001, 10001, 50001, 150001, 500001, 10000, 0, 9000000}));
     const std::string png = dir.File("map.png");
     const TToolRun run = RunTool({"map", path, "-o", png, "--width", "4"});
     ASSERT_EQ(run.Code, 0) << run.Err;
@@ -79,8 +79,7 @@ TEST(MapTest, AGroupIsAsSlowAsItsSlowestBlockCountingFromZero) {
     TScratchDir dir;
     const std::string path = WriteLog(dir, "four.bin", Records({0, 1, 2, 3}, {1000, 600000, -1, -2}));
     const std::string png = dir.File("map.png");
-    const TToolRun run = RunTool({"map", path, "-o", png, "--width", "2", "--height", "1", "--bounds",
-                                  "1,2,3,4,5"});
+    const TToolRun run = RunTool({"map", path, "-o", png, "--width", "2", "--height", "1", "--bounds", "1,2,3,4,5"});
     ASSERT_EQ(run.Code, 0) << run.Err;
     const TPixels pixels = DecodePng(ReadBytes(png));
     ASSERT_EQ(pixels.Width, 2);

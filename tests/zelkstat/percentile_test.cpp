@@ -27,12 +27,37 @@ std::vector<int64_t> HistogramRanks(const std::vector<int64_t>& times, const std
 }
 
 TEST(PercentileTest, BinsAreInTheOrderOfTheTimesAndSpanThem) {
-    const int64_t samples[] = {INT64_MIN, INT64_MIN + 1, -(int64_t(1) << 53) - 1, -(int64_t(1) << 53), -1000000007, -129, -128,
-                               -127, -2, -1, 0, 1, 2, 3,
-                               127,       128,           129,         254,  255,  256,  257,  1000, 123456789012,
-                               (int64_t(1) << 53) - 2, (int64_t(1) << 53) - 1, int64_t(1) << 53, (int64_t(1) << 53) + 1,
-                               (int64_t(1) << 62) - 1, int64_t(1) << 62,
-                               INT64_MAX - 1, INT64_MAX};
+    const int64_t samples[] = {INT64_MIN,
+                               INT64_MIN + 1,
+                               -(int64_t(1) << 53) - 1,
+                               -(int64_t(1) << 53),
+                               -1000000007,
+                               -129,
+                               -128,
+                               -127,
+                               -2,
+                               -1,
+                               0,
+                               1,
+                               2,
+                               3,
+                               127,
+                               128,
+                               129,
+                               254,
+                               255,
+                               256,
+                               257,
+                               1000,
+                               123456789012,
+                               (int64_t(1) << 53) - 2,
+                               (int64_t(1) << 53) - 1,
+                               int64_t(1) << 53,
+                               (int64_t(1) << 53) + 1,
+                               (int64_t(1) << 62) - 1,
+                               int64_t(1) << 62,
+                               INT64_MAX - 1,
+                               INT64_MAX};
     uint32_t previous = 0;
     for (int64_t t : samples) {
         const uint32_t bin = TimeBin(t);
@@ -67,7 +92,7 @@ TEST(PercentileTest, RanksEqualASortOfTheTimes) {
     std::vector<int64_t> sample;
     for (int64_t i = 0; i < 50000; ++i) sample.push_back(SampleTime(3, i));
     cases.push_back(sample);
-    cases.push_back(std::vector<int64_t>(1000, 777));              // all equal
+    cases.push_back(std::vector<int64_t>(1000, 777));  // all equal
     cases.push_back({int64_t(1) << 50, (int64_t(1) << 50) + 5, (int64_t(1) << 50) + 3,
                      (int64_t(1) << 50) + 65537 * 7});              // one wide bin: several narrowing passes
     cases.push_back({INT64_MIN, INT64_MAX, -5, 0, INT64_MAX - 1});  // the extremes

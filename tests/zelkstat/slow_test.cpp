@@ -74,7 +74,8 @@ TEST(SlowTest, BadBlocksInFilesystemBlocks) {
     };
     const TCase cases[] = {
         {{0, 8, 16, 24, 32, 40, 48, 56}, {}, "1\n2\n4\n7\n"},
-        {{0, 8, 16, 24, 32, 40, 48, 56}, {"--fs-block-size", "1024"},
+        {{0, 8, 16, 24, 32, 40, 48, 56},
+         {"--fs-block-size", "1024"},
          "4\n5\n6\n7\n8\n9\n10\n11\n16\n17\n18\n19\n28\n29\n30\n31\n"},
         // Each slow scanned block straddles two filesystem blocks: 12..19 is in 1 and 2.
         {{4, 12, 20, 28, 36, 44, 52, 60}, {}, "1\n2\n3\n4\n5\n7\n8\n"},

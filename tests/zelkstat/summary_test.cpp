@@ -78,8 +78,9 @@ TEST(SummaryTest, SeveralLogsGiveOneCsvRowOrJsonObjectEach) {
               "path,header,records,first_lba,last_lba,lba_step,lba_rising,count_1,share_1,count_2,share_2,count_3,"
               "share_3,count_4,share_4,count_5,share_5,count_6,share_6,min_ms,median_ms,p99_ms,p99_9_ms,max_ms,"
               "mean_ms,slowest_lba\n" +
-                  a + ",Диск 1,5,100,132,8,yes,3,60.0,1,20.0,0,0.0,0,0.0,0,0.0,1,20.0,-0.02,3.00,600.00,600.00,600.00,"
-                      "121.30,132\n\"" +
+                  a +
+                  ",Диск 1,5,100,132,8,yes,3,60.0,1,20.0,0,0.0,0,0.0,0,0.0,1,20.0,-0.02,3.00,600.00,600.00,600.00,"
+                  "121.30,132\n\"" +
                   b + "\",,1,7,7,,yes,1,100.0,0,0.0,0,0.0,0,0.0,0,0.0,0,0.0,1.23,1.23,1.23,1.23,1.23,1.23,7\n");
 
     const TToolRun json = RunTool({"summary", "--format", "json", a, b});
