@@ -44,14 +44,6 @@ TCategoryTally StartCategoryTally();
 void TallyCategories(TCategoryTally& tally, const TScanRecord* records, int32_t count);
 std::array<int32_t, CategoryCount> CategoryCountsOf(const TCategoryTally& tally);
 
-// ClassifyTime of time by the same identity: the number of running maxima
-// below it. No branches, for passes that classify every record.
-inline int CategoryByTally(const TCategoryTally& tally, int64_t time) {
-    int category = 0;
-    for (int64_t bound : tally.RisingBounds) category += time > bound;
-    return category;
-}
-
 // The label of a category as the panel shows it: "≤" and the bound in whole
 // milliseconds for the first five, "больше" for the last.
 std::wstring CategoryLabel(int category);

@@ -13,21 +13,19 @@ int32_t FirstRecordOutOfOrder(const TScanRecord* records, int32_t count) {
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
                          int32_t newCount) {
     TComparison result;
-    const TCategoryTally classes = StartCategoryTally();
-    auto classify = [&classes](int64_t time) { return CategoryByTally(classes, time); };
     TStepFinder newStep;
     int64_t matched = 0, lastWorseMatch = -2;
     int32_t i = 0, j = 0;
     auto takeNew = [&](int32_t index) {
         newStep.Add(newRecords[index].Lba);
-        return classify(newRecords[index].Time);
+        return ClassifyTime(newRecords[index].Time);
     };
     while (i < oldCount && j < newCount) {
         const TScanRecord& before = oldRecords[i];
         const TScanRecord& after = newRecords[j];
         if (before.Lba < after.Lba) {
             ++result.OnlyOld;
-            ++result.OldCounts[classify(before.Time)];
+            ++result.OldCounts[ClassifyTime(before.Time)];
             ++i;
             continue;
         }
@@ -37,7 +35,7 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
             ++j;
             continue;
         }
-        const int was = classify(before.Time), is = takeNew(j);
+        const int was = ClassifyTime(before.Time), is = takeNew(j);
         ++result.OldCounts[was];
         ++result.NewCounts[is];
         ++result.Moves[was][is];
@@ -58,7 +56,7 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
         ++i;
         ++j;
     }
-    for (; i < oldCount; ++i, ++result.OnlyOld) ++result.OldCounts[classify(oldRecords[i].Time)];
+    for (; i < oldCount; ++i, ++result.OnlyOld) ++result.OldCounts[ClassifyTime(oldRecords[i].Time)];
     for (; j < newCount; ++j, ++result.OnlyNew) ++result.NewCounts[takeNew(j)];
     result.Both = matched;
 

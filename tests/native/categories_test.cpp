@@ -91,22 +91,3 @@ TEST(BoundInMilliseconds, RoundsHalvesAwayFromZero) {
 }
 
 }  // namespace
-
-namespace {
-
-// The branch-free form gives ClassifyTime's category, with rising, equal and falling bounds.
-TEST(CategoryByTallyTest, EqualsClassifyTime) {
-    const TCategoryBounds boundsSets[] = {DefaultBounds,
-                                          {10000, 5000, 50000, 150000, 500000, INT64_MAX},
-                                          {0, 0, 7, 7, INT64_MIN, INT64_MAX}};
-    const int64_t times[] = {INT64_MIN, -1000, -1, 0, 1, 7, 8, 2999, 3000, 3001, 5000, 10000, 10001, 499999,
-                             500000, 500001, INT64_MAX};
-    for (const TCategoryBounds& bounds : boundsSets) {
-        CategoryBounds = bounds;
-        const TCategoryTally tally = StartCategoryTally();
-        for (int64_t t : times) EXPECT_EQ(CategoryByTally(tally, t), ClassifyTime(t)) << t;
-    }
-    CategoryBounds = DefaultBounds;
-}
-
-}  // namespace
