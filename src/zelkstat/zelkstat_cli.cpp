@@ -110,6 +110,8 @@ void RunSummary(const TOptions& options, TTextOut& out) {
     }
 }
 
+constexpr int64_t MaxBadBlockStep = 65536;  // sectors: 32 MiB of 512-byte sectors
+
 void WriteBadBlocks(const std::vector<TBlockInterval>& intervals, TTextOut& out) {
     for (const TBlockInterval& interval : intervals)
         for (uint64_t block = interval.First;; ++block) {
@@ -131,6 +133,11 @@ void RunSlow(const TOptions& options, TTextOut& out) {
     const TLog& log = file.Log();
     if (options.Format == "badblocks") {
         const TLbaStep step = FindLbaStep(log.Records, log.Count);
+        // A scanned block covers step sectors: a step beyond any scan tool's
+        // block would list billions of filesystem blocks for a single record.
+        if (step.Known && step.Step > MaxBadBlockStep)
+            throw Exception("Шаг LBA " + std::to_string(step.Step) + " в логе \"" + log.Path + "\" больше " +
+                            std::to_string(MaxBadBlockStep) + " секторов: такой лог не даёт списка плохих блоков");
         WriteBadBlocks(BadFilesystemBlocks(log.Records, log.Count, over, step, sectorSize, fsBlockSize), out);
         return;
     }

@@ -93,6 +93,19 @@ TEST(SlowTest, BadBlocksInFilesystemBlocks) {
     }
 }
 
+TEST(SlowTest, AStepTooLargeForABadBlockListIsRefused) {
+    TScratchDir dir;
+    const std::string path = WriteLog(dir, "wide.bin", Records({0, 65537, 131074}, {60000, 1, 1}));
+    const TToolRun run = RunTool({"slow", path, "--over", "50", "--format", "badblocks"});
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err,
+              "Шаг LBA 65537 в логе \"" + path + "\" больше 65536 секторов: такой лог не даёт списка плохих блоков\n");
+    // The ranges themselves are still listed.
+    EXPECT_EQ(RunTool({"slow", path, "--over", "50", "--format", "csv"}).Out,
+              "first_lba,end_lba,blocks,slow_blocks,max_ms\n0,65537,1,1,60.00\n");
+}
+
 TEST(SlowTest, WrongOptionsGiveExitCodeOne) {
     TScratchDir dir;
     const std::string path = WriteLog(dir, "eight.bin", EightRecords());
