@@ -9,12 +9,11 @@
 
 constexpr int CategoryCount = 6;
 
-using TCategoryBounds = std::array<int64_t, CategoryCount>;  // inclusive, microseconds
+using TCategoryBounds = std::array<int64_t, CategoryCount>;   // inclusive, microseconds
 using TCategoryColors = std::array<uint32_t, CategoryCount>;  // 0x00BBGGRR
 
 constexpr TCategoryBounds DefaultBounds = {3000, 10000, 50000, 150000, 500000, INT64_MAX};
-constexpr TCategoryColors DefaultColors = {0x282828, 0x3C3C3C, 0x800000,
-                                           0x008000, 0x008090, 0x0000FF};
+constexpr TCategoryColors DefaultColors = {0x282828, 0x3C3C3C, 0x800000, 0x008000, 0x008090, 0x0000FF};
 
 // The last bound stays INT64_MAX for the whole run, so every time has a category.
 extern TCategoryBounds CategoryBounds;
@@ -43,6 +42,15 @@ struct TCategoryTally {
 TCategoryTally StartCategoryTally();
 void TallyCategories(TCategoryTally& tally, const TScanRecord* records, int32_t count);
 std::array<int32_t, CategoryCount> CategoryCountsOf(const TCategoryTally& tally);
+
+// ClassifyTime by the tally's rule, without branches: the number of the
+// rising bounds below time. For passes where ClassifyTime's early exit
+// would mispredict on every mixed run of times.
+inline int TallyCategory(const TCategoryTally& tally, int64_t time) {
+    int category = 0;
+    for (int k = 0; k < CategoryCount - 1; ++k) category += time > tally.RisingBounds[k];
+    return category;
+}
 
 // The label of a category as the panel shows it: "≤" and the bound in whole
 // milliseconds for the first five, "больше" for the last.
