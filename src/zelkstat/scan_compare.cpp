@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "lba_step.h"
+#include "move_tally.h"
+#include "slow_blocks.h"
 
 int32_t FirstRecordOutOfOrder(const TScanRecord* records, int32_t count) {
     for (int32_t i = 1; i < count; ++i)
@@ -12,13 +14,9 @@ int32_t FirstRecordOutOfOrder(const TScanRecord* records, int32_t count) {
 
 namespace {
 
-// Records per look at both logs: when the LBAs of a whole chunk agree (the
-// usual rescan), the chunk is counted without a branch per record.
-constexpr int32_t ChunkRecords = 512;
-// Copies of a chunk's matrix, so that neighbouring blocks of one move do not
-// wait on each other's increment.
-constexpr int MatrixCopies = 4;
-constexpr int MoveCells = CategoryCount * CategoryCount;
+// Blocks per look at both logs: when the LBAs of a whole chunk agree (the
+// usual rescan), the chunk is counted without a branch per block.
+constexpr int32_t ChunkRecords = MoveChunkRecords;
 
 class TComparer {
 public:
@@ -26,6 +24,7 @@ public:
         : old_(oldRecords), new_(newRecords), oldCount_(oldCount), newCount_(newCount), tally_(StartCategoryTally()) {}
 
     TComparison Run() {
+        ReserveRanges(result_.Worse, std::min(oldCount_, newCount_));
         while (i_ < oldCount_ && j_ < newCount_) {
             const int32_t n = std::min({ChunkRecords, oldCount_ - i_, newCount_ - j_});
             if (!CountMatchedChunk(n))
@@ -45,33 +44,18 @@ private:
     }
 
     // The next n blocks of both logs counted without a branch per block,
-    // the worsened ones noted by place and built into ranges after; false
-    // (and nothing counted) unless all their LBAs agree.
+    // the worsened ones built into ranges after; false (and nothing
+    // counted) unless all their LBAs agree.
     bool CountMatchedChunk(int32_t n) {
-        // Locals, so that the stores to the matrix cannot alias the bounds.
-        int64_t rising[CategoryCount - 1];
-        for (int k = 0; k < CategoryCount - 1; ++k) rising[k] = tally_.RisingBounds[k];
-        uint32_t moves[MatrixCopies][MoveCells] = {};
-        int32_t worse[ChunkRecords];
-        int32_t worseCount = 0;
-        uint64_t differ = 0;
         const TScanRecord *before = old_ + i_, *after = new_ + j_;
-        for (int32_t k = 0; k < n; ++k) {
-            differ |= uint64_t(before[k].Lba ^ after[k].Lba);
-            const int64_t was = before[k].Time, is = after[k].Time;
-            int wasCategory = 0, isCategory = 0;
-            for (int b = 0; b < CategoryCount - 1; ++b) {
-                wasCategory += was > rising[b];
-                isCategory += is > rising[b];
-            }
-            ++moves[k % MatrixCopies][wasCategory * CategoryCount + isCategory];
-            worse[worseCount] = k;
-            worseCount += isCategory > wasCategory;
-        }
-        if (differ != 0) return false;
+        CountMoves(before, after, n, tally_, chunk_);
+        if (!chunk_.SameLbas) return false;
         for (int c = 0; c < MoveCells; ++c)
-            for (int copy = 0; copy < MatrixCopies; ++copy) moves_[c] += moves[copy][c];
-        for (int32_t w = 0; w < worseCount; ++w) AddWorse(matched_ + worse[w], before[worse[w]], after[worse[w]]);
+            for (int copy = 0; copy < MoveCopies; ++copy) moves_[c] += chunk_.Moves[copy][c];
+        for (int32_t w = 0; w < chunk_.WorseCount; ++w) {
+            const int32_t k = chunk_.Worse[w];
+            AddWorse(matched_ + k, before[k], after[k]);
+        }
         newStep_.AddBlock(after, n);
         matched_ += n;
         i_ += n;
@@ -140,6 +124,7 @@ private:
     TStepFinder newStep_;
     int64_t moves_[MoveCells] = {};  // [old category * CategoryCount + new category]
     TComparison result_;
+    TChunkMoves chunk_;
 };
 
 }  // namespace

@@ -6,9 +6,7 @@
 
 TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over, int32_t gap) {
     TSlowScan scan;
-    // Room for a range in 64 records, at most 2^20 (48 MiB): only what is
-    // written is ever touched, and the list is not copied while it grows.
-    scan.Ranges.reserve(size_t(std::min(count / 64, int32_t(1) << 20)));
+    ReserveRanges(scan.Ranges, count);
     TStepFinder step;
     TSlowRangeMerger merger(over, gap);
     auto keep = [&](const TSlowRange& range) {
