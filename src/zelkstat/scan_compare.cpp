@@ -94,8 +94,9 @@ private:
             TWorseRange& range = result_.Worse.back();
             range.LastLba = after.Lba;
             ++range.Blocks;
-            range.OldMaxTime = std::max(range.OldMaxTime, before.Time);
-            range.NewMaxTime = std::max(range.NewMaxTime, after.Time);
+            const int64_t oldTime = before.Time, newTime = after.Time;  // by value: records may be unaligned
+            range.OldMaxTime = std::max(range.OldMaxTime, oldTime);
+            range.NewMaxTime = std::max(range.NewMaxTime, newTime);
         } else {
             result_.Worse.push_back({after.Lba, after.Lba, 0, 1, before.Time, after.Time});
         }
