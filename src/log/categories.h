@@ -9,11 +9,12 @@
 
 constexpr int CategoryCount = 6;
 
-using TCategoryBounds = std::array<int64_t, CategoryCount>;   // inclusive, microseconds
+using TCategoryBounds = std::array<int64_t, CategoryCount>;  // inclusive, microseconds
 using TCategoryColors = std::array<uint32_t, CategoryCount>;  // 0x00BBGGRR
 
 constexpr TCategoryBounds DefaultBounds = {3000, 10000, 50000, 150000, 500000, INT64_MAX};
-constexpr TCategoryColors DefaultColors = {0x282828, 0x3C3C3C, 0x800000, 0x008000, 0x008090, 0x0000FF};
+constexpr TCategoryColors DefaultColors = {0x282828, 0x3C3C3C, 0x800000,
+                                           0x008000, 0x008090, 0x0000FF};
 
 // The last bound stays INT64_MAX for the whole run, so every time has a category.
 extern TCategoryBounds CategoryBounds;

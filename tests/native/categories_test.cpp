@@ -29,12 +29,9 @@ protected:
 };
 
 TEST_F(CategoriesTest, ClassifiesByInclusiveUpperBoundsWithTheDefaults) {
-    const struct {
-        int64_t time;
-        int category;
-    } cases[] = {
-        {INT64_MIN, 0}, {-1, 0},     {0, 0},      {3000, 0},   {3001, 1},   {10000, 1},     {10001, 2},
-        {50000, 2},     {150000, 3}, {150001, 4}, {500000, 4}, {500001, 5}, {INT64_MAX, 5},
+    const struct { int64_t time; int category; } cases[] = {
+        {INT64_MIN, 0}, {-1, 0}, {0, 0}, {3000, 0}, {3001, 1}, {10000, 1}, {10001, 2}, {50000, 2},
+        {150000, 3}, {150001, 4}, {500000, 4}, {500001, 5}, {INT64_MAX, 5},
     };
     for (const auto& c : cases) EXPECT_EQ(ClassifyTime(c.time), c.category) << c.time;
 }
@@ -47,12 +44,12 @@ TEST_F(CategoriesTest, FirstMatchWinsWhenBoundsFall) {
 }
 
 TEST_F(CategoriesTest, CountsAgreeWithClassifyTimeForAnyBoundOrder) {
-    const std::vector<int64_t> times = {-5,    0,     2999,  3000,   3001,   4000,   5000,   9999,      10000,
-                                        10001, 49999, 50000, 150000, 499999, 500000, 500001, INT64_MAX, INT64_MIN};
+    const std::vector<int64_t> times = {-5, 0, 2999, 3000, 3001, 4000, 5000, 9999, 10000, 10001,
+                                        49999, 50000, 150000, 499999, 500000, 500001, INT64_MAX, INT64_MIN};
     const TCategoryBounds tables[] = {
         DefaultBounds,
-        {10000, 5000, 50000, 150000, 500000, INT64_MAX},  // falling: category 1 stays empty
-        {500000, 3000, 3000, 10000, 4000, INT64_MAX},     // only the first is reachable below 500001
+        {10000, 5000, 50000, 150000, 500000, INT64_MAX},        // falling: category 1 stays empty
+        {500000, 3000, 3000, 10000, 4000, INT64_MAX},           // only the first is reachable below 500001
         {-10, -20, 0, 0, INT64_MAX - 1, INT64_MAX},
         {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MAX},
     };
@@ -88,26 +85,10 @@ TEST_F(CategoriesTest, RecountStartsFromZeroAndHandlesAnEmptyLog) {
 }
 
 TEST(BoundInMilliseconds, RoundsHalvesAwayFromZero) {
-    const struct {
-        int64_t bound;
-        const char* text;
-    } cases[] = {
-        {3000, "3"},
-        {10000, "10"},
-        {500000, "500"},
-        {2500, "3"},
-        {1499, "1"},
-        {1500, "2"},
-        {499, "0"},
-        {500, "1"},
-        {0, "0"},
-        {-1, "0"},
-        {-499, "0"},
-        {-500, "-1"},
-        {-2500, "-3"},
-        {-3000, "-3"},
-        {INT64_MAX, "9223372036854776"},
-        {INT64_MIN, "-9223372036854776"},
+    const struct { int64_t bound; const char* text; } cases[] = {
+        {3000, "3"}, {10000, "10"}, {500000, "500"}, {2500, "3"}, {1499, "1"}, {1500, "2"}, {499, "0"},
+        {500, "1"}, {0, "0"}, {-1, "0"}, {-499, "0"}, {-500, "-1"}, {-2500, "-3"}, {-3000, "-3"},
+        {INT64_MAX, "9223372036854776"}, {INT64_MIN, "-9223372036854776"},
     };
     for (const auto& c : cases) EXPECT_EQ(BoundInMilliseconds(c.bound), c.text) << c.bound;
 }
