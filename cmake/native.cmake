@@ -35,6 +35,8 @@ if(BUILD_TESTING)
     tests/zelkstat/percentile_test.cpp
     tests/zelkstat/code_pages_test.cpp
     tests/zelkstat/summary_test.cpp
+    tests/zelkstat/block_scan_test.cpp
+    tests/zelkstat/move_tally_test.cpp
     tests/zelkstat/slow_test.cpp
     tests/zelkstat/map_test.cpp
     tests/zelkstat/compare_test.cpp

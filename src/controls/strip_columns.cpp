@@ -66,16 +66,19 @@ int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end) {
 
 }  // namespace
 
-int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, int32_t width, uint8_t* categories) {
-    if (recordCount <= 0 || width <= 0) return 0;
-    const int32_t group = StripGroupSize(recordCount, width);
-    int32_t columns = 0;
+int32_t ClassifyGroups(const TScanRecord* records, int32_t recordCount, int32_t group, uint8_t* categories) {
+    int32_t groups = 0;
     for (int32_t begin = 0; begin < recordCount;) {
         const int32_t size = std::min(group, recordCount - begin);  // the last group holds the rest
-        categories[columns++] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + begin + size)));
+        categories[groups++] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + begin + size)));
         begin += size;
     }
-    return columns;
+    return groups;
+}
+
+int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, int32_t width, uint8_t* categories) {
+    if (recordCount <= 0 || width <= 0) return 0;
+    return ClassifyGroups(records, recordCount, StripGroupSize(recordCount, width), categories);
 }
 
 void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount) {

@@ -11,6 +11,12 @@
 // visible column.
 int32_t StripGroupSize(int32_t recordCount, int32_t width);
 
+// Writes the category of the slowest record of each group of group
+// consecutive records (the last holding the rest; running maximum from 0, so
+// times of 0 or below count as 0) into categories and returns the number of
+// groups, ceil(recordCount / group). Reads every record once.
+int32_t ClassifyGroups(const TScanRecord* records, int32_t recordCount, int32_t group, uint8_t* categories);
+
 // Writes the category of each column's slowest record (running maximum from
 // 0, so times of 0 or below count as 0) into categories[0 .. columns) and
 // returns the number of columns, at most width. Reads every record once.

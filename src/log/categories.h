@@ -44,6 +44,15 @@ TCategoryTally StartCategoryTally();
 void TallyCategories(TCategoryTally& tally, const TScanRecord* records, int32_t count);
 std::array<int32_t, CategoryCount> CategoryCountsOf(const TCategoryTally& tally);
 
+// ClassifyTime by the tally's rule, without branches: the number of the
+// rising bounds below time. For passes where ClassifyTime's early exit
+// would mispredict on every mixed run of times.
+inline int TallyCategory(const TCategoryTally& tally, int64_t time) {
+    int category = 0;
+    for (int k = 0; k < CategoryCount - 1; ++k) category += time > tally.RisingBounds[k];
+    return category;
+}
+
 // The label of a category as the panel shows it: "≤" and the bound in whole
 // milliseconds for the first five, "больше" for the last.
 std::wstring CategoryLabel(int category);

@@ -24,7 +24,9 @@ const char16_t Cp1251High[128] = {
     0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
     0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
-std::string FromTable(const std::string& text, const char16_t (&high)[128]) {
+// Bytes below 0x80 as they are, the others as high(byte) in UTF-8.
+template <class THigh>
+std::string FromCodePage(const std::string& text, THigh high) {
     std::string out;
     out.reserve(text.size() * 2);
     for (char c : text) {
@@ -32,7 +34,7 @@ std::string FromTable(const std::string& text, const char16_t (&high)[128]) {
         if (byte < 0x80)
             out += c;
         else
-            AppendUtf8(out, high[byte - 0x80]);
+            AppendUtf8(out, high(byte));
     }
     return out;
 }
@@ -58,22 +60,15 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-std::string Utf8FromCp866(const std::string& text) { return FromTable(text, Cp866High); }
+std::string Utf8FromCp866(const std::string& text) {
+    return FromCodePage(text, [](unsigned char byte) { return char32_t(Cp866High[byte - 0x80]); });
+}
 
 std::string Utf8FromCp1251(const std::string& text) {
     // 0xC0..0xFF are А..я in order; only the first 64 need the table.
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            out += c;
-        else if (byte >= 0xC0)
-            AppendUtf8(out, char32_t(0x0410 + (byte - 0xC0)));
-        else
-            AppendUtf8(out, Cp1251High[byte - 0x80]);
-    }
-    return out;
+    return FromCodePage(text, [](unsigned char byte) {
+        return byte >= 0xC0 ? char32_t(0x0410 + (byte - 0xC0)) : char32_t(Cp1251High[byte - 0x80]);
+    });
 }
 
 std::string Utf8FromWide(const std::wstring& text) {

@@ -18,16 +18,22 @@ void TStepFinder::AddOther(int64_t difference) {
 
 void TStepFinder::AddBlock(const TScanRecord* records, int32_t count) {
     if (count <= 0) return;
-    if (seen_ > 0 && weight_[0] != 0) {
-        const uint64_t step = uint64_t(value_[0]);
-        bool same = uint64_t(records[0].Lba) - uint64_t(previous_) == step;
+    uint64_t step, previous;
+    bool same = Expects(step, previous);
+    if (same) {
+        same = uint64_t(records[0].Lba) - previous == step;
         for (int32_t i = 1; i < count; ++i) same &= uint64_t(records[i].Lba) - uint64_t(records[i - 1].Lba) == step;
-        if (same) {
-            weight_[0] += uint64_t(count);
-            seen_ += uint64_t(count);
-            previous_ = records[count - 1].Lba;
-            return;
-        }
+    }
+    AddChecked(records, count, same);
+}
+
+void TStepFinder::AddChecked(const TScanRecord* records, int32_t count, bool same) {
+    if (count <= 0) return;
+    if (same) {
+        weight_[0] += uint64_t(count);
+        seen_ += uint64_t(count);
+        previous_ = records[count - 1].Lba;
+        return;
     }
     for (int32_t i = 0; i < count; ++i) Add(records[i].Lba);
 }

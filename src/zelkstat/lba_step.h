@@ -39,6 +39,18 @@ public:
     // leading candidate is one step.
     void AddBlock(const TScanRecord* records, int32_t count);
 
+    // For a caller that checks a block in its own loop: the difference the
+    // next LBA (after previous) must have for the block to be one step.
+    // False when there is no leading candidate yet.
+    bool Expects(uint64_t& step, uint64_t& previous) const {
+        step = uint64_t(value_[0]);
+        previous = uint64_t(previous_);
+        return seen_ > 0 && weight_[0] != 0;
+    }
+    // A block checked so: same when Expects held and every difference
+    // equalled its step; otherwise AddBlock's record-by-record way.
+    void AddChecked(const TScanRecord* records, int32_t count, bool same);
+
     // The step of the records that were added, which are records[0..count).
     TLbaStep Finish(const TScanRecord* records, int32_t count) const;
 

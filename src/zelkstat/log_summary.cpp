@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "block_scan.h"
 #include "time_ranks.h"
 
 namespace {
@@ -18,8 +19,8 @@ struct TTimeAccumulator {
     bool Rising = true;
 };
 
-// Simple loops over a block that is in the cache: each is cheaper than one
-// loop doing everything.
+// Two loops over a block that is in the cache: the bins, which need one
+// record at a time, and the rest, four records a step.
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* histogram,
                      TStepFinder& step) {
     // Two interleaved copies: neighbouring records often fall into one bin,
@@ -32,28 +33,19 @@ void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTi
     }
     if (i < end) ++histogram[TimeBin(records[i].Time)];
 
-    int64_t low = INT64_MAX, high = INT64_MIN, sumHigh = 0;
-    uint64_t sumLow = 0;
-    for (int32_t i = begin; i < end; ++i) {
-        const int64_t time = records[i].Time;
-        low = std::min(low, time);
-        high = std::max(high, time);
-        sumHigh += time >> 32;
-        sumLow += uint32_t(time);
-    }
-    if (high > acc.Max) {  // the first record of the largest time
-        acc.Max = high;
+    uint64_t stepLba, previous;
+    const bool expected = step.Expects(stepLba, previous);
+    const TBlockStats stats = BlockStats(records, begin, end, stepLba, previous);
+    if (stats.Max > acc.Max) {  // the first record of the largest time
+        acc.Max = stats.Max;
         acc.MaxIndex = begin;
-        while (records[acc.MaxIndex].Time != high) ++acc.MaxIndex;
+        while (records[acc.MaxIndex].Time != stats.Max) ++acc.MaxIndex;
     }
-    acc.Min = std::min(acc.Min, low);
-    acc.SumHigh += sumHigh;
-    acc.SumLow += sumLow;
-
-    bool rising = true;
-    for (i = std::max(begin, 1); i < end; ++i) rising &= records[i].Lba > records[i - 1].Lba;
-    acc.Rising &= rising;
-    step.AddBlock(records + begin, end - begin);
+    acc.Min = std::min(acc.Min, stats.Min);
+    acc.SumHigh = int64_t(uint64_t(acc.SumHigh) + stats.SumHigh);  // wraps back into range by the end
+    acc.SumLow += stats.SumLow;
+    acc.Rising &= stats.Rising;
+    step.AddChecked(records + begin, end - begin, expected && stats.Steady);
 }
 
 }  // namespace

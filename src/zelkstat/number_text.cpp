@@ -1,10 +1,10 @@
 #include "number_text.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "code_pages.h"
+#include "setup_rules.h"
 
 namespace {
 
@@ -13,8 +13,6 @@ std::string TwoDecimals(double milliseconds) {
     std::snprintf(text, sizeof text, "%.2f", milliseconds);
     return text;
 }
-
-float SharePercent(int64_t count, int64_t total) { return float(double(count) / double(total) * 100.0); }
 
 // A whole decimal number in [-limit, limit], no sign other than "-", no blanks.
 bool ParseWhole(const std::string& text, int64_t limit, int64_t& value) {
@@ -37,12 +35,7 @@ std::string MsText(long double microseconds) { return TwoDecimals(double(microse
 double MsNumber(int64_t microseconds) { return std::strtod(MsText(microseconds).c_str(), nullptr); }
 double MsNumber(long double microseconds) { return std::strtod(MsText(microseconds).c_str(), nullptr); }
 
-std::string ShareText(int64_t count, int64_t total) {
-    const int64_t tenths = int64_t(std::floor(double(SharePercent(count, total)) * 10.0 + 0.5));
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
-
-double ShareNumber(int64_t count, int64_t total) { return std::strtod(ShareText(count, total).c_str(), nullptr); }
+double ShareNumber(int32_t count, int32_t total) { return std::strtod(ShareText(count, total).c_str(), nullptr); }
 
 bool ParseMilliseconds(const std::string& text, int64_t& microseconds) {
     const size_t point = text.find('.');
@@ -60,29 +53,29 @@ bool ParseMilliseconds(const std::string& text, int64_t& microseconds) {
 }
 
 bool ParseBoundsOption(const std::string& text, TCategoryBounds& bounds, std::string& reason) {
-    TCategoryBounds parsed = DefaultBounds;
+    TBoundTexts texts;
     size_t start = 0;
-    for (int i = 0; i < CategoryCount - 1; ++i) {
+    for (int i = 0; i < EditableBounds; ++i) {
         const size_t comma = text.find(',', start);
-        const bool last = i == CategoryCount - 2;
+        const bool last = i == EditableBounds - 1;
         if (last != (comma == std::string::npos)) {
             reason = u8"нужно ровно пять границ через запятую";
             return false;
         }
-        const std::string item = text.substr(start, last ? std::string::npos : comma - start);
-        int64_t ms = 0;
-        if (!ParseWhole(item, INT64_MAX / 1000 - 1, ms)) {
-            reason = u8"граница «" + item + u8"» не целое число миллисекунд";
-            return false;
-        }
-        parsed[i] = ms * 1000;
-        if (i > 0 && parsed[i] <= parsed[i - 1]) {
-            reason = u8"границы должны строго возрастать";
-            return false;
-        }
+        texts[i] = text.substr(start, last ? std::string::npos : comma - start);
         start = comma + 1;
     }
-    bounds = parsed;
+    TEditableBounds parsed;
+    const int wrong = FirstWrongBound(texts, parsed);
+    if (wrong >= 0) {
+        int64_t unused;
+        reason = ParseBoundMilliseconds(texts[wrong], unused)
+                     ? u8"границы должны строго возрастать"
+                     : u8"граница «" + texts[wrong] + u8"» не целое число миллисекунд";
+        return false;
+    }
+    for (int i = 0; i < EditableBounds; ++i) bounds[i] = parsed[i];
+    bounds[CategoryCount - 1] = INT64_MAX;
     return true;
 }
 

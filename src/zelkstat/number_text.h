@@ -5,6 +5,7 @@
 #include <string>
 
 #include "categories.h"
+#include "main_window_text.h"
 
 // Microseconds as milliseconds with two decimals, as the viewer's "%0.2f".
 std::string MsText(int64_t microseconds);
@@ -13,18 +14,16 @@ std::string MsText(long double microseconds);
 double MsNumber(int64_t microseconds);
 double MsNumber(long double microseconds);
 
-// The viewer's share: count / total x 100 in single precision, one decimal,
-// halves away from zero.
-std::string ShareText(int64_t count, int64_t total);
-double ShareNumber(int64_t count, int64_t total);
+// The share as the panel writes it (ShareText), and as a JSON number.
+double ShareNumber(int32_t count, int32_t total);
 
 // A time in milliseconds with at most three decimals ("50", "0.5", "-1") as
 // microseconds; false for anything else or a value out of range.
 bool ParseMilliseconds(const std::string& text, int64_t& microseconds);
 
-// "B1,B2,B3,B4,B5": whole milliseconds, strictly rising (the settings
-// dialog's rule), into the first five bounds in microseconds; the sixth stays
-// INT64_MAX. False with a Russian reason otherwise.
+// "B1,B2,B3,B4,B5" by the settings dialog's rule (FirstWrongBound: whole
+// milliseconds, strictly rising), into the first five bounds in
+// microseconds; the sixth is INT64_MAX. False with a Russian reason otherwise.
 bool ParseBoundsOption(const std::string& text, TCategoryBounds& bounds, std::string& reason);
 
 // The label of a category in UTF-8 ("≤3" … "больше").

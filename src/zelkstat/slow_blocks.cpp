@@ -2,20 +2,31 @@
 
 #include <algorithm>
 
+#include "block_scan.h"
+
 TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over, int32_t gap) {
     TSlowScan scan;
+    ReserveRanges(scan.Ranges, count);
     TStepFinder step;
     TSlowRangeMerger merger(over, gap);
     auto keep = [&](const TSlowRange& range) {
         scan.Ranges.push_back(range);
         scan.SlowBlocks += range.Slow;
     };
-    // The step is found in the same pass, block by block, while the records are in the cache.
-    constexpr int32_t BlockRecords = 4096;
-    for (int32_t begin = 0; begin < count; begin += BlockRecords) {
-        const int32_t end = std::min(count, begin + BlockRecords);
-        step.AddBlock(records + begin, end - begin);
-        for (int32_t i = begin; i < end; ++i) merger.Add(i, records[i], keep);
+    // The step is found in the same look at each block. Slow blocks are
+    // rare: the merger sees only the records of a group that holds one.
+    for (int32_t begin = 0; begin < count; begin += ScanBlockRecords) {
+        const int32_t size = std::min(count - begin, ScanBlockRecords);
+        const TScanRecord* block = records + begin;
+        uint64_t stepLba, previous;
+        const bool expected = step.Expects(stepLba, previous);
+        const TBlockScan scan = ScanBlock(block, size, over, stepLba, previous);
+        for (uint64_t groups = scan.SlowGroups; groups != 0; groups &= groups - 1) {
+            const int32_t first = int32_t(__builtin_ctzll(groups)) * ScanGroupRecords;
+            const int32_t end = std::min(size, first + ScanGroupRecords);
+            for (int32_t i = first; i < end; ++i) merger.Add(begin + i, block[i], keep);
+        }
+        step.AddChecked(block, size, expected && scan.Steady);
     }
     merger.Finish(keep);
     scan.Step = step.Finish(records, count);

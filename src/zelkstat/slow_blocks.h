@@ -61,6 +61,13 @@ void ForEachSlowRange(const TScanRecord* records, int32_t count, int64_t over, i
     merger.Finish(report);
 }
 
+// Room for a range in 64 records, at most 2^20: only what is written is
+// ever touched, and a long list is not copied again and again while it grows.
+template <class TRange>
+void ReserveRanges(std::vector<TRange>& ranges, int32_t records) {
+    ranges.reserve(size_t(records / 64 < (1 << 20) ? records / 64 : (1 << 20)));
+}
+
 struct TSlowScan {
     TLbaStep Step;
     std::vector<TSlowRange> Ranges;

@@ -3,33 +3,28 @@
 #include <algorithm>
 
 #include "png_writer.h"
+#include "strip_columns.h"
 
 TMapPlan PlanMap(int32_t records, int32_t width, int32_t height) {
+    // Sides up to MaxMapSide: width x width and width x height fit int32.
     TMapPlan plan;
     plan.Width = width;
-    const int64_t n = std::max<int32_t>(records, 1);
     if (height > 0) {
         plan.Height = height;
-        plan.GroupRecords = std::max<int64_t>(1, (n + int64_t(width) * height - 1) / (int64_t(width) * height));
+        plan.GroupRecords = StripGroupSize(records, width * height);
         return plan;
     }
-    const int64_t square = int64_t(width) * width;
-    plan.GroupRecords = std::max<int64_t>(1, (n + square - 1) / square);
+    plan.GroupRecords = StripGroupSize(records, width * width);
     const int64_t rowRecords = int64_t(width) * plan.GroupRecords;
-    plan.Height = int32_t((n + rowRecords - 1) / rowRecords);
+    plan.Height = int32_t((std::max<int64_t>(records, 1) + rowRecords - 1) / rowRecords);
     return plan;
 }
 
 std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan) {
     const int64_t cells = int64_t(plan.Width) * plan.Height;
     std::vector<uint8_t> map(size_t(cells), NoGroup);
-    int64_t cell = 0;
-    for (int64_t begin = 0; begin < count && cell < cells; begin += plan.GroupRecords, ++cell) {
-        const int64_t end = std::min<int64_t>(count, begin + plan.GroupRecords);
-        int64_t slowest = 0;  // the strip's rule: times of 0 and below count as 0
-        for (int64_t i = begin; i < end; ++i) slowest = std::max(slowest, records[i].Time);
-        map[size_t(cell)] = uint8_t(ClassifyTime(slowest));
-    }
+    const int64_t covered = std::min<int64_t>(count, cells * plan.GroupRecords);
+    ClassifyGroups(records, int32_t(covered), int32_t(plan.GroupRecords), map.data());
     return map;
 }
 

@@ -2,7 +2,7 @@
 // The whole log as one picture: the records in order fill Width x Height
 // cells row by row, GroupRecords to a cell, each cell in the category of its
 // group's slowest block by the overview strip's rule (running maximum from
-// 0); black where no group lands.
+// 0, the same grouping as the strip's); black where no group lands.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#include "time_tally.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZELKSTAT_WIDE_RANKS 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr int FineBits = 16;
@@ -22,21 +29,31 @@ void PrepareFine(TSearch& search) {
     search.Fine.assign(size_t(width >> search.Shift) + 1, 0);
 }
 
-// One pass over the records for N searches of different spans; N is a
-// constant so that the spans stay in registers.
+constexpr size_t MaxSpans = 3;
+
+// The spans of one pass: a time counts in span k when time - Low[k] (wrapping)
+// is at most Width[k].
+struct TFineSpans {
+    size_t Count = 0;
+    uint64_t Low[MaxSpans], Width[MaxSpans];
+    int Shift[MaxSpans];
+    uint32_t* Fine[MaxSpans];
+};
+
+// Records [begin, end) into the fine counters; N is a constant so that the
+// spans stay in registers.
 template <size_t N>
-void CountFineSpans(const TScanRecord* records, int32_t count, TSearch* const* searches) {
+void CountFineRecords(const TScanRecord* records, int32_t begin, int32_t end, const TFineSpans& spans) {
     uint64_t low[N], width[N];
     int shift[N];
     uint32_t* fine[N];
     for (size_t k = 0; k < N; ++k) {
-        PrepareFine(*searches[k]);
-        low[k] = uint64_t(searches[k]->Span.Low);
-        width[k] = uint64_t(searches[k]->Span.High) - low[k];
-        shift[k] = searches[k]->Shift;
-        fine[k] = searches[k]->Fine.data();
+        low[k] = spans.Low[k];
+        width[k] = spans.Width[k];
+        shift[k] = spans.Shift[k];
+        fine[k] = spans.Fine[k];
     }
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = begin; i < end; ++i) {
         const uint64_t time = uint64_t(records[i].Time);
         for (size_t k = 0; k < N; ++k) {
             const uint64_t offset = time - low[k];
@@ -45,12 +62,71 @@ void CountFineSpans(const TScanRecord* records, int32_t count, TSearch* const* s
     }
 }
 
-void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSearch*>& searches) {
-    switch (searches.size()) {
-        case 1: CountFineSpans<1>(records, count, searches.data()); break;
-        case 2: CountFineSpans<2>(records, count, searches.data()); break;
-        default: CountFineSpans<3>(records, count, searches.data()); break;
+void CountFinePlain(const TScanRecord* records, int32_t begin, int32_t end, const TFineSpans& spans) {
+    switch (spans.Count) {
+        case 1: CountFineRecords<1>(records, begin, end, spans); break;
+        case 2: CountFineRecords<2>(records, begin, end, spans); break;
+        default: CountFineRecords<3>(records, begin, end, spans); break;
     }
+}
+
+#ifdef ZELKSTAT_WIDE_RANKS
+
+// The spans hold few of the times: four records a step are looked at
+// together (the layout of TallyTimesAboveWide), and counted one by one only
+// when one of them lies in a span.
+__attribute__((target("avx2"))) void CountFineWide(const TScanRecord* records, int32_t count, const TFineSpans& spans) {
+    const __m256i sign = _mm256_set1_epi64x(INT64_MIN);
+    __m256i low[MaxSpans], width[MaxSpans];  // width in offset binary, for the unsigned compare
+    for (size_t k = 0; k < spans.Count; ++k) {
+        low[k] = _mm256_set1_epi64x(int64_t(spans.Low[k]));
+        width[k] = _mm256_xor_si256(_mm256_set1_epi64x(int64_t(spans.Width[k])), sign);
+    }
+    const auto* pairs = reinterpret_cast<const __m256i*>(records);
+    int32_t i = 0;
+    for (; i + 3 < count; i += 4) {
+        const __m256i times =
+            _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2), _mm256_loadu_si256(pairs + i / 2 + 1));
+        __m256i outside = _mm256_set1_epi64x(-1);
+        for (size_t k = 0; k < spans.Count; ++k) {
+            const __m256i offset = _mm256_xor_si256(_mm256_sub_epi64(times, low[k]), sign);
+            outside = _mm256_and_si256(outside, _mm256_cmpgt_epi64(offset, width[k]));
+        }
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(outside)) != 0xF) CountFinePlain(records, i, i + 4, spans);
+    }
+    CountFinePlain(records, i, count, spans);
+}
+
+bool WideRanks() {
+    static const bool wide = WideTallyAvailable();
+    return wide;
+}
+
+#else
+
+void CountFineWide(const TScanRecord* records, int32_t count, const TFineSpans& spans) {
+    CountFinePlain(records, 0, count, spans);
+}
+
+bool WideRanks() { return false; }
+
+#endif
+
+// One pass over the records for the searches of different spans.
+void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSearch*>& searches) {
+    TFineSpans spans;
+    spans.Count = std::min(searches.size(), MaxSpans);
+    for (size_t k = 0; k < spans.Count; ++k) {
+        PrepareFine(*searches[k]);
+        spans.Low[k] = uint64_t(searches[k]->Span.Low);
+        spans.Width[k] = uint64_t(searches[k]->Span.High) - spans.Low[k];
+        spans.Shift[k] = searches[k]->Shift;
+        spans.Fine[k] = searches[k]->Fine.data();
+    }
+    if (WideRanks())
+        CountFineWide(records, count, spans);
+    else
+        CountFinePlain(records, 0, count, spans);
 }
 
 void Narrow(TSearch& search) {

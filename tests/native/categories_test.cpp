@@ -59,6 +59,9 @@ TEST_F(CategoriesTest, CountsAgreeWithClassifyTimeForAnyBoundOrder) {
         std::array<int32_t, CategoryCount> expected = {};
         for (int64_t t : times) ++expected[ClassifyTime(t)];
         EXPECT_EQ(CategoryCounts, expected) << "first bound " << bounds[0];
+        const TCategoryTally tally = StartCategoryTally();
+        for (int64_t t : times)
+            EXPECT_EQ(TallyCategory(tally, t), ClassifyTime(t)) << t << ", first bound " << bounds[0];
     }
 }
 

@@ -1,0 +1,73 @@
+// The compare's count of a chunk: both forms against the definition.
+#include "move_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sample_log.h"
+#include "time_tally.h"
+
+namespace {
+
+struct TExpected {
+    std::vector<uint32_t> Moves = std::vector<uint32_t>(MoveCells, 0);
+    std::vector<int32_t> Worse;
+    bool SameLbas = true;
+};
+
+TExpected Expected(const std::vector<TScanRecord>& before, const std::vector<TScanRecord>& after) {
+    TExpected expected;
+    for (size_t k = 0; k < before.size(); ++k) {
+        const int was = ClassifyTime(before[k].Time), is = ClassifyTime(after[k].Time);
+        ++expected.Moves[size_t(was * CategoryCount + is)];
+        if (is > was) expected.Worse.push_back(int32_t(k));
+        expected.SameLbas = expected.SameLbas && before[k].Lba == after[k].Lba;
+    }
+    return expected;
+}
+
+void ExpectMoves(const TChunkMoves& moves, const TExpected& expected, const char* form, size_t length) {
+    std::vector<uint32_t> summed(MoveCells, 0);
+    for (int c = 0; c < MoveCells; ++c)
+        for (int copy = 0; copy < MoveCopies; ++copy) summed[size_t(c)] += moves.Moves[copy][c];
+    EXPECT_EQ(summed, expected.Moves) << form << " " << length;
+    EXPECT_EQ(std::vector<int32_t>(moves.Worse, moves.Worse + moves.WorseCount), expected.Worse)
+        << form << " " << length;
+    EXPECT_EQ(moves.SameLbas, expected.SameLbas) << form << " " << length;
+}
+
+TEST(CountMoves, BothFormsCountTheMovesTheWorseBlocksAndTheLbaMatch) {
+    std::vector<TScanRecord> before, after;
+    for (int64_t i = 0; i < MoveChunkRecords; ++i) {
+        before.push_back({i * 256, SampleTime(1, i)});
+        after.push_back({i * 256, SampleTime(2, i)});
+    }
+    before[5].Time = INT64_MIN;
+    after[6].Time = INT64_MAX;
+    after[9].Time = -1;
+    const TCategoryBounds boundSets[] = {DefaultBounds, {10000, 5000, 50000, 150000, 500000, INT64_MAX}};
+    for (const TCategoryBounds& bounds : boundSets) {
+        CategoryBounds = bounds;
+        const TCategoryTally tally = StartCategoryTally();
+        for (int32_t differAt : {-1, 2, 7, MoveChunkRecords - 1}) {
+            std::vector<TScanRecord> shifted = after;
+            if (differAt >= 0) shifted[size_t(differAt)].Lba += 1;
+            for (size_t length : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(8), size_t(11),
+                                  size_t(100), size_t(MoveChunkRecords)}) {
+                const std::vector<TScanRecord> b(before.begin(), before.begin() + length);
+                const std::vector<TScanRecord> a(shifted.begin(), shifted.begin() + length);
+                const TExpected expected = Expected(b, a);
+                TChunkMoves moves;
+                CountMovesPlain(b.data(), a.data(), int32_t(length), tally, moves);
+                ExpectMoves(moves, expected, "plain", length);
+                if (!WideTallyAvailable()) continue;  // the wide form would not run here
+                CountMovesWide(b.data(), a.data(), int32_t(length), tally, moves);
+                ExpectMoves(moves, expected, "wide", length);
+            }
+        }
+    }
+    CategoryBounds = DefaultBounds;
+}
+
+}  // namespace
