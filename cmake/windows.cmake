@@ -64,6 +64,11 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
+  # Damaged files and awkward paths through the real program.
+  add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp
+    PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  add_dependencies(hostile_tests vararuvido)
+
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)
   target_link_libraries(vdriver PRIVATE test_support)

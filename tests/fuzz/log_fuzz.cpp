@@ -21,8 +21,8 @@ void Check(bool holds) {
 
 // The acceptance rule by its definition, apart from the code under test.
 bool IsValidLog(const uint8_t* data, uint32_t size) {
-    const uint32_t length = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                            uint32_t(data[3]) << 24;
+    const uint32_t length =
+        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
     return length >= 1 && length < size && (size - length) % RecordSize == 0;
 }
 
@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckLayout(data, fileSize, layout);
 
     // As the loader does: the header is the only copy, then the records are published in place.
-    std::string header(reinterpret_cast<const char*>(data) + layout.HeaderBegin,
-                       layout.HeaderEnd - layout.HeaderBegin);
+    std::string header(reinterpret_cast<const char*>(data) + layout.HeaderBegin, layout.HeaderEnd - layout.HeaderBegin);
     PublishLog(data, layout, std::move(header));
     CheckPublished(data, layout);
     Check(LogHeaderText.compare(0, std::string::npos, reinterpret_cast<const char*>(data) + layout.HeaderBegin,
