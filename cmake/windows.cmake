@@ -5,6 +5,12 @@ add_library(vararuvido_win STATIC
   src/app/main_window.cpp
   src/app/message_loop.cpp
   src/app/shared_resources.cpp
+  src/controls/block_map_view.cpp
+  src/controls/color_box.cpp
+  src/controls/DIB8picture.cpp
+  src/controls/picture_window.cpp
+  src/controls/scale_view.cpp
+  src/controls/window_classes.cpp
   src/log/category_resources.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
@@ -59,6 +65,18 @@ if(BUILD_TESTING)
   # registry take turns.
   add_wine_tests(registry_tests SOURCES tests/win32/config_test.cpp tests/win32/message_loop_test.cpp
     PROPERTIES RESOURCE_LOCK registry)
+
+  # Real windows of the program's own controls, read back pixel by pixel and
+  # clicked with real input: one at a time on the display, so that no other
+  # test's window covers them.
+  add_wine_tests(controls_tests SOURCES
+    tests/win32/control_fixture.cpp
+    tests/win32/color_box_test.cpp
+    tests/win32/window_classes_test.cpp
+    tests/win32/dib8_picture_test.cpp
+    tests/win32/block_map_view_test.cpp
+    tests/win32/scale_view_test.cpp
+    PROPERTIES RESOURCE_LOCK display)
 
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")

@@ -14,6 +14,7 @@
 #include "scan_log_loader.h"
 #include "scope_exit.h"
 #include "shared_resources.h"
+#include "vararuvido_ctls.h"
 #include "vararuvido_config.h"
 
 namespace {
@@ -33,6 +34,7 @@ void RunViewer() {
     LoadConfiguration();
     LoadSharedResources();
     InitCommonControls();
+    RegisterWindowClasses();
     TScopeExit freeResources(FreeSharedResources);
     LogFile = new TMappedFile(LogFileName);
     TScopeExit closeLog(CloseLogFile);  // frees whichever log is open by then

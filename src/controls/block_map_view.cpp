@@ -1,0 +1,190 @@
+// The block map view: every record of the open log as a square of its
+// category's colour, scrolled by whole rows, reporting to its parent.
+#include "block_map_view.h"
+
+#include <algorithm>
+
+#include "category_resources.h"
+#include "message_loop.h"
+#include "picture_window.h"
+#include "scan_log.h"
+#include "vararuvido_config.h"
+#include "vararuvido_ctls.h"
+#include "view_layout.h"
+#include "window_record.h"
+
+int32_t ViewWidth, ViewHeight;
+int32_t BlocksPerRow, RowCount, VisibleRows, VisibleBlocks;
+int32_t GridWidth, GridHeight, MaxTopRow, PageRows;
+int32_t TopRow;
+
+namespace {
+
+TViewLayout CurrentLayout() {
+    TViewLayout layout;
+    layout.BlocksPerRow = BlocksPerRow;
+    layout.RowCount = RowCount;
+    layout.CellSize = CellSize;
+    layout.VisibleRows = VisibleRows;
+    layout.VisibleBlocks = VisibleBlocks;
+    layout.GridWidth = GridWidth;
+    layout.GridHeight = GridHeight;
+    layout.MaxTopRow = MaxTopRow;
+    layout.PageRows = PageRows;
+    return layout;
+}
+
+void ComputeLayout(HWND view) {
+    const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, BlockSize, RecordCount);
+    BlocksPerRow = layout.BlocksPerRow;
+    RowCount = layout.RowCount;
+    CellSize = layout.CellSize;
+    GridWidth = layout.GridWidth;
+    VisibleRows = layout.VisibleRows;
+    GridHeight = layout.GridHeight;
+    VisibleBlocks = layout.VisibleBlocks;
+    MaxTopRow = layout.MaxTopRow;
+    PageRows = layout.PageRows;
+    // Range only: the thumb is not proportional, and with nothing to scroll the bar stays, disabled.
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = MaxTopRow;
+    SetScrollInfo(view, SB_VERT, &info, TRUE);
+}
+
+void SendNotify(HWND view, UINT code, int32_t index) {
+    TViewNotify notify = {};
+    notify.Header.hwndFrom = view;
+    notify.Header.idFrom = ControlIdOf(view);
+    notify.Header.code = code;
+    notify.Index = index;
+    SendMessageA(ParentOf(view), WM_NOTIFY, notify.Header.idFrom, LPARAM(&notify));
+}
+
+// The thumb's full position: WM_VSCROLL's 16 bits wrap past 65,535 rows.
+int32_t TrackPosition(HWND view) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(view, SB_VERT, &info);
+    return info.nTrackPos;
+}
+
+void HandleScroll(HWND view, int code) {
+    const int32_t track = code == SB_THUMBTRACK ? TrackPosition(view) : 0;
+    const int32_t row = ScrolledTopRow(code, TopRow, MaxTopRow, PageRows, track);
+    if (row == TopRow) return;
+    TopRow = row;
+    SetScrollPos(view, SB_VERT, TopRow, TRUE);
+    RenderMap(view);
+    SendNotify(view, VIEWN_TOPROWCHANGED, int32_t(int64_t(TopRow) * BlocksPerRow));
+}
+
+void ShowRow(HWND view, int64_t row, bool forced) {
+    const int32_t clamped = ClampRow(row, MaxTopRow);
+    if (!forced && clamped == TopRow) return;
+    TopRow = clamped;
+    RenderMap(view);
+    SetScrollPos(view, SB_VERT, TopRow, TRUE);
+}
+
+// The block that was first on screen stays in the top row.
+void Relayout(HWND view) {
+    const int32_t oldTopRow = TopRow, oldBlocksPerRow = BlocksPerRow;
+    ComputeLayout(view);
+    ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, BlocksPerRow), true);
+}
+
+void OnKeyDown(HWND view, WPARAM key) {
+    struct TKeyScroll {
+        WPARAM Key;
+        int Code;
+    };
+    static const TKeyScroll keys[] = {
+        {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN}, {VK_HOME, SB_TOP},
+        {VK_END, SB_BOTTOM},   {VK_UP, SB_LINEUP},     {VK_DOWN, SB_LINEDOWN},
+    };
+    for (const TKeyScroll& entry : keys)
+        if (entry.Key == key) HandleScroll(view, entry.Code);
+}
+
+// One message moves one page, whatever the size of the turn.
+void OnMouseWheel(HWND view, WPARAM wParam) {
+    const short delta = short(HIWORD(wParam));
+    if (delta > 0) HandleScroll(view, SB_PAGEUP);
+    if (delta < 0) HandleScroll(view, SB_PAGEDOWN);
+}
+
+void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
+    const TBlockAt at = BlockAtPoint(CurrentLayout(), BlockSize, TopRow, RecordCount, LOWORD(lParam), HIWORD(lParam));
+    if (at.Hit == TBlockHit::Outside) return;
+    SendNotify(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
+}
+
+void OnCreate(HWND view) {
+    const TPictureWindowData& record = CreatePictureWindowData(view);
+    ViewWidth = record.Picture->BoundsRect.right;
+    ViewHeight = record.Picture->BoundsRect.bottom;
+    TopRow = 0;
+    ComputeLayout(view);
+    RenderMap(view);
+}
+
+void OnPaint(HWND view) {
+    PAINTSTRUCT paint;
+    BeginPaint(view, &paint);
+    RenderMap(view);  // through the kept context, not the paint context
+    EndPaint(view, &paint);
+}
+
+void OnPaletteChanged(HWND view) {
+    WindowRecord<TPictureWindowData>(view)->Picture->SetColorTable(CategoryCount, CategoryPalette);
+    RenderMap(view);
+}
+
+LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        OnCreate(view);
+        return 0;
+    }
+    if (!WindowRecord<TPictureWindowData>(view)) return DefWindowProcA(view, message, wParam, lParam);
+    switch (message) {
+        case WM_DESTROY: DestroyPictureWindowData(view); return 0;
+        case WM_PAINT: OnPaint(view); return 0;
+        case WM_GETDLGCODE: return DLGC_WANTARROWS;
+        case WM_KEYDOWN: OnKeyDown(view, wParam); return 0;
+        case WM_VSCROLL: HandleScroll(view, LOWORD(wParam)); return 0;
+        case WM_MOUSEMOVE: ReportBlockAt(view, lParam, (wParam & MK_LBUTTON) != 0); return 0;
+        case WM_LBUTTONDOWN: ReportBlockAt(view, lParam, true); return 0;
+        case WM_MOUSEWHEEL: OnMouseWheel(view, wParam); return 0;
+        case VIEW_RELAYOUT: Relayout(view); return 0;
+        case VIEW_SCROLLTOROW: ShowRow(view, int32_t(lParam), false); return 0;
+        case VIEW_PALETTECHANGED: OnPaletteChanged(view); return 0;
+    }
+    return DefWindowProcA(view, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RenderMap(HWND view) {
+    const TPictureWindowData& record = *WindowRecord<TPictureWindowData>(view);
+    const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
+    FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
+    // Each square by its category's palette index, straight into the bits: the
+    // bytes a fill with that category's brush leaves, at a small part of the cost.
+    const int64_t first = int64_t(TopRow) * BlocksPerRow;
+    const int64_t count = std::min<int64_t>(VisibleBlocks, RecordCount - first);
+    if (count > 0) PaintBlockSquares(canvas, LogRecords + first, count, BlocksPerRow, BlockSize, CellSize);
+    BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, record.Picture->DC, 0, 0, SRCCOPY);
+}
+
+LRESULT CALLBACK ViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return HandleMessage(view, message, wParam, lParam);
+    } catch (...) {
+        DeferException();
+        return message == WM_CREATE ? -1 : 0;
+    }
+}

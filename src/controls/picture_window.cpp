@@ -1,0 +1,28 @@
+#include "picture_window.h"
+
+#include "category_resources.h"
+#include "window_record.h"
+
+TPictureWindowData& CreatePictureWindowData(HWND window) {
+    auto* record = new TPictureWindowData;
+    SetWindowRecord(window, record);
+    RECT client = {};
+    GetClientRect(window, &client);
+    record->WindowDC = GetDC(window);
+    record->Picture = std::make_unique<TDIB8Picture>(client.right, client.bottom, CategoryCount, CategoryPalette);
+    return *record;
+}
+
+void DestroyPictureWindowData(HWND window) {
+    TPictureWindowData* record = WindowRecord<TPictureWindowData>(window);
+    if (!record) return;  // WM_CREATE failed before the record was stored
+    record->Picture.reset();
+    ReleaseDC(window, record->WindowDC);
+    delete record;
+    SetWindowRecord(window, nullptr);
+}
+
+TIndexCanvas FlushedCanvas(const TDIB8Picture& picture) {
+    GdiFlush();
+    return picture.Canvas();
+}

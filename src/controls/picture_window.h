@@ -1,0 +1,21 @@
+#pragma once
+// The record that the block map view and the overview strip keep in extra
+// slot 0: their own device context and their picture.
+#include <windows.h>
+
+#include <memory>
+
+#include "DIB8picture.h"
+
+struct TPictureWindowData {
+    HDC WindowDC = nullptr;                 // the window's own context (CS_OWNDC), kept for its whole life
+    std::unique_ptr<TDIB8Picture> Picture;  // the client's size at creation, the category colours first
+};
+
+// For WM_CREATE: the record, stored in slot 0, with a picture of the client area.
+TPictureWindowData& CreatePictureWindowData(HWND window);
+// For WM_DESTROY: the picture, the context and the record, in this order.
+void DestroyPictureWindowData(HWND window);
+
+// Writes straight into the picture's pixels: first what GDI still owes it.
+TIndexCanvas FlushedCanvas(const TDIB8Picture& picture);

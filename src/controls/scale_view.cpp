@@ -1,0 +1,63 @@
+// The overview strip: the whole log at once, one pixel column per group of
+// consecutive records, coloured by the group's slowest record.
+#include "category_resources.h"
+#include "message_loop.h"
+#include "picture_window.h"
+#include "scan_log.h"
+#include "strip_columns.h"
+#include "vararuvido_ctls.h"
+#include "window_record.h"
+
+namespace {
+
+// Each column holds its category's palette index, so a recolouring needs only
+// the colour table (SCALEVIEW_PALETTECHANGED), never a new pass over the log.
+void RenderStrip(const TDIB8Picture& picture) {
+    const TIndexCanvas canvas = FlushedCanvas(picture);
+    FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
+    PaintStrip(canvas, LogRecords, RecordCount);
+}
+
+void OnPaint(HWND strip, const TPictureWindowData& record) {
+    PAINTSTRUCT paint;
+    BeginPaint(strip, &paint);
+    record.Picture->Draw(record.WindowDC);  // the picture as it is: painting never recomputes
+    EndPaint(strip, &paint);
+}
+
+void OnRedraw(const TPictureWindowData& record) {
+    RenderStrip(*record.Picture);
+    record.Picture->Draw(record.WindowDC);
+}
+
+void OnPaletteChanged(const TPictureWindowData& record) {
+    record.Picture->SetColorTable(CategoryCount, CategoryPalette);
+    record.Picture->Draw(record.WindowDC);
+}
+
+LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        CreatePictureWindowData(strip);  // nothing painted until the first SCALEVIEW_REDRAW
+        return 0;
+    }
+    const TPictureWindowData* record = WindowRecord<TPictureWindowData>(strip);
+    if (!record) return DefWindowProcA(strip, message, wParam, lParam);
+    switch (message) {
+        case WM_DESTROY: DestroyPictureWindowData(strip); return 0;
+        case WM_PAINT: OnPaint(strip, *record); return 0;
+        case SCALEVIEW_REDRAW: OnRedraw(*record); return 0;
+        case SCALEVIEW_PALETTECHANGED: OnPaletteChanged(*record); return 0;
+    }
+    return DefWindowProcA(strip, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ScaleViewWndProc(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return HandleMessage(strip, message, wParam, lParam);
+    } catch (...) {
+        DeferException();
+        return message == WM_CREATE ? -1 : 0;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The overview strip's grouping: the whole log in at most one pixel column
+// per group of consecutive records, each coloured by its slowest record.
+#include <cstdint>
+
+#include "index_canvas.h"
+#include "scan_record.h"
+
+// Records per column: the smallest group size whose columns fit in width
+// (ceil(recordCount / width), at least 1), so that every record lies in a
+// visible column.
+int32_t StripGroupSize(int32_t recordCount, int32_t width);
+
+// Writes the category of each column's slowest record (running maximum from
+// 0, so times of 0 or below count as 0) into categories[0 .. columns) and
+// returns the number of columns, at most width. Reads every record once.
+int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, int32_t width, uint8_t* categories);
+
+// Classifies the records into the canvas's top row and repeats it down the
+// full height; columns past the last group keep what they had.
+void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount);

@@ -1,0 +1,44 @@
+// Registration of the program's window classes: the three controls and the
+// dialog class of the main and about dialogs.
+#include "shared_resources.h"
+#include "sys_error.h"
+#include "vararuvido_ctls.h"
+
+namespace {
+
+struct TClassRow {
+    const char* Name;
+    WNDPROC Procedure;
+    int WindowExtra;
+    HICON Icon;
+    HCURSOR Cursor;
+    HBRUSH Background;
+};
+
+}  // namespace
+
+void RegisterWindowClasses() {
+    // The controls keep a pointer to their record in extra slot 0.
+    const int recordSlot = sizeof(LONG_PTR);
+    const TClassRow rows[] = {
+        {VIEW_CLASS, ViewWndProc, recordSlot, nullptr, ViewCursor, BlackBrush},
+        {COLORBOX_CLASS, ColorBoxWndProc, recordSlot, nullptr, HandCursor, nullptr},
+        {SCALEVIEW_CLASS, ScaleViewWndProc, recordSlot, nullptr, ArrowCursor, BlackBrush},
+        {DIALOG_CLASS, DefDlgProcA, DLGWINDOWEXTRA, MainIcon, ArrowCursor, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
+    };
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    // Own contexts: each control takes its context once and keeps it. No double clicks.
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    for (const TClassRow& row : rows) {
+        windowClass.lpszClassName = row.Name;
+        windowClass.lpfnWndProc = row.Procedure;
+        windowClass.cbWndExtra = row.WindowExtra;
+        windowClass.hIcon = row.Icon;
+        windowClass.hCursor = row.Cursor;
+        windowClass.hbrBackground = row.Background;
+        if (!RegisterClassExA(&windowClass))
+            RaiseError("Не удалось зарегистрировать оконный класс \"%s\"", row.Name, true);
+    }
+}

@@ -1,0 +1,123 @@
+#include "control_fixture.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "category_resources.h"
+#include "scan_log.h"
+#include "shared_resources.h"
+#include "vararuvido_ctls.h"
+
+namespace {
+
+const char* const ParentClass = "vararuvido.test.parent";
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* parent = reinterpret_cast<TTestParent*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (parent) {
+        switch (message) {
+            case WM_NOTIFY: {
+                const auto* notify = reinterpret_cast<const TViewNotify*>(lParam);
+                parent->Notifies.push_back(
+                    {notify->Header.code, notify->Index, notify->Header.idFrom, notify->Header.hwndFrom});
+                return 0;
+            }
+            case WM_COMMAND: parent->Commands.push_back({wParam, lParam}); return 0;
+            case WM_LBUTTONDOWN: ++parent->ButtonDowns; return 0;
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterParentClass() {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = ParentProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = ParentClass;
+    RegisterClassExA(&windowClass);  // fails harmlessly when already there
+}
+
+}  // namespace
+
+void PrepareControls() {
+    if (!BlackBrush) LoadSharedResources();
+    WNDCLASSEXA existing = {};
+    existing.cbSize = sizeof existing;
+    if (!GetClassInfoExA(GetModuleHandleA(nullptr), VIEW_CLASS, &existing)) RegisterWindowClasses();
+    RegisterParentClass();
+}
+
+TTestParent::TTestParent(int x, int y, int width, int height) {
+    PrepareControls();
+    window_ = CreateWindowExA(WS_EX_TOPMOST, ParentClass, "controls", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
+                              width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!window_) throw std::runtime_error("CreateWindowEx failed, error " + std::to_string(GetLastError()));
+    SetWindowLongPtrA(window_, GWLP_USERDATA, LONG_PTR(this));
+    PumpMessages();
+}
+
+TTestParent::~TTestParent() {
+    DestroyWindow(window_);
+    PumpMessages();
+}
+
+void TTestParent::Clear() {
+    Notifies.clear();
+    Commands.clear();
+    ButtonDowns = 0;
+}
+
+HWND CreateChild(const char* className, HWND parent, int id, DWORD style, DWORD exStyle, int x, int y, int clientWidth,
+                 int clientHeight) {
+    RECT frame = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    if (style & WS_VSCROLL) frame.right += GetSystemMetrics(SM_CXVSCROLL);
+    HWND child = CreateWindowExA(exStyle, className, "", WS_CHILD | style, x, y, frame.right - frame.left,
+                                 frame.bottom - frame.top, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
+                                 GetModuleHandleA(nullptr), nullptr);
+    if (!child) throw std::runtime_error(std::string("no window of ") + className);
+    PumpMessages();
+    return child;
+}
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        PumpMessages();
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+void ClickAt(HWND window, int x, int y) {
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    SetCursorPos(point.x, point.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+std::vector<TScanRecord> RecordsWithTimes(const std::vector<int64_t>& times) {
+    std::vector<TScanRecord> records(times.size());
+    for (size_t i = 0; i < times.size(); ++i) records[i] = {int64_t(i), times[i]};
+    return records;
+}
+
+void ShowLog(const std::vector<TScanRecord>& records) {
+    LogRecords = records.data();
+    RecordCount = int32_t(records.size());
+}
