@@ -18,3 +18,5 @@ endfunction()
 
 add_fuzz_target(log)
 add_fuzz_target(categories)
+add_fuzz_target(layout)
+add_fuzz_target(strip)

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The long fuzz campaign: every libFuzzer target for RUNS executions (all at
-# once, one core each), from the committed seeds plus what earlier campaigns
-# found, then the source coverage the resulting corpus reaches. Writes a
-# report to build/fuzz/campaign/report.txt and fails on any finding.
-#   tools/fuzz.sh [RUNS_PER_TARGET]   (default 5000000)
+# The long fuzz campaign: every libFuzzer target for SECONDS (all at once,
+# one core each), from the committed seeds plus what earlier campaigns found,
+# then the source coverage the resulting corpus reaches. Writes a report to
+# build/fuzz/campaign/report.txt and fails on any finding.
+#   tools/fuzz.sh [SECONDS_PER_TARGET]   (default 300)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build
-RUNS=${1:-5000000}
+SECONDS_PER_TARGET=${1:-300}
 
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD" fuzz fuzz-cov >/dev/null
@@ -22,7 +22,7 @@ start=$(date +%s)
 pids=()
 for t in "${targets[@]}"; do
   "$ROOT/tools/fuzz-run.sh" "$BUILD/fuzz/fuzz_$t" "$ROOT/tests/fuzz/corpus/$t" "$BUILD/fuzz/corpus/$t" \
-    -runs="$RUNS" -seed=$RANDOM >"$OUT/$t.log" 2>&1 &
+    -max_total_time="$SECONDS_PER_TARGET" -seed=$RANDOM >"$OUT/$t.log" 2>&1 &
   pids+=($!)
 done
 status=0
@@ -41,7 +41,7 @@ coverage() {  # target: the share of lines each source file under src/ has cover
 }
 
 {
-  echo "Fuzz campaign $(date -u +%FT%TZ), $seconds s, $RUNS runs per target"
+  echo "Fuzz campaign $(date -u +%FT%TZ), $seconds s, $SECONDS_PER_TARGET s per target"
   total=0
   for t in "${targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$OUT/$t.log")

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Writes the committed seed corpus of the fuzz targets from the sample-log
 # writer: small logs of several header lengths and seeds, and for the
-# category target the same records behind several sets of bounds.
+# category target the same records behind several sets of bounds. The layout
+# and strip targets read sizes and times from any bytes: they start from
+# some of the logs.
 #   make_fuzz_corpus.sh MAKE_SAMPLE_LOG [OUT]   (OUT: tests/fuzz/corpus)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 writer=$1
 out=${2:-$ROOT/tests/fuzz/corpus}
-rm -rf "$out/log" "$out/categories"
-mkdir -p "$out/log" "$out/categories"
+rm -rf "$out/log" "$out/categories" "$out/layout" "$out/strip"
+mkdir -p "$out/log" "$out/categories" "$out/layout" "$out/strip"
 
 log() {  # name, make_sample_log options
   local name=$1; shift
@@ -23,6 +25,11 @@ log length3-4 --records 4 --header-length 3
 log length4-16 --records 16 --header-length 4
 log length5-16 --records 16 --header-length 5 --seed 3
 log length40-24 --records 24 --header-length 40 --seed 9
+
+for name in standard-1 standard-8 standard-64 length40-24; do
+  cp "$out/log/$name" "$out/layout/$name"
+  cp "$out/log/$name" "$out/strip/$name"
+done
 
 # Little-endian 64-bit values as bytes (bash arithmetic is signed 64-bit).
 le64() {
