@@ -82,6 +82,10 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
+  # Who owns each GDI object, over many replacements (windows on the display: take turns).
+  add_wine_tests(ownership_tests SOURCES tests/win32/control_fixture.cpp tests/win32/ownership_test.cpp
+    PROPERTIES RESOURCE_LOCK display)
+
   # Damaged files and awkward paths through the real program.
   add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
