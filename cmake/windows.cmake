@@ -87,7 +87,7 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK display)
 
   # Damaged files and awkward paths through the real program.
-  add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp
+  add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files.cpp tests/e2e/hostile_files_test.cpp
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(hostile_tests vararuvido)
 
