@@ -12,6 +12,7 @@ if(BUILD_TESTING)
     tests/native/scan_log_test.cpp
     tests/native/main_window_text_test.cpp
     tests/native/block_size_test.cpp
+    tests/native/setup_rules_test.cpp
     tests/native/sample_log_test.cpp
     tests/native/time_tally_test.cpp
     tests/native/view_layout_test.cpp

@@ -16,7 +16,8 @@ add_library(vararuvido_win STATIC
   src/log/scan_log_loader.cpp
   src/log/sys_error.cpp
   src/settings/reg.cpp
-  src/settings/vararuvido_config.cpp)
+  src/settings/vararuvido_config.cpp
+  src/settings/vararuvido_setup.cpp)
 target_link_libraries(vararuvido_win PUBLIC vararuvido_core comctl32 comdlg32 gdi32 user32 advapi32)
 
 # The resources as an object library, so that the test programs carry them too.
@@ -44,11 +45,16 @@ if(BUILD_TESTING)
   target_include_directories(test_support PUBLIC tests/support tests/e2e)
   target_link_libraries(test_support PUBLIC vararuvido_win)
 
+  # Modal windows driven from a timer; failures are reported to GoogleTest.
+  add_library(modal_steps STATIC tests/support/modal_steps.cpp)
+  target_include_directories(modal_steps PUBLIC tests/support)
+  target_link_libraries(modal_steps PUBLIC GTest::gtest)
+
   # A test program run under Wine; discovery runs there too, at test time.
   function(add_wine_tests target)
     cmake_parse_arguments(ARG "" "" "SOURCES;PROPERTIES" ${ARGN})
     add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:vararuvido_res>)
-    target_link_libraries(${target} PRIVATE vararuvido_win test_support sample_log GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE vararuvido_win test_support modal_steps sample_log GTest::gmock GTest::gtest_main)
     target_link_options(${target} PRIVATE ${VARARUVIDO_STATIC_LINK})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}."
@@ -78,6 +84,11 @@ if(BUILD_TESTING)
     tests/win32/scale_view_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
+  # The settings dialog, modal, with its error boxes and the colour chooser.
+  # Its windows come up in the middle of the screen: it takes the display too.
+  add_wine_tests(setup_tests SOURCES tests/win32/setup_dialog_test.cpp tests/win32/setup_steps.cpp
+    PROPERTIES RESOURCE_LOCK "registry;display")
+
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
@@ -90,6 +101,11 @@ if(BUILD_TESTING)
   add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files.cpp tests/e2e/hostile_files_test.cpp
     PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(hostile_tests vararuvido)
+
+  # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
+  add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
+  target_link_libraries(setup_shot PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
+  target_link_options(setup_shot PRIVATE ${VARARUVIDO_STATIC_LINK})
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)

@@ -42,6 +42,22 @@
 #define IDC_SELECTED_LBA 2103
 #define IDC_SELECTED_TIME 2104
 
+/* Settings dialog controls */
+#define IDC_SETUP_SCALE 1000
+#define IDC_SETUP_SPIN 1001
+#define IDC_SETUP_BOUND_1 1002
+#define IDC_SETUP_BOUND_2 1003
+#define IDC_SETUP_BOUND_3 1004
+#define IDC_SETUP_BOUND_4 1005
+#define IDC_SETUP_BOUND_5 1006
+#define IDC_SETUP_RESET 1007
+#define IDC_SETUP_COLOR_1 2000
+#define IDC_SETUP_COLOR_2 2001
+#define IDC_SETUP_COLOR_3 2002
+#define IDC_SETUP_COLOR_4 2003
+#define IDC_SETUP_COLOR_5 2004
+#define IDC_SETUP_COLOR_6 2005
+
 /* Commands: menu items, accelerators and the legend's colour boxes */
 #define CMD_EXIT 2
 #define CMD_OPEN 5000

@@ -1,0 +1,128 @@
+#include "vararuvido_setup.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "block_size.h"
+#include "categories.h"
+#include "message_loop.h"
+#include "resource_ids.h"
+#include "setup_rules.h"
+#include "sys_error.h"
+#include "vararuvido_config.h"
+
+namespace {
+
+// Controls of the open dialog, taken at its initialisation.
+HWND ColorBoxes[CategoryCount];
+HWND BoundEdits[EditableBounds];
+HWND ScaleSpin;
+
+// The chooser keeps its last colour and its custom colours for the whole
+// run, from one opening of the dialog to the next; neither is ever stored.
+COLORREF CustomColors[16];
+CHOOSECOLORA ColorChoice = {sizeof(CHOOSECOLORA),  // 36 in the 32-bit build
+                            nullptr,               // owner: the dialog, set at each opening
+                            nullptr,
+                            0,  // the colour the chooser opens on: black until one is chosen
+                            CustomColors,
+                            CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR,
+                            0,
+                            nullptr,
+                            nullptr};
+
+std::string GetWindowTextString(HWND window) {
+    std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
+    text.resize(size_t(GetWindowTextA(window, &text[0], int(text.size()))));
+    return text.substr(0, text.find('\0'));
+}
+
+void ShowSettings(int32_t blockSize, const TCategoryColors& colors, const TCategoryBounds& bounds) {
+    for (int i = 0; i < CategoryCount; ++i) SendMessageA(ColorBoxes[i], COLORBOX_SETCOLOR, colors[i], 0);
+    for (int i = 0; i < EditableBounds; ++i) SetWindowTextA(BoundEdits[i], BoundEditText(bounds[i]).c_str());
+    // The up-down writes the number into its buddy, the scale edit.
+    SendMessageA(ScaleSpin, UDM_SETPOS, 0, blockSize);
+}
+
+BOOL OnInitDialog(HWND dialog) {
+    ColorChoice.hwndOwner = dialog;
+    for (int i = 0; i < CategoryCount; ++i) ColorBoxes[i] = GetDlgItem(dialog, IDC_SETUP_COLOR_1 + i);
+    for (int i = 0; i < EditableBounds; ++i) BoundEdits[i] = GetDlgItem(dialog, IDC_SETUP_BOUND_1 + i);
+    ScaleSpin = GetDlgItem(dialog, IDC_SETUP_SPIN);
+    SendMessageA(ScaleSpin, UDM_SETRANGE32, MinBlockSize, MaxBlockSize);
+    ShowSettings(BlockSize, CategoryColors, CategoryBounds);
+    return TRUE;  // the focus goes to the first tab stop, the scale edit
+}
+
+void ChooseColorFor(HWND box) {
+    // The chooser opens on the colour chosen last, not on the box's own.
+    if (ChooseColorA(&ColorChoice)) SendMessageA(box, COLORBOX_SETCOLOR, ColorChoice.rgbResult, 0);
+}
+
+void ReportWrongInput(HWND dialog, const char* message, HWND offender) {
+    MessageBoxA(dialog, message, "Ошибка", MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(offender);
+}
+
+// Checks scale, colours and bounds in that order; stores and saves them only
+// when all three are right.
+void CheckAndAccept(HWND dialog) {
+    BOOL read = FALSE;
+    const UINT scale = GetDlgItemInt(dialog, IDC_SETUP_SCALE, &read, FALSE);
+    if (!read || !IsValidBlockSize(int32_t(scale)))
+        return ReportWrongInput(dialog, "Масштаб указан неправильно", GetDlgItem(dialog, IDC_SETUP_SCALE));
+
+    TCategoryColors colors;
+    for (int i = 0; i < CategoryCount; ++i) colors[i] = uint32_t(SendMessageA(ColorBoxes[i], COLORBOX_GETCOLOR, 0, 0));
+    const int repeated = FirstRepeatedColor(colors);
+    if (repeated >= 0) return ReportWrongInput(dialog, "Два или более цвета совпадают", ColorBoxes[repeated]);
+
+    TBoundTexts texts;
+    for (int i = 0; i < EditableBounds; ++i) texts[i] = GetWindowTextString(BoundEdits[i]);
+    TEditableBounds bounds;
+    const int wrong = FirstWrongBound(texts, bounds);
+    if (wrong >= 0) return ReportWrongInput(dialog, "Время проверки блока указано неправильно", BoundEdits[wrong]);
+
+    BlockSize = int32_t(scale);
+    CategoryColors = colors;
+    std::copy(bounds.begin(), bounds.end(), CategoryBounds.begin());  // the last bound stays INT64_MAX
+    SaveConfiguration();
+    EndDialog(dialog, IDOK);
+}
+
+void OnCommand(HWND dialog, int command, HWND control) {
+    switch (command) {
+        case IDOK: CheckAndAccept(dialog); break;
+        case IDCANCEL: EndDialog(dialog, 0); break;
+        case IDC_SETUP_RESET: ShowSettings(DefaultBlockSize, DefaultColors, DefaultBounds); break;
+        case IDC_SETUP_COLOR_1:
+        case IDC_SETUP_COLOR_2:
+        case IDC_SETUP_COLOR_3:
+        case IDC_SETUP_COLOR_4:
+        case IDC_SETUP_COLOR_5:
+        case IDC_SETUP_COLOR_6: ChooseColorFor(control); break;
+    }
+}
+
+INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        switch (message) {
+            case WM_INITDIALOG: return OnInitDialog(dialog);
+            case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); break;
+        }
+    } catch (...) {
+        DeferException();
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+bool ShowSetupDialog(HWND owner) {
+    const INT_PTR result =
+        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETUP), owner, SetupDialogProc, 0);
+    if (result == -1) RaiseError("Не удалось открыть окно \"%s\"", "Настройка", true);
+    return result == IDOK;
+}
