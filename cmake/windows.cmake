@@ -94,8 +94,8 @@ if(BUILD_TESTING)
   add_dependencies(e2e_tests vararuvido)
 
   # Who owns each GDI object, over many replacements (windows on the display: take turns).
-  add_wine_tests(ownership_tests SOURCES tests/win32/control_fixture.cpp tests/win32/ownership_test.cpp
-    PROPERTIES RESOURCE_LOCK display)
+  add_wine_tests(ownership_tests SOURCES tests/win32/control_fixture.cpp tests/win32/setup_steps.cpp
+    tests/win32/ownership_test.cpp PROPERTIES RESOURCE_LOCK display)
 
   # Damaged files and awkward paths through the real program.
   add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files.cpp tests/e2e/hostile_files_test.cpp

@@ -2,6 +2,10 @@
 // rebuild, a colour change or a window's end replaces no longer exists
 // afterwards (GetObjectType gives 0 for its handle), and what is shared
 // outlives the windows that use it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>  // needs windows.h first
+// clang-format on
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,14 +14,18 @@
 #include "color_box.h"
 #include "control_fixture.h"
 #include "picture_window.h"
+#include "resource_ids.h"
+#include "setup_steps.h"
 #include "shared_resources.h"
 #include "vararuvido_ctls.h"
+#include "vararuvido_setup.h"
 
 namespace {
 
 // Enough rounds for every colour pattern below, equal colours included.
 constexpr int Rounds = 2000;
 constexpr int WindowRounds = 300;
+constexpr int DialogRounds = 8;
 
 bool Exists(HGDIOBJ object) { return GetObjectType(object) != 0; }
 
@@ -34,7 +42,10 @@ COLORREF ColorFor(int round, int category) {
 
 class OwnershipTest : public ::testing::Test {
 protected:
-    void SetUp() override { PrepareControls(); }
+    void SetUp() override {
+        PrepareControls();
+        InitCommonControls();
+    }
     void TearDown() override {
         CategoryColors = DefaultColors;
         RebuildCategoryResources();
@@ -101,6 +112,33 @@ TEST_F(OwnershipTest, PictureAndKeptContextOfEachViewGoWithTheWindowSharedBrushe
             ASSERT_FALSE(Exists(windowDC)) << "round " << round << ": the kept context outlived its window";
         }
         for (HBRUSH brush : shared) EXPECT_EQ(GetObjectType(brush), DWORD(OBJ_BRUSH)) << "a shared brush was deleted";
+    }
+}
+
+// Each opening makes six colour boxes, each with a brush and a kept context;
+// a colour chosen replaces a brush. Cancelled, so nothing is stored.
+TEST_F(OwnershipTest, SettingsDialogLeavesNoBrushOrContextOfItsColourBoxesBehind) {
+    for (int round = 0; round < DialogRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<HGDIOBJ> made;
+        const int box = IDC_SETUP_COLOR_1 + round % CategoryCount;
+        auto keep = [&made](HWND dialog) {
+            for (int id = IDC_SETUP_COLOR_1; id <= IDC_SETUP_COLOR_6; ++id) {
+                const auto& record = *reinterpret_cast<TColorBoxData*>(GetWindowLongPtrA(GetDlgItem(dialog, id), 0));
+                made.push_back(record.Brush);
+                made.push_back(record.WindowDC);
+            }
+        };
+        const TSteps steps = TSteps{OnDialog("keep the boxes' objects", keep)} +
+                             Choose(box, RGB(17 * round, 200, 255 - round)) +
+                             TSteps{OnDialog("keep them again", keep)} + Press(IDCANCEL);
+        bool accepted = true;
+        RunWithSteps([&] { accepted = ShowSetupDialog(nullptr); }, steps);
+        EXPECT_FALSE(accepted);
+        ASSERT_EQ(made.size(), size_t(4 * CategoryCount));
+        for (HGDIOBJ object : made) EXPECT_FALSE(Exists(object)) << "an object of a colour box outlived the dialog";
+        EXPECT_NE(made[2 * (box - IDC_SETUP_COLOR_1)], made[2 * CategoryCount + 2 * (box - IDC_SETUP_COLOR_1)])
+            << "the chosen colour got a brush of its own";
     }
 }
 
