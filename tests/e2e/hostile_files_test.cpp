@@ -20,7 +20,10 @@ constexpr int OpenDialogFileNameId = 1148;  // the file name box of the system's
 
 class HostileFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteConfigKey(); }
+    void SetUp() override {
+        DeleteConfigKey();
+        SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));  // no terms document before the main window
+    }
     void TearDown() override { DeleteConfigKey(); }
 
     // The main window shows the log at path; then it is closed.

@@ -115,11 +115,12 @@ private:
             WriteFileBytes(path, MakeSampleLog(sample));
             logs_.push_back({path, log.Records});
         }
-        // The bad files the open dialog can return: those that exist as files.
+        // The bad files the open dialog can return: those that exist as files,
+        // within MAX_PATH (Wine's dialog crashes on a longer one).
         kinds_ = HostileFiles();
         for (const THostileFile& kind : kinds_) {
-            if (!kind.IsFile) continue;
             const std::string path = options_.Folder + "\\" + kind.Name;
+            if (!kind.IsFile || path.size() >= MAX_PATH) continue;
             kind.Make(options_.Folder, path);
             if (kind.Outcome != TOutcome::Shown)
                 bad_.push_back({path, false, 0, &kind});
