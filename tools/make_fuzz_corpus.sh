@@ -3,14 +3,14 @@
 # writer: small logs of several header lengths and seeds, and for the
 # category target the same records behind several sets of bounds. The layout
 # and strip targets read sizes and times from any bytes: they start from
-# some of the logs.
+# some of the logs. The settings target starts from a few typed bound texts.
 #   make_fuzz_corpus.sh MAKE_SAMPLE_LOG [OUT]   (OUT: tests/fuzz/corpus)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 writer=$1
 out=${2:-$ROOT/tests/fuzz/corpus}
-rm -rf "$out/log" "$out/categories" "$out/layout" "$out/strip"
-mkdir -p "$out/log" "$out/categories" "$out/layout" "$out/strip"
+rm -rf "$out/log" "$out/categories" "$out/layout" "$out/strip" "$out/setup"
+mkdir -p "$out/log" "$out/categories" "$out/layout" "$out/strip" "$out/setup"
 
 log() {  # name, make_sample_log options
   local name=$1; shift
@@ -53,3 +53,12 @@ categories falling 0 10000 5000 50000 150000 500000
 categories equal 7 3000 3000 3000 3000 3000
 categories negative 1 -1000 -1 0 1 1000
 categories extremes 15 -9223372036854775808 -1 0 9223372036854775806 9223372036854775807
+
+# Bound texts as typed into the settings (NUL between them), then colour bytes.
+setup() {  # name, text
+  printf "$2" >"$out/setup/$1"
+}
+setup defaults '3\00010\00050\000150\000500\000\001\002\003\004\005\006\007\010\011\012\013\014'
+setup falling '10\0005\00050\000150\000500\000'
+setup blanks-signs ' +3\000\t-10\00050x\000\000-\000'
+setup limits '9223372036854775\000-9223372036854775\0009223372036854776\000-9223372036854775808\00099999999999999999999\000'
