@@ -123,3 +123,13 @@ endif()
 add_executable(open_bench tools/bench/open_bench.cpp)
 target_link_libraries(open_bench PRIVATE vararuvido_win)
 target_link_options(open_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+# A full repaint of the block map, timed (tools/bench.sh runs it).
+add_executable(paint_bench tools/bench/paint_bench.cpp $<TARGET_OBJECTS:vararuvido_res>)
+target_link_libraries(paint_bench PRIVATE vararuvido_win sample_log)
+target_link_options(paint_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+# The controls in one window, for tools/controls_screenshot.sh.
+add_executable(controls_showcase tools/controls_showcase.cpp $<TARGET_OBJECTS:vararuvido_res>)
+target_link_libraries(controls_showcase PRIVATE vararuvido_win sample_log)
+target_link_options(controls_showcase PRIVATE ${VARARUVIDO_STATIC_LINK})

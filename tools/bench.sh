@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The benchmarks (not tests): the category recount against a plain pass over
-# the records, natively; and opening a 1 GiB log with the real program code
-# under Wine, in the 32-bit and the 64-bit build.
+# The benchmarks (not tests): the category recount and the overview strip's
+# pass against a plain pass over the records, natively; opening a 1 GiB log
+# with the real program code, and a full repaint of the block map, under Wine,
+# in the 32-bit and the 64-bit build.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build
@@ -23,4 +24,8 @@ wine_session_start "$BUILD/wineprefix"
 for tree in win32 win64; do
   printf '%s: ' "$tree"
   wine "$BUILD/$tree/open_bench.exe" "$(winepath -w "$LOG")" 5
+done
+for tree in win32 win64; do
+  printf '%s: ' "$tree"
+  wine "$BUILD/$tree/paint_bench.exe" 301
 done

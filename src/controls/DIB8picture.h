@@ -19,7 +19,8 @@ public:
     TDIB8Picture& operator=(const TDIB8Picture&) = delete;
 
     // Rewrites the table from entry 0: count entries when 1..256, else all
-    // 256. Nothing is repainted. Does nothing without colors.
+    // 256; colors must hold that many. Nothing is repainted. Does nothing
+    // without colors.
     void SetColorTable(int32_t count, const RGBQUAD* colors);
     // Copies the whole picture to target at (0, 0).
     void Draw(HDC target) const;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "category_resources.h"
-#include "message_loop.h"
 #include "picture_window.h"
 #include "scan_log.h"
 #include "vararuvido_config.h"
@@ -19,20 +18,6 @@ int32_t GridWidth, GridHeight, MaxTopRow, PageRows;
 int32_t TopRow;
 
 namespace {
-
-TViewLayout CurrentLayout() {
-    TViewLayout layout;
-    layout.BlocksPerRow = BlocksPerRow;
-    layout.RowCount = RowCount;
-    layout.CellSize = CellSize;
-    layout.VisibleRows = VisibleRows;
-    layout.VisibleBlocks = VisibleBlocks;
-    layout.GridWidth = GridWidth;
-    layout.GridHeight = GridHeight;
-    layout.MaxTopRow = MaxTopRow;
-    layout.PageRows = PageRows;
-    return layout;
-}
 
 void ComputeLayout(HWND view) {
     const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, BlockSize, RecordCount);
@@ -118,7 +103,8 @@ void OnMouseWheel(HWND view, WPARAM wParam) {
 }
 
 void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
-    const TBlockAt at = BlockAtPoint(CurrentLayout(), BlockSize, TopRow, RecordCount, LOWORD(lParam), HIWORD(lParam));
+    const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), GridWidth, GridHeight, BlockSize, BlocksPerRow,
+                                     TopRow, RecordCount);
     if (at.Hit == TBlockHit::Outside) return;
     SendNotify(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
 }
@@ -181,10 +167,5 @@ void RenderMap(HWND view) {
 }
 
 LRESULT CALLBACK ViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return HandleMessage(view, message, wParam, lParam);
-    } catch (...) {
-        DeferException();
-        return message == WM_CREATE ? -1 : 0;
-    }
+    return HandleGuarded(HandleMessage, view, message, wParam, lParam);
 }

@@ -2,7 +2,6 @@
 // as WM_COMMAND with its control ID.
 #include "color_box.h"
 
-#include "message_loop.h"
 #include "vararuvido_ctls.h"
 #include "window_record.h"
 
@@ -90,10 +89,5 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 LRESULT CALLBACK ColorBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return HandleMessage(window, message, wParam, lParam);
-    } catch (...) {
-        DeferException();
-        return message == WM_CREATE ? -1 : 0;
-    }
+    return HandleGuarded(HandleMessage, window, message, wParam, lParam);
 }

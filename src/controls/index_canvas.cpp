@@ -19,16 +19,21 @@ void FillIndexRect(const TIndexCanvas& canvas, int32_t left, int32_t top, int32_
 
 void PaintBlockSquares(const TIndexCanvas& canvas, const TScanRecord* records, int64_t count, int32_t blocksPerRow,
                        int32_t blockSize, int32_t cellSize) {
-    int32_t x = 0, y = 0, column = 0;
-    for (int64_t k = 0; k < count; ++k) {
-        // Rows below the picture would all be clipped away.
-        if (y >= canvas.Height) return;
-        FillIndexRect(canvas, x, y, x + cellSize, y + cellSize, uint8_t(ClassifyTime(records[k].Time)));
-        x += blockSize;
-        if (++column == blocksPerRow) {
-            column = 0;
-            x = 0;
-            y += blockSize;
+    if (!canvas.Bits || cellSize <= 0 || blocksPerRow <= 0) return;
+    // Each grid row: its squares' first pixel line is written block by block,
+    // then copied down, so every block is classified once.
+    int64_t first = 0;
+    for (int32_t y = 0; first < count && y < canvas.Height; first += blocksPerRow, y += blockSize) {
+        uint8_t* line = canvas.Bits + int64_t(y) * canvas.Stride;
+        const int64_t inRow = std::min<int64_t>(blocksPerRow, count - first);
+        int32_t x = 0;
+        for (int64_t k = 0; k < inRow && x < canvas.Width; ++k, x += blockSize) {
+            const uint8_t index = uint8_t(ClassifyTime(records[first + k].Time));
+            const int32_t end = std::min(x + cellSize, canvas.Width);
+            for (int32_t p = x; p < end; ++p) line[p] = index;
         }
+        const int32_t span = std::min(x, canvas.Width);
+        const int32_t lines = std::min(cellSize, canvas.Height - y);
+        for (int32_t l = 1; l < lines; ++l) std::memcpy(line + int64_t(l) * canvas.Stride, line, size_t(span));
     }
 }

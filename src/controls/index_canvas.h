@@ -26,6 +26,8 @@ void FillIndexRect(const TIndexCanvas& canvas, int32_t left, int32_t top, int32_
 
 // Paints count records as squares of cellSize at pitch blockSize, blocksPerRow
 // to a row, starting at the top left; each square holds its record's category
-// (ClassifyTime) and the gaps keep what they had.
+// (ClassifyTime). The gaps right of the squares are copied down from the
+// row's first pixel line, so on a cleared canvas they keep the background;
+// the lines between the rows are not touched.
 void PaintBlockSquares(const TIndexCanvas& canvas, const TScanRecord* records, int64_t count, int32_t blocksPerRow,
                        int32_t blockSize, int32_t cellSize);

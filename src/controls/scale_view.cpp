@@ -1,7 +1,6 @@
 // The overview strip: the whole log at once, one pixel column per group of
 // consecutive records, coloured by the group's slowest record.
 #include "category_resources.h"
-#include "message_loop.h"
 #include "picture_window.h"
 #include "scan_log.h"
 #include "strip_columns.h"
@@ -54,10 +53,5 @@ LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 LRESULT CALLBACK ScaleViewWndProc(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return HandleMessage(strip, message, wParam, lParam);
-    } catch (...) {
-        DeferException();
-        return message == WM_CREATE ? -1 : 0;
-    }
+    return HandleGuarded(HandleMessage, strip, message, wParam, lParam);
 }

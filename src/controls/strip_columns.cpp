@@ -12,11 +12,16 @@ int32_t StripGroupSize(int32_t recordCount, int32_t width) {
 
 namespace {
 
+int64_t Larger(int64_t a, int64_t b) { return b > a ? b : a; }
+
 int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end) {
-    int64_t slowest = 0;
-    for (const TScanRecord* record = begin; record != end; ++record)
-        slowest = record->Time > slowest ? record->Time : slowest;
-    return slowest;
+    // Four running maxima, so that the compares do not wait on one another.
+    int64_t slowest[4] = {0, 0, 0, 0};
+    const TScanRecord* record = begin;
+    for (; end - record >= 4; record += 4)
+        for (int lane = 0; lane < 4; ++lane) slowest[lane] = Larger(slowest[lane], record[lane].Time);
+    for (; record != end; ++record) slowest[0] = Larger(slowest[0], record->Time);
+    return Larger(Larger(slowest[0], slowest[1]), Larger(slowest[2], slowest[3]));
 }
 
 }  // namespace
@@ -25,9 +30,10 @@ int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, in
     if (recordCount <= 0 || width <= 0) return 0;
     const int32_t group = StripGroupSize(recordCount, width);
     int32_t columns = 0;
-    for (int32_t begin = 0; begin < recordCount; begin += std::min(group, recordCount - begin)) {
-        const int32_t end = begin + std::min(group, recordCount - begin);
-        categories[columns++] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + end)));
+    for (int32_t begin = 0; begin < recordCount;) {
+        const int32_t size = std::min(group, recordCount - begin);  // the last group holds the rest
+        categories[columns++] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + begin + size)));
+        begin += size;
     }
     return columns;
 }

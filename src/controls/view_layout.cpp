@@ -41,11 +41,11 @@ int64_t RowOfFirstBlock(int32_t topRow, int32_t oldBlocksPerRow, int32_t newBloc
     return int64_t(topRow) * oldBlocksPerRow / newBlocksPerRow;
 }
 
-TBlockAt BlockAtPoint(const TViewLayout& layout, int32_t blockSize, int32_t topRow, int32_t recordCount, int32_t x,
-                      int32_t y) {
+TBlockAt BlockAtPoint(int32_t x, int32_t y, int32_t gridWidth, int32_t gridHeight, int32_t blockSize,
+                      int32_t blocksPerRow, int32_t topRow, int32_t recordCount) {
     TBlockAt at;
-    if (x < 0 || y < 0 || x >= layout.GridWidth || y >= layout.GridHeight) return at;
-    const int64_t index = x / blockSize + (int64_t(y / blockSize) + topRow) * layout.BlocksPerRow;
+    if (x < 0 || y < 0 || x >= gridWidth || y >= gridHeight) return at;
+    const int64_t index = x / blockSize + (int64_t(y / blockSize) + topRow) * blocksPerRow;
     if (index >= recordCount) {
         at.Hit = TBlockHit::NoBlock;
         return at;

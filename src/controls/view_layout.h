@@ -53,5 +53,5 @@ struct TBlockAt {
 // The block under (x, y): a point in the gap right of or below a square
 // belongs to that square; points outside the grid are Outside, and the
 // grid's cells past the last record are NoBlock.
-TBlockAt BlockAtPoint(const TViewLayout& layout, int32_t blockSize, int32_t topRow, int32_t recordCount, int32_t x,
-                      int32_t y);
+TBlockAt BlockAtPoint(int32_t x, int32_t y, int32_t gridWidth, int32_t gridHeight, int32_t blockSize,
+                      int32_t blocksPerRow, int32_t topRow, int32_t recordCount);

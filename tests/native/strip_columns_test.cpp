@@ -53,6 +53,21 @@ TEST(StripColumns, EachColumnTakesTheCategoryOfItsSlowestRecord) {
     EXPECT_EQ(ClassifyStripColumns(records.data(), 0, 4, categories), 0) << "no records, no columns";
 }
 
+TEST(StripColumns, TheSlowestRecordCountsWhereverItLiesInItsGroup) {
+    CategoryBounds = DefaultBounds;
+    // 2 columns of 11 records: every place in a group, the last group one short.
+    for (int place = 0; place < 11; ++place) {
+        std::vector<int64_t> times(21, 1000);
+        times[place] = 600000;
+        if (place < 10) times[11 + place] = -600000;  // never above a group's 0
+        const auto records = WithTimes(times);
+        uint8_t categories[2] = {};
+        ASSERT_EQ(ClassifyStripColumns(records.data(), 21, 2, categories), 2);
+        EXPECT_EQ(categories[0], 5) << "slow record at " << place;
+        EXPECT_EQ(categories[1], 0) << "slow record at " << place;
+    }
+}
+
 TEST(IndexCanvas, SquaresAndStripColumnsAreWrittenClippedWithGapsUntouched) {
     CategoryBounds = DefaultBounds;
     const int32_t stride = 16, width = 13, height = 9;

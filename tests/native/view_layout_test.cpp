@@ -83,7 +83,8 @@ TEST(ViewLayout, PointsHitTheirSquareIncludingItsGaps) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "top " << c.Top << " at " << c.X << "," << c.Y);
-        const TBlockAt at = BlockAtPoint(layout, 6, c.Top, 35, c.X, c.Y);
+        const TBlockAt at =
+            BlockAtPoint(c.X, c.Y, layout.GridWidth, layout.GridHeight, 6, layout.BlocksPerRow, c.Top, 35);
         EXPECT_EQ(at.Hit, c.Hit);
         EXPECT_EQ(at.Index, c.Index);
     }

@@ -27,15 +27,12 @@ class BlockMapViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareControls();
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
-        RebuildCategoryResources();
+        ResetCategories();
         SetBlockSize(6);
     }
     void TearDown() override {
         if (view) DestroyWindow(view);
-        CategoryColors = DefaultColors;
-        RebuildCategoryResources();
+        ResetCategories();
     }
     static void SetBlockSize(int32_t size) {
         BlockSize = size;
@@ -98,6 +95,17 @@ TEST_F(BlockMapViewTest, EqualCategoryColoursStillGiveEachBlockItsOwnIndex) {
     RebuildCategoryResources();
     MakeView(62, 26, 35);
     ExpectMapPixels();
+}
+
+TEST_F(BlockMapViewTest, DestroyReleasesThePictureAndTheWindowContext) {
+    MakeView(62, 26, 35);
+    const HBITMAP bitmap = Picture().Bitmap;
+    const HDC memoryDC = Picture().DC;
+    ASSERT_EQ(GetObjectType(bitmap), DWORD(OBJ_BITMAP));
+    DestroyWindow(view);
+    view = nullptr;
+    EXPECT_EQ(GetObjectType(bitmap), 0u);
+    EXPECT_EQ(GetObjectType(memoryDC), 0u);
 }
 
 TEST_F(BlockMapViewTest, LayoutVariablesFollowViewSizeAndBlockSize) {

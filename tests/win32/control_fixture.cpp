@@ -4,6 +4,7 @@
 #include <string>
 
 #include "category_resources.h"
+#include "control_window.h"
 #include "scan_log.h"
 #include "shared_resources.h"
 #include "vararuvido_ctls.h"
@@ -49,6 +50,12 @@ void PrepareControls() {
     RegisterParentClass();
 }
 
+void ResetCategories() {
+    CategoryBounds = DefaultBounds;
+    CategoryColors = DefaultColors;
+    RebuildCategoryResources();
+}
+
 TTestParent::TTestParent(int x, int y, int width, int height) {
     PrepareControls();
     window_ = CreateWindowExA(WS_EX_TOPMOST, ParentClass, "controls", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
@@ -71,15 +78,20 @@ void TTestParent::Clear() {
 
 HWND CreateChild(const char* className, HWND parent, int id, DWORD style, DWORD exStyle, int x, int y, int clientWidth,
                  int clientHeight) {
-    RECT frame = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    if (style & WS_VSCROLL) frame.right += GetSystemMetrics(SM_CXVSCROLL);
-    HWND child = CreateWindowExA(exStyle, className, "", WS_CHILD | style, x, y, frame.right - frame.left,
-                                 frame.bottom - frame.top, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
-                                 GetModuleHandleA(nullptr), nullptr);
+    HWND child = CreateSizedChild(className, parent, id, style, exStyle, x, y, clientWidth, clientHeight);
     if (!child) throw std::runtime_error(std::string("no window of ") + className);
     PumpMessages();
     return child;
+}
+
+HWND CreateDialogWithControl(const char* className, int id, DWORD style, DWORD exStyle, short x, short y, short width,
+                             short height) {
+    PrepareControls();
+    HWND dialog = CreateControlDialog(className, id, style, exStyle, x, y, width, height);
+    if (!dialog) throw std::runtime_error("CreateDialogIndirectParam failed, error " + std::to_string(GetLastError()));
+    SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);  // over any other test's window
+    PumpMessages();
+    return dialog;
 }
 
 void PumpMessages() {

@@ -12,6 +12,8 @@
 // The shared handles, the category resources and the window classes, made
 // once per process (the classes again if a test unregistered them).
 void PrepareControls();
+// The default category tables and their palette and brushes.
+void ResetCategories();
 
 struct TSentNotify {
     UINT Code;
@@ -46,6 +48,12 @@ private:
 // A child of className whose client area is clientWidth x clientHeight.
 HWND CreateChild(const char* className, HWND parent, int id, DWORD style, DWORD exStyle, int x, int y, int clientWidth,
                  int clientHeight);
+
+// A modeless topmost dialog in the main dialog's font (Tahoma 8) holding one
+// control of className at the given place and size in dialog units, as the
+// main dialog holds it; the control's ID is id.
+HWND CreateDialogWithControl(const char* className, int id, DWORD style, DWORD exStyle, short x, short y, short width,
+                             short height);
 
 // Handles every message waiting for this thread.
 void PumpMessages();

@@ -10,23 +10,22 @@
 
 namespace {
 
-// The main dialog's strip: 300 x 11 dialog units less the sunken edge.
-constexpr int StripWidth = 597, StripHeight = 18;
-
 class ScaleViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareControls();
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
-        RebuildCategoryResources();
-        strip = CreateChild(SCALEVIEW_CLASS, parent.Handle(), 1003, WS_VISIBLE, WS_EX_CLIENTEDGE, 10, 10, StripWidth,
-                            StripHeight);
+        ResetCategories();
+        // The strip at its place and size in the main dialog: 300 x 11 dialog units, sunken.
+        dialog = CreateDialogWithControl(SCALEVIEW_CLASS, 1003, WS_VISIBLE, WS_EX_CLIENTEDGE, 4, 297, 300, 11);
+        strip = GetDlgItem(dialog, 1003);
+        RECT client = {};
+        GetClientRect(strip, &client);
+        StripWidth = client.right;
+        StripHeight = client.bottom;
     }
     void TearDown() override {
-        DestroyWindow(strip);
-        CategoryColors = DefaultColors;
-        RebuildCategoryResources();
+        DestroyWindow(dialog);
+        ResetCategories();
     }
     const TPictureWindowData& Record() const {
         return *reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(strip, 0));
@@ -45,23 +44,25 @@ protected:
         return all;
     }
 
-    TTestParent parent{0, 0, 640, 60};
-    HWND strip = nullptr;
+    HWND dialog = nullptr, strip = nullptr;
+    int StripWidth = 0, StripHeight = 0;
 };
 
 TEST_F(ScaleViewTest, EveryRecordLandsInAVisibleColumnOfItsGroupsSlowestCategory) {
-    struct TCase {
-        int32_t Records, Group, Columns;
-    };
-    const TCase cases[] = {{250, 1, 250}, {299, 1, 299}, {600, 2, 300}, {1000, 2, 500}, {1000003, 1676, 597}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Records);
+    ASSERT_GT(StripWidth, 300);
+    ASSERT_LT(StripWidth, 600);
+    for (int32_t count : {250, 299, 600, 1000, 1000003}) {
+        SCOPED_TRACE(testing::Message() << count << " records in " << StripWidth << " columns");
+        // The smallest group whose columns fit: every record lies in a visible column.
+        const int32_t group = (count + StripWidth - 1) / StripWidth;
+        const int32_t columns = (count + group - 1) / group;
+        ASSERT_LE(columns, StripWidth);
         // Fast blocks, a slow first block, and a slow block at the very end of the disk,
         // which must be visible; a negative time never raises its group.
-        std::vector<int64_t> times(c.Records, 1000);
+        std::vector<int64_t> times(count, 1000);
         times[0] = 900000;
-        times[c.Records - 1] = 100000;
-        times[c.Group] = -5000000;
+        times[count - 1] = 100000;
+        times[group] = -5000000;
         const std::vector<TScanRecord> records = RecordsWithTimes(times);
         ShowLog(records);
         SendMessageA(strip, SCALEVIEW_REDRAW, 0, 0);
@@ -70,9 +71,9 @@ TEST_F(ScaleViewTest, EveryRecordLandsInAVisibleColumnOfItsGroupsSlowestCategory
         for (int y = 1; y < StripHeight; ++y) ASSERT_EQ(Row(y), top) << "full-height columns";
         EXPECT_EQ(top[0], 5);
         EXPECT_EQ(top[1], 0) << "the negative time's group counts as 0";
-        EXPECT_EQ(top[c.Columns - 1], 3) << "the last record";
-        for (int x = 2; x < c.Columns - 1; ++x) ASSERT_EQ(top[x], 0) << "column " << x;
-        for (int x = c.Columns; x < StripWidth; ++x) ASSERT_EQ(top[x], BackgroundIndex) << "no group lands at " << x;
+        EXPECT_EQ(top[columns - 1], 3) << "the last record";
+        for (int x = 2; x < columns - 1; ++x) ASSERT_EQ(top[x], 0) << "column " << x;
+        for (int x = columns; x < StripWidth; ++x) ASSERT_EQ(top[x], BackgroundIndex) << "no group lands at " << x;
     }
 }
 

@@ -68,6 +68,28 @@ TEST_F(WindowClassesTest, FourClassesWithTheirExtraBytesCursorsAndBackgrounds) {
     EXPECT_EQ(view.lpfnWndProc, ViewWndProc);
 }
 
+TEST_F(WindowClassesTest, CursorsOfTheMapAndTheBoxesAreMonochromeThirtyTwoPixelsSquare) {
+    struct TCase {
+        HCURSOR Cursor;
+        DWORD HotX, HotY;
+    };
+    for (const TCase& c : {TCase{ViewCursor, 15, 15}, TCase{HandCursor, 13, 6}}) {
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(c.Cursor, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, c.HotX);
+        EXPECT_EQ(info.yHotspot, c.HotY);
+        EXPECT_EQ(info.hbmColor, nullptr) << "monochrome: the mask holds both halves";
+        BITMAP mask = {};
+        GetObjectA(info.hbmMask, sizeof mask, &mask);
+        EXPECT_EQ(mask.bmWidth, 32);
+        EXPECT_EQ(mask.bmHeight, 64);
+        EXPECT_EQ(mask.bmBitsPixel, 1);
+        DeleteObject(info.hbmMask);
+        DeleteObject(info.hbmColor);
+    }
+}
+
 TEST_F(WindowClassesTest, ATakenNameIsNamedInTheErrorAndStopsTheLaterClasses) {
     for (int taken = 0; taken < 4; ++taken) {
         SCOPED_TRACE(ClassNames[taken]);

@@ -8,6 +8,7 @@
 #include "categories.h"
 #include "sample_log.h"
 #include "scan_log.h"
+#include "strip_columns.h"
 
 namespace {
 
@@ -46,8 +47,21 @@ void BM_UpdateStatistics(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
+// The overview strip's pass: the slowest record of each column's group, on the
+// strip's width in the main dialog.
+void BM_StripColumns(benchmark::State& state) {
+    PublishedSample();
+    uint8_t categories[597];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ClassifyStripColumns(LogRecords, RecordCount, 597, categories));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * RecordCount);
+}
+
 BENCHMARK(BM_SumTimes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_UpdateStatistics)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_StripColumns)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 
 // Shows the runs as usual and keeps each benchmark's best time per
 // iteration: the least disturbed by whatever else the machine does.
@@ -76,5 +90,9 @@ int main(int argc, char** argv) {
     if (sum > 0 && count > 0)
         std::printf("UpdateStatistics / plain pass over %lld records: %.3f (goal <= 1.15)\n", (long long)Records,
                     count / sum);
+    const double strip = reporter.best["BM_StripColumns"];
+    if (sum > 0 && strip > 0)
+        std::printf("Strip columns / plain pass over %lld records: %.3f (goal <= 1.2)\n", (long long)Records,
+                    strip / sum);
     return 0;
 }

@@ -1,0 +1,126 @@
+// Times a full repaint of the block map under the real system: the view at
+// its size in the main dialog (600 x 587 pixels), block size 4, 21,900
+// squares. Beside the shipped form, the same squares filled through the
+// category brushes, and the same bytes written without classifying (the limit).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "block_map_view.h"
+#include "category_resources.h"
+#include "control_window.h"
+#include "picture_window.h"
+#include "sample_log.h"
+#include "scan_log.h"
+#include "shared_resources.h"
+#include "vararuvido_config.h"
+#include "vararuvido_ctls.h"
+
+namespace {
+
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return double(to.QuadPart - from.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// The median of rounds timings of paint.
+double MedianMs(int rounds, const std::function<void()>& paint) {
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        paint();
+        GdiFlush();
+        QueryPerformanceCounter(&end);
+        times.push_back(Milliseconds(start, end));
+    }
+    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
+    return times[rounds / 2];
+}
+
+// The squares on screen through the category brushes, as FillRect would paint them.
+void FillThroughBrushes(const TPictureWindowData& record) {
+    const TDIB8Picture& picture = *record.Picture;
+    FillRect(picture.DC, &picture.BoundsRect, BlackBrush);
+    const int64_t first = int64_t(TopRow) * BlocksPerRow;
+    const int64_t count = std::min<int64_t>(VisibleBlocks, RecordCount - first);
+    RECT square = {0, 0, CellSize, CellSize};
+    for (int64_t k = 0; k < count; ++k) {
+        FillRect(picture.DC, &square, CategoryBrushes[ClassifyTime(LogRecords[first + k].Time)]);
+        OffsetRect(&square, BlockSize, 0);
+        if ((k + 1) % BlocksPerRow == 0) OffsetRect(&square, -square.left, BlockSize);
+    }
+}
+
+// The same bytes as the squares, one index for all: no classification, no copy.
+void PlainWrites(const TPictureWindowData& record) {
+    const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
+    FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
+    for (int32_t k = 0; k < VisibleBlocks; ++k) {
+        const int32_t x = k % BlocksPerRow * BlockSize, y = k / BlocksPerRow * BlockSize;
+        FillIndexRect(canvas, x, y, x + CellSize, y + CellSize, 1);
+    }
+}
+
+// Times the forms of a full repaint on view and prints them.
+void Measure(HWND view, int rounds, const char* where) {
+    SendMessageA(view, VIEW_SCROLLTOROW, 0, 1000);
+    const TPictureWindowData& record = *reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0));
+    const TDIB8Picture& picture = *record.Picture;
+    auto copy = [&] { BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, picture.DC, 0, 0, SRCCOPY); };
+
+    const double shipped = MedianMs(rounds, [&] { RenderMap(view); });
+    const double brushes = MedianMs(rounds, [&] {
+        FillThroughBrushes(record);
+        copy();
+    });
+    const double brushesOnly = MedianMs(rounds, [&] { FillThroughBrushes(record); });
+    const double plain = MedianMs(rounds, [&] { PlainWrites(record); });
+    const double copyOnly = MedianMs(rounds, copy);
+    RenderMap(view);
+
+    std::printf("RenderMap %s, %dx%d at pitch 4, %d squares, median of %d (ms per repaint):\n", where, ViewWidth,
+                ViewHeight, VisibleBlocks, rounds);
+    std::printf("  palette indices + copy (shipped) %7.3f   goal <= 2\n", shipped);
+    std::printf("  FillRect through brushes + copy  %7.3f\n", brushes);
+    std::printf("  FillRect through brushes alone   %7.3f\n", brushesOnly);
+    std::printf("  plain byte writes (the limit)    %7.3f\n", plain);
+    std::printf("  copy to the window alone         %7.3f\n", copyOnly);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 301;
+    SampleLogOptions options;
+    options.RecordCount = 1 << 20;
+    const std::vector<uint8_t> image = MakeSampleLog(options);
+    TLogLayout layout;
+    if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
+    PublishLog(image.data(), layout, "");
+
+    LoadSharedResources();
+    RegisterWindowClasses();
+    BlockSize = 4;
+    CellSize = 3;
+    const DWORD style = WS_VISIBLE | WS_VSCROLL | WS_TABSTOP;
+
+    // 600 x 587 pixels, as the view is on a system with Tahoma itself.
+    HWND top = CreateWindowExA(0, DIALOG_CLASS, "paint_bench", WS_POPUP | WS_VISIBLE, 0, 0, 660, 640, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    HWND view = CreateSizedChild(VIEW_CLASS, top, 1002, style, WS_EX_CLIENTEDGE, 10, 10, 600, 587);
+    if (!view) return 1;
+    Measure(view, rounds, "free-standing");
+    DestroyWindow(top);
+
+    // 300 x 293 dialog units in the main dialog's font, whatever size the system makes of them.
+    HWND dialog = CreateControlDialog(VIEW_CLASS, 1002, style, WS_EX_CLIENTEDGE, 4, 4, 300, 293);
+    if (!dialog) return 1;
+    Measure(GetDlgItem(dialog, 1002), rounds, "in the main dialog's size");
+    DestroyWindow(dialog);
+    return 0;
+}
