@@ -59,7 +59,8 @@ void CheckShownBlocks(const TView& view) {
 
 void CheckPoint(const TView& view, int32_t x, int32_t y) {
     const TViewLayout& l = view.Layout;
-    const TBlockAt at = BlockAtPoint(l, view.BlockSize, view.TopRow, view.Records, x, y);
+    const TBlockAt at =
+        BlockAtPoint(x, y, l.GridWidth, l.GridHeight, view.BlockSize, l.BlocksPerRow, view.TopRow, view.Records);
     const bool inside = x >= 0 && y >= 0 && x < l.GridWidth && y < l.GridHeight;
     Check((at.Hit == TBlockHit::Outside) == !inside);
     if (at.Hit != TBlockHit::Block) {
