@@ -30,6 +30,8 @@ if [ -z "$HEADLESS" ]; then
   exit 0
 fi
 
+# The picture is of the main window: the terms document of a first run would cover it.
+wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 wine "$EXE" "$WINLOG" &
 VIEWER=$!
 if ! wine "$BUILD/win32/vdriver.exe" wait-main 60000 >/dev/null; then

@@ -5,12 +5,15 @@ add_library(vararuvido_win STATIC
   src/app/main_window.cpp
   src/app/message_loop.cpp
   src/app/shared_resources.cpp
+  src/app/zoom_search.cpp
   src/controls/block_map_view.cpp
   src/controls/color_box.cpp
   src/controls/DIB8picture.cpp
   src/controls/picture_window.cpp
   src/controls/scale_view.cpp
   src/controls/window_classes.cpp
+  src/dialogs/antilicense.cpp
+  src/dialogs/vararuvido_about.cpp
   src/log/category_resources.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
@@ -22,6 +25,11 @@ target_link_libraries(vararuvido_win PUBLIC vararuvido_core comctl32 comdlg32 gd
 
 # The resources as an object library, so that the test programs carry them too.
 add_library(vararuvido_res OBJECT src/res/vararuvido.rc)
+# The files the script pulls in, which CMake's scan of the script does not see.
+set(VARARUVIDO_RES_FILES resource_ids.h vararuvido.manifest mainicon.ico view.cur hand.cur drive.bmp copyleft.ico
+  antilicense.rtf)
+list(TRANSFORM VARARUVIDO_RES_FILES PREPEND "${CMAKE_SOURCE_DIR}/src/res/")
+set_source_files_properties(src/res/vararuvido.rc PROPERTIES OBJECT_DEPENDS "${VARARUVIDO_RES_FILES}")
 target_include_directories(vararuvido_res PRIVATE src/res)
 
 # Self-contained: the runtime is linked in, only system DLLs are imported.
@@ -67,10 +75,23 @@ if(BUILD_TESTING)
     tests/win32/category_resources_test.cpp
     tests/win32/shared_resources_test.cpp)
 
+  # The about and terms dialogs, opened modally and driven from a timer. The
+  # about box's tests change the system's face colour, which repaints every
+  # window: they take the display as the pixel-reading tests do.
+  add_wine_tests(dialog_tests SOURCES
+    tests/win32/control_fixture.cpp
+    tests/win32/info_dialog_steps.cpp
+    tests/win32/about_dialog_test.cpp
+    tests/win32/terms_dialog_test.cpp
+    PROPERTIES RESOURCE_LOCK display)
+
   # Every program of the prefix shares one HKCU: tests that touch the
-  # registry take turns.
+  # registry take turns. They also show windows and modal dialogs, so the one
+  # lock they hold is the display's (a list of locks does not survive the
+  # discovery's property passing).
   add_wine_tests(registry_tests SOURCES tests/win32/config_test.cpp tests/win32/message_loop_test.cpp
-    PROPERTIES RESOURCE_LOCK registry)
+    tests/win32/main_window_test.cpp
+    PROPERTIES RESOURCE_LOCK display)
 
   # Real windows of the program's own controls, read back pixel by pixel and
   # clicked with real input: one at a time on the display, so that no other
@@ -87,10 +108,11 @@ if(BUILD_TESTING)
   # The settings dialog, modal, with its error boxes and the colour chooser.
   # Its windows come up in the middle of the screen: it takes the display too.
   add_wine_tests(setup_tests SOURCES tests/win32/setup_dialog_test.cpp tests/win32/setup_steps.cpp
-    PROPERTIES RESOURCE_LOCK "registry;display")
+    PROPERTIES RESOURCE_LOCK display)
 
-  add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp
-    PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  # The registry, and real pointer and key input: the display is theirs while they run.
+  add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
+    PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
   # Who owns each GDI object, over many replacements (windows on the display: take turns).
@@ -117,6 +139,12 @@ if(BUILD_TESTING)
   add_executable(vdriver tests/e2e/vdriver.cpp)
   target_link_libraries(vdriver PRIVATE test_support e2e_driver)
   target_link_options(vdriver PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+  # Start-up and repaint of the real program, timed from outside (tools/bench.sh runs it).
+  add_executable(start_bench tools/bench/start_bench.cpp)
+  target_link_libraries(start_bench PRIVATE test_support)
+  target_link_options(start_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+  add_dependencies(start_bench vararuvido)
 endif()
 
 # Opening a large log with the real code, timed (tools/bench.sh runs it).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The benchmarks (not tests): the category recount and the overview strip's
-# pass against a plain pass over the records, natively; opening a 1 GiB log
-# with the real program code, and a full repaint of the block map, under Wine,
-# in the 32-bit and the 64-bit build.
+# The benchmarks (not tests): the category recount, the overview strip's pass
+# and the block search without a match against a plain pass over the records,
+# natively; opening a 1 GiB log with the real program code, a full repaint of
+# the block map, and the real program's start to its visible main window and
+# its repaints while it runs, under Wine, in the 32-bit and the 64-bit build.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build
@@ -28,4 +29,8 @@ done
 for tree in win32 win64; do
   printf '%s: ' "$tree"
   wine "$BUILD/$tree/paint_bench.exe" 301
+done
+for tree in win32 win64; do
+  echo "$tree, the real program:"
+  VARARUVIDO_EXE=$BUILD/$tree/vararuvido.exe wine "$BUILD/$tree/start_bench.exe" "$(winepath -w "$LOG")" 5
 done

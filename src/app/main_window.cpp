@@ -2,44 +2,188 @@
 
 #include <string>
 
+#include "antilicense.h"
 #include "category_resources.h"
 #include "main_window_text.h"
 #include "message_loop.h"
 #include "resource_ids.h"
 #include "scan_log.h"
+#include "scan_log_loader.h"
 #include "shared_resources.h"
+#include "vararuvido_about.h"
 #include "vararuvido_config.h"
+#include "vararuvido_ctls.h"
+#include "vararuvido_setup.h"
+#include "zoom_search.h"
 
 namespace {
 
-const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3,
-                                          IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6};
-const int LabelFieldIds[CategoryCount] = {IDC_LABEL_1, IDC_LABEL_2, IDC_LABEL_3,
-                                          IDC_LABEL_4, IDC_LABEL_5, IDC_LABEL_6};
+// One group of block fields: "Курсор:" or "Выбран:".
+struct TBlockFields {
+    HWND Lba;
+    HWND Time;
+    HWND Color;  // a colour box
+};
 
-void SetNumber(HWND window, int id, long long value) {
-    SetDlgItemTextA(window, id, std::to_string(value).c_str());
+// The main window's controls, taken at initialisation; the dialog owns them.
+HWND BlockView, ScaleView, HeaderEdit, TopLbaField, TotalField;
+HMENU MenuBar;
+TBlockFields HoverFields, SelectedFields;
+
+// The rows of the category panel, one entry per category.
+struct TCategoryRow {
+    HWND Label;
+    HWND Color;
+    HWND Count;
+    HWND Share;
+};
+TCategoryRow CategoryRows[CategoryCount];
+
+const int ColorBoxIds[CategoryCount] = {CMD_FIND_1, CMD_FIND_2, CMD_FIND_3, CMD_FIND_4, CMD_FIND_5, CMD_FIND_6};
+const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3, IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6};
+const int LabelFieldIds[CategoryCount] = {IDC_LABEL_1, IDC_LABEL_2, IDC_LABEL_3, IDC_LABEL_4, IDC_LABEL_5, IDC_LABEL_6};
+const int ShareFieldIds[CategoryCount] = {IDC_SHARE_1, IDC_SHARE_2, IDC_SHARE_3, IDC_SHARE_4, IDC_SHARE_5, IDC_SHARE_6};
+
+void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_string(value).c_str()); }
+
+void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
+
+std::string UserDecimalSeparator() {
+    char separator[8] = {};
+    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator)) return ".";
+    return separator;
 }
 
-void ShowLog(HWND window) {
-    SetWindowTextA(window, MainWindowCaption(LogFileName).c_str());
-    SetDlgItemTextA(window, IDC_HEADER_EDIT, LogHeaderText.c_str());
-    for (int i = 0; i < CategoryCount; ++i) {
-        SetDlgItemTextW(window, LabelFieldIds[i], CategoryLabels[i].c_str());
-        SetNumber(window, CountFieldIds[i], CategoryCounts[i]);
+void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
+
+void UpdateStatsPanel() {
+    // The sixth item, "&6: больше", never changes.
+    for (int n = 1; n < CategoryCount; ++n) {
+        const UINT command = CMD_FIND_1 - 1 + n;
+        ModifyMenuW(MenuBar, command, MF_BYCOMMAND | MF_STRING, command,
+                    SearchItemText(n, CategoryLabels[n - 1]).c_str());
     }
-    SetNumber(window, IDC_TOTAL, RecordCount);
+    for (int i = 0; i < CategoryCount; ++i) {
+        const TCategoryRow& row = CategoryRows[i];
+        SetWindowTextW(row.Label, CategoryLabels[i].c_str());
+        SetBoxColor(row.Color, CategoryColors[i]);
+        SetNumber(row.Count, CategoryCounts[i]);
+        SetWindowTextA(row.Share, ShareText(CategoryCounts[i], RecordCount).c_str());
+    }
+    SetNumber(TotalField, RecordCount);
+}
+
+// A group of block fields shows record index, or nothing (and black) for -1.
+void ShowBlockInfo(const TBlockFields& fields, int32_t index) {
+    std::string lba, time;
+    COLORREF color = 0;
+    if (index >= 0) {
+        const TScanRecord& record = LogRecords[index];
+        lba = std::to_string(record.Lba);
+        time = MillisecondsText(record.Time, UserDecimalSeparator());
+        color = CategoryColors[ClassifyTime(record.Time)];
+    }
+    SetWindowTextA(fields.Lba, lba.c_str());
+    SetWindowTextA(fields.Time, time.c_str());
+    SetBoxColor(fields.Color, color);
+}
+
+void TakeControls(HWND window) {
+    BlockView = GetDlgItem(window, IDC_BLOCK_VIEW);
+    ScaleView = GetDlgItem(window, IDC_SCALE_VIEW);
+    HeaderEdit = GetDlgItem(window, IDC_HEADER_EDIT);
+    MenuBar = GetMenu(window);
+    TopLbaField = GetDlgItem(window, IDC_TOP_LBA);
+    HoverFields = {GetDlgItem(window, IDC_HOVER_LBA), GetDlgItem(window, IDC_HOVER_TIME),
+                   GetDlgItem(window, IDC_HOVER_COLOR)};
+    SelectedFields = {GetDlgItem(window, IDC_SELECTED_LBA), GetDlgItem(window, IDC_SELECTED_TIME),
+                      GetDlgItem(window, IDC_SELECTED_COLOR)};
+    TotalField = GetDlgItem(window, IDC_TOTAL);
+}
+
+void TakeCategoryRows(HWND window) {
+    for (int i = 0; i < CategoryCount; ++i)
+        CategoryRows[i] = {GetDlgItem(window, LabelFieldIds[i]), GetDlgItem(window, ColorBoxIds[i]),
+                           GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
 }
 
 BOOL OnInitDialog(HWND window) {
+    // The window is still invisible here; RunMessageLoop shows it afterwards.
+    MainWindow = window;
     OpenLogDialog.hwndOwner = window;
-    ShowLog(window);
-    return TRUE;
+    UpdateCaption();
+    if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
+    SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
+    SendMessageA(GetDlgItem(window, IDC_SCALE_VIEW), SCALEVIEW_REDRAW, 0, 0);
+    TakeControls(window);
+    SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
+    TakeCategoryRows(window);
+    UpdateStatsPanel();
+    return TRUE;  // the dialog manager focuses the first tab stop, the block map
 }
 
-void OnCommand(HWND window, int command) {
+// The whole window shows the open log anew, from its first row.
+void ShowNewLog() {
+    TopRow = 0;
+    SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
+    UpdateStatsPanel();
+    SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
+    UpdateCaption();
+    // The block fields described blocks of the previous log.
+    ShowTopLba(0);
+    ShowBlockInfo(HoverFields, -1);
+    ShowBlockInfo(SelectedFields, -1);
+}
+
+void OpenLogCommand() {
+    if (!GetOpenFileNameA(&OpenLogDialog)) return;
+    try {
+        ReplaceScanLog(FileNameBuffer);
+        ShowNewLog();
+    } catch (const std::exception& error) {
+        // The previous log is still open and shown: nothing was replaced.
+        MessageBoxA(MainWindow, error.what(), "Ошибка", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    }
+}
+
+void SettingsCommand() {
+    if (!ShowSetupDialog(MainWindow)) return;
+    RebuildCategoryResources();
+    UpdateStatistics();
+    UpdateStatsPanel();
+    SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
+    SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
+}
+
+// Menu items, accelerators and the legend's colour boxes share these numbers.
+void OnCommand(int command) {
     switch (command) {
-        case CMD_EXIT: DestroyWindow(window); break;
+        case CMD_EXIT: DestroyWindow(MainWindow); break;
+        case CMD_OPEN: OpenLogCommand(); break;
+        case CMD_ZOOM_IN: ZoomBy(BlockView, +1); break;
+        case CMD_ZOOM_OUT: ZoomBy(BlockView, -1); break;
+        case CMD_FIND_1:
+        case CMD_FIND_2:
+        case CMD_FIND_3:
+        case CMD_FIND_4:
+        case CMD_FIND_5:
+        case CMD_FIND_6: FindNextBlock(BlockView, command - (CMD_FIND_1 - 1)); break;
+        case CMD_SETTINGS: SettingsCommand(); break;
+        case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
+        case CMD_TERMS: ShowTermsDialog(MainWindow); break;
+    }
+}
+
+void OnNotify(const NMHDR& header) {
+    if (header.idFrom != IDC_BLOCK_VIEW) return;
+    const int32_t index = reinterpret_cast<const TViewNotify&>(header).Index;
+    switch (header.code) {
+        case VIEWN_TOPROWCHANGED: ShowTopLba(index); break;
+        case VIEWN_SELECTED: ShowBlockInfo(SelectedFields, index); break;
+        case VIEWN_HOVER: ShowBlockInfo(HoverFields, index); break;
     }
 }
 
@@ -50,14 +194,18 @@ void OnDestroy() {
 
 }  // namespace
 
-INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+void ShowTopLba(int32_t index) { SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str()); }
+
+INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         switch (message) {
             case WM_INITDIALOG: return OnInitDialog(window);
-            case WM_COMMAND: OnCommand(window, LOWORD(wParam)); break;
+            case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
+            case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
             case WM_DESTROY: OnDestroy(); break;
         }
     } catch (...) {
+        // No exception may unwind through the system's frames.
         DeferException();
     }
     return FALSE;

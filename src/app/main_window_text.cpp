@@ -1,5 +1,8 @@
 #include "main_window_text.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "program_info.h"
 
 std::string FileNamePart(const std::string& path) {
@@ -7,6 +10,30 @@ std::string FileNamePart(const std::string& path) {
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-std::string MainWindowCaption(const std::string& logPath) {
-    return FileNamePart(logPath) + " - " + ProgramTitle;
+std::string MainWindowCaption(const std::string& logPath) { return FileNamePart(logPath) + " - " + ProgramTitle; }
+
+std::string ShareText(int32_t count, int32_t total) {
+    if (total <= 0) return "0.0";  // no log: nothing to share
+    const float share = float(double(count) / double(total) * 100.0);
+    // printf rounds an exact half to even (6.25 -> "6.2"); tenths are rounded here instead.
+    const long tenths = std::lround(double(share) * 10.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%ld.%ld", tenths < 0 ? "-" : "", std::labs(tenths) / 10,
+                  std::labs(tenths) % 10);
+    return text;
+}
+
+std::wstring SearchItemText(int n, const std::wstring& label) {
+    const std::wstring digit = std::to_wstring(n);
+    return L"&" + digit + L": " + label + L" ms\tF" + digit;
+}
+
+std::string MillisecondsText(int64_t timeMicroseconds, const std::string& decimalSeparator) {
+    char text[40];
+    // The C runtime's locale is "C": its point is always ".", replaced by the user's separator.
+    std::snprintf(text, sizeof text, "%0.2f", double(timeMicroseconds) / 1000.0);
+    std::string result = text;
+    const size_t point = result.find('.');
+    if (point != std::string::npos) result.replace(point, 1, decimalSeparator);
+    return result;
 }

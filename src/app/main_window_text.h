@@ -1,5 +1,6 @@
 #pragma once
 // Texts of the main window built from the open log.
+#include <cstdint>
 #include <string>
 
 // The part of a path after its last '\' or ':' (the whole path when it has neither).
@@ -7,3 +8,15 @@ std::string FileNamePart(const std::string& path);
 
 // "<file name> - <program title>".
 std::string MainWindowCaption(const std::string& logPath);
+
+// A category's share of the log in per cent: count / total * 100 as a float,
+// one decimal rounded half away from zero, always "." ("0.0" … "100.0").
+// total is at least 1 for a parsed log; without records every share is 0.0.
+std::string ShareText(int32_t count, int32_t total);
+
+// The text of search item n (1..5) for a category label: "&n: <label> ms\tFn".
+std::wstring SearchItemText(int n, const std::wstring& label);
+
+// A time in microseconds as milliseconds with two decimals ("%0.2f") and the
+// given decimal separator in place of ".".
+std::string MillisecondsText(int64_t timeMicroseconds, const std::string& decimalSeparator);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "antilicense.h"
 #include "mapped_file.h"
 #include "message_loop.h"
 #include "program_info.h"
@@ -45,6 +46,8 @@ void RunViewer() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    if (!RegisterTermsDialogClass()) return 0;  // ends the program without a message
+    TScopeExit unregisterTerms(UnregisterTermsDialogClass);
     InitOpenLogDialog();
     if (!ChooseLog()) return 0;  // cancelled: nothing shown, nothing read or written
     try {

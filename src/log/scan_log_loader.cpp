@@ -2,20 +2,40 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "mapped_file.h"
-#include "scan_log.h"
 #include "sys_error.h"
 
-void ParseScanLog() {
-    TLogLayout layout;
-    if (!LocateLogParts(LogFile->Data, LogFile->SizeLow, layout))
-        RaiseError("Файл \"%s\" повреждён, либо не является логом ZELK, либо его формат не "
-                   "поддерживается этой программой",
-                   LogFileName, false);
+TCheckedLog CheckScanLog(const TMappedFile& file) {
+    TCheckedLog log;
+    if (!LocateLogParts(file.Data, file.SizeLow, log.Layout))
+        RaiseError(
+            "Файл \"%s\" повреждён, либо не является логом ZELK, либо его формат не "
+            "поддерживается этой программой",
+            file.FileName, false);
 
     // The header is the only copy made; it is converted from the OEM code page in place.
-    std::string header(reinterpret_cast<const char*>(LogFile->Data) + layout.HeaderBegin,
-                       layout.HeaderEnd - layout.HeaderBegin);
+    const TLogLayout& layout = log.Layout;
+    log.HeaderText.assign(reinterpret_cast<const char*>(file.Data) + layout.HeaderBegin,
+                          layout.HeaderEnd - layout.HeaderBegin);
+    std::string& header = log.HeaderText;
     if (!header.empty()) OemToCharBuffA(header.data(), header.data(), DWORD(header.size()));
-    PublishLog(LogFile->Data, layout, std::move(header));
+    return log;
+}
+
+void PublishScanLog(const TMappedFile& file, TCheckedLog log) {
+    PublishLog(file.Data, log.Layout, std::move(log.HeaderText));
+}
+
+void ParseScanLog() { PublishScanLog(*LogFile, CheckScanLog(*LogFile)); }
+
+void ReplaceScanLog(const std::string& path) {
+    // Everything that can fail happens before the open log is touched.
+    auto file = std::make_unique<TMappedFile>(path);
+    TCheckedLog log = CheckScanLog(*file);
+    LogFileName = file->FileName;
+    delete LogFile;
+    LogFile = file.release();
+    PublishScanLog(*LogFile, std::move(log));
 }

@@ -73,11 +73,23 @@
 #define CMD_ABOUT 5200
 #define CMD_TERMS 5201
 
+/* About dialog: its picture and the texts set when it opens */
+#define IDB_DRIVE 1
+#define IDC_ABOUT_TITLE 100
+#define IDC_ABOUT_VERSION 101
+#define IDC_ABOUT_AUTHOR 102
+#define IDC_ABOUT_PICTURE 200
+
+/* Terms dialog. Its dialog and document are both named ANTILICENSE (the
+   document of type RTF), its icon COPYLEFT: names, so the script spells them. */
+#define IDC_TERMS_TEXT 1000
+
 /* Window classes of the program's own controls and dialogs */
 #define VIEW_CLASS "orvo/vararuvido/view.wndclass"
 #define COLORBOX_CLASS "orvo/vararuvido/colorbox.wndclass"
 #define SCALEVIEW_CLASS "orvo/vararuvido/scaleview.wndclass"
 #define DIALOG_CLASS "orvo/vararuvido/dialog.wndclass"
+#define TERMS_DIALOG_CLASS "orvo/antilicensedialog.wndclass"
 
 /* Private messages, numbered from WM_USER + 1 within each control class */
 #define VIEW_RELAYOUT 1025

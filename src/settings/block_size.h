@@ -14,3 +14,9 @@ constexpr int32_t ClampBlockSize(int32_t size) {
 
 // The painted square leaves one pixel of background between neighbours.
 constexpr int32_t CellSizeFor(int32_t blockSize) { return blockSize - 1; }
+
+// The pitch after a zoom step of delta pixels, held within the limits.
+constexpr int32_t ZoomedBlockSize(int32_t blockSize, int32_t delta) {
+    const int64_t size = int64_t(blockSize) + delta;
+    return size < MinBlockSize ? MinBlockSize : size > MaxBlockSize ? MaxBlockSize : int32_t(size);
+}

@@ -52,8 +52,8 @@ std::string WindowsPath(const std::string& path) {
 std::string WindowText(HWND window) {
     char text[4096];
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                             5000, &length))
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                             &length))
         return {};
     return std::string(text, length);
 }
@@ -123,4 +123,42 @@ DWORD TProgramRun::WaitForExit(DWORD timeoutMs) {
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start >= timeoutMs) return condition();
+        Sleep(PollMs);
+    }
+    return true;
+}
+
+void SendRealInput(const std::string& arguments) {
+    // Wine starts a Unix program given by its path on drive Z:, but without a
+    // process handle; so the shell leaves a mark when xdotool is done, and the
+    // next input never overtakes this one.
+    static int sent = 0;
+    const std::string mark =
+        "/tmp/vararuvido-input-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++sent);
+    const std::string program = "Z:\\bin\\sh";
+    std::string commandLine = "sh -c \"/usr/bin/xdotool " + arguments + "; touch " + mark + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        throw std::runtime_error("cannot start xdotool, error " + std::to_string(GetLastError()));
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    const std::string windowsMark = WindowsPath(mark);
+    if (!WaitUntil([&] { return GetFileAttributesA(windowsMark.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        throw std::runtime_error("xdotool " + arguments + " did not finish");
+    DeleteFileA(windowsMark.c_str());
+}
+
+POINT ScreenPoint(HWND window, int x, int y) {
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    return point;
 }

@@ -3,6 +3,7 @@
 // its windows, reads their texts, presses their buttons, waits for its end.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,3 +47,14 @@ public:
 private:
     PROCESS_INFORMATION process_ = {};
 };
+
+// Polls condition until it holds, at most timeoutMs; its last result.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+
+// Real input on the X display through xdotool, as a person's: the arguments
+// are xdotool's ("mousemove 10 20 click 1", "key F3"). Returns when xdotool
+// has sent it; the program's reaction is then to be polled for.
+void SendRealInput(const std::string& arguments);
+
+// A point of window's client area in screen coordinates, as xdotool takes them.
+POINT ScreenPoint(HWND window, int x, int y);

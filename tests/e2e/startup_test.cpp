@@ -99,6 +99,7 @@ TEST_F(StartupTest, LargestLogOpensInTheWideBuildAndIsRefusedByTheMappingInTheNa
                               refused + SystemMessage(ERROR_INVALID_PARAMETER)});
         return;
     }
+    SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));  // the terms document is not in the way
     TProgramRun run({path});
     HWND main = run.WaitForWindow(MainCaptionEnd, true, 120000);
     ASSERT_TRUE(main);
@@ -129,6 +130,7 @@ TEST_F(StartupTest, ValidLogShowsItsHeaderAndCountsThenSavesAtExit) {
     options.RecordCount = 20000;
     const std::vector<uint8_t> log = MakeSampleLog(options);
     WriteFileBytes(path, log);
+    SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));  // the terms document is not in the way
 
     TLogLayout layout;
     ASSERT_TRUE(LocateLogParts(log.data(), uint32_t(log.size()), layout));

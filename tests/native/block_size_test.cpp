@@ -17,4 +17,11 @@ TEST(BlockSize, ClampsIntoFourToThirtyTwo) {
     EXPECT_EQ(CellSizeFor(10), 9);
 }
 
+TEST(BlockSize, ZoomStepsStopAtTheLimits) {
+    const struct { int32_t size, delta, zoomed; } cases[] = {
+        {6, 1, 7}, {6, -1, 5}, {4, -1, 4}, {5, -1, 4}, {32, 1, 32}, {31, 1, 32}, {INT32_MAX, 1, 32}, {INT32_MIN, -1, 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZoomedBlockSize(c.size, c.delta), c.zoomed) << c.size << c.delta;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "vararuvido_config.h"
+#include "vararuvido_ctls.h"
 
 namespace {
 
@@ -111,4 +112,10 @@ std::string SystemMessage(DWORD code) {
                                   text, sizeof text, nullptr);
     while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
     return std::string(text, length);
+}
+
+void RegisterWindowClassesOnce() {
+    WNDCLASSEXA existing = {};
+    existing.cbSize = sizeof existing;
+    if (!GetClassInfoExA(GetModuleHandleA(nullptr), DIALOG_CLASS, &existing)) RegisterWindowClasses();
 }

@@ -42,3 +42,6 @@ std::vector<uint8_t> QWordBytes(uint64_t value);
 
 // FormatMessageA's text for code without its trailing line break.
 std::string SystemMessage(DWORD code);
+
+// The program's window classes, registered once for the whole test program.
+void RegisterWindowClassesOnce();

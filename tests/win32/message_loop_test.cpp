@@ -32,6 +32,7 @@ void CALLBACK RunNextStep(HWND, UINT, UINT_PTR timer, DWORD) {
 
 class MessageLoopTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { RegisterWindowClassesOnce(); }
     void SetUp() override {
         DeleteConfigKey();
         records_ = {{100, 1000}, {200, 20000}, {300, 600000}};

@@ -1,10 +1,12 @@
-// The recount of the categories against a plain pass over the same times.
+// The recount of the categories and the block search without a match,
+// each against a plain pass over the same times.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "block_search.h"
 #include "categories.h"
 #include "sample_log.h"
 #include "scan_log.h"
@@ -47,6 +49,18 @@ void BM_UpdateStatistics(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
+// The worst search: no record matches, so both passes run, over the whole log.
+void BM_FindNoMatch(benchmark::State& state) {
+    PublishedSample();
+    const TTimeRange none = {INT64_MIN + 1, INT64_MIN + 2};  // no sample time is near the minimum
+    for (auto _ : state) {
+        const int32_t found = FindRecordInRange(LogRecords, RecordCount, RecordCount / 2, none);
+        if (found != -1) std::abort();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * RecordCount);
+}
+
 // The overview strip's pass: the slowest record of each column's group, on the
 // strip's width in the main dialog.
 void BM_StripColumns(benchmark::State& state) {
@@ -61,6 +75,7 @@ void BM_StripColumns(benchmark::State& state) {
 
 BENCHMARK(BM_SumTimes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_UpdateStatistics)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_FindNoMatch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_StripColumns)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 
 // Shows the runs as usual and keeps each benchmark's best time per
@@ -90,6 +105,10 @@ int main(int argc, char** argv) {
     if (sum > 0 && count > 0)
         std::printf("UpdateStatistics / plain pass over %lld records: %.3f (goal <= 1.15)\n", (long long)Records,
                     count / sum);
+    const double search = reporter.best["BM_FindNoMatch"];
+    if (sum > 0 && search > 0)
+        std::printf("search without a match / plain pass over %lld records: %.3f (goal <= 1.2)\n",
+                    (long long)Records, search / sum);
     const double strip = reporter.best["BM_StripColumns"];
     if (sum > 0 && strip > 0)
         std::printf("Strip columns / plain pass over %lld records: %.3f (goal <= 1.2)\n", (long long)Records,

@@ -1,0 +1,14 @@
+#pragma once
+// The zoom and block-search commands of the main window, acting on the block map view.
+#include <windows.h>
+
+#include <cstdint>
+
+// One pixel more (+1) or less (-1) per block within 4..32. At a limit nothing
+// is redrawn; the new size is saved with the configuration, not here.
+void ZoomBy(HWND view, int32_t delta);
+
+// Moves the map to the next block of category (1..6) from the row below the
+// top row, wrapping once, and shows its LBA in "Окно:"; without a match
+// nothing happens.
+void FindNextBlock(HWND view, int32_t category);

@@ -1,0 +1,607 @@
+// The real main window from dialog resource 1, with the real controls,
+// driven by messages, keys through the accelerator table and its modal dialogs.
+#include "main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "antilicense.h"
+#include "category_resources.h"
+#include "exe_driver.h"
+#include "mapped_file.h"
+#include "program_info.h"
+#include "resource_ids.h"
+#include "sample_log.h"
+#include "scan_log.h"
+#include "scan_log_loader.h"
+#include "shared_resources.h"
+#include "test_support.h"
+#include "vararuvido_config.h"
+#include "vararuvido_ctls.h"
+
+namespace {
+
+const std::wstring Le = L"\u2264";  // "≤"
+
+// Messages of the program's own that reached a spied-on control, in order.
+std::vector<UINT> ViewMessages, ScaleMessages;
+WNDPROC ViewProc, ScaleProc;
+
+LRESULT CALLBACK SpyView(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message > WM_USER) ViewMessages.push_back(message);
+    return CallWindowProcA(ViewProc, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK SpyScale(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message > WM_USER) ScaleMessages.push_back(message);
+    return CallWindowProcA(ScaleProc, window, message, wParam, lParam);
+}
+
+// Steps run from a timer inside a modal loop: each is polled until it
+// returns true, and the whole script gives up after a bounded time.
+struct TModalScript {
+    std::vector<std::function<bool()>> Steps;
+    size_t Next = 0;
+    int TicksLeft = 200;  // 10 s at 50 ms
+};
+TModalScript Script;
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+    if (Script.Next >= Script.Steps.size()) return;
+    if (Script.TicksLeft > 0) {
+        if (Script.Steps[Script.Next]()) ++Script.Next;
+        --Script.TicksLeft;
+        return;
+    }
+    // Out of time: close whatever modal window is up, tick after tick, so that
+    // the test fails instead of hanging.
+    if (HWND active = GetActiveWindow(); active && active != MainWindow) {
+        PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
+        PostMessageA(active, WM_CLOSE, 0, 0);
+    }
+}
+
+// The active window of this thread when it is a modal window captioned caption.
+HWND ActiveWindowCaptioned(const std::string& caption) {
+    HWND active = GetActiveWindow();
+    return active && active != MainWindow && WindowText(active) == caption ? active : nullptr;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterWindowClassesOnce();
+        WNDCLASSEXA terms = {};
+        terms.cbSize = sizeof terms;
+        if (!GetClassInfoExA(GetModuleHandleA(nullptr), TERMS_DIALOG_CLASS, &terms)) RegisterTermsDialogClass();
+        InitOpenLogDialog();
+    }
+
+    void SetUp() override {
+        DeleteConfigKey();
+        FirstRun = false;
+        BlockSize = 6;
+        CellSize = 5;
+        CategoryBounds = DefaultBounds;
+        CategoryColors = DefaultColors;
+        LoadSharedResources();
+    }
+
+    void TearDown() override {
+        if (IsWindow(MainWindow)) DestroyWindow(MainWindow);
+        MSG quit;  // the window's WM_QUIT must not end a later modal loop
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        MainWindow = nullptr;
+        CloseLogFile();
+        FreeSharedResources();
+        CategoryBounds = DefaultBounds;
+        CategoryColors = DefaultColors;
+        BlockSize = 6;
+        CellSize = 5;
+        DeleteConfigKey();
+    }
+
+    // Shows records (kept by the fixture) as the open log named name.
+    void Show(std::vector<TScanRecord> records, const std::string& name = "C:\\logs\\scan1.bin") {
+        records_ = std::move(records);
+        LogFileName = name;
+        LogHeaderText = "Диск 1\r\nМодель";
+        LogRecords = records_.data();
+        RecordCount = int32_t(records_.size());
+        RebuildCategoryResources();
+        UpdateStatistics();
+        CreateMainWindow();
+    }
+
+    // Maps and parses a log file as the program does at start-up, then shows it.
+    void ShowFile(const std::string& path) {
+        LogFileName = path;
+        LogFile = new TMappedFile(path);
+        ParseScanLog();
+        CreateMainWindow();
+    }
+
+    void CreateMainWindow() {
+        ViewMessages.clear();
+        ScaleMessages.clear();
+        MainWindow =
+            CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
+        ASSERT_TRUE(MainWindow);
+        view_ = GetDlgItem(MainWindow, IDC_BLOCK_VIEW);
+        scale_ = GetDlgItem(MainWindow, IDC_SCALE_VIEW);
+        ViewProc = WNDPROC(SetWindowLongPtrA(view_, GWLP_WNDPROC, LONG_PTR(SpyView)));
+        ScaleProc = WNDPROC(SetWindowLongPtrA(scale_, GWLP_WNDPROC, LONG_PTR(SpyScale)));
+    }
+
+    // Runs script's steps from a timer while action (which opens a modal window) runs.
+    void WithModalScript(std::vector<std::function<bool()>> steps, const std::function<void()>& action) {
+        Script = {};
+        Script.Steps = std::move(steps);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, RunScript);
+        action();
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(Script.Next, Script.Steps.size()) << "a modal step never happened";
+    }
+
+    std::string Text(int id) const { return DialogItemText(MainWindow, id); }
+    std::wstring TextW(int id) const {
+        wchar_t text[256] = {};
+        GetDlgItemTextW(MainWindow, id, text, 256);
+        return text;
+    }
+    std::wstring MenuText(int command) const {
+        wchar_t text[256] = {};
+        GetMenuStringW(GetMenu(MainWindow), command, text, 256, MF_BYCOMMAND);
+        return text;
+    }
+    COLORREF BoxColor(int id) const {
+        return COLORREF(SendMessageA(GetDlgItem(MainWindow, id), COLORBOX_GETCOLOR, 0, 0));
+    }
+    std::string Caption() const { return WindowText(MainWindow); }
+
+    void Command(int command) { SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+    void Notify(UINT code, int32_t index, UINT_PTR from = IDC_BLOCK_VIEW) {
+        TViewNotify notify = {{view_, from, code}, index};
+        SendMessageA(MainWindow, WM_NOTIFY, from, LPARAM(&notify));
+    }
+    // A key as the message loop hands it to the accelerator table.
+    bool Key(WORD key) {
+        MSG message = {view_, WM_KEYDOWN, key, 1, 0, {}};
+        return TranslateAcceleratorA(MainWindow, AccelTable, &message) != 0;
+    }
+    void ScrollTo(int32_t row) { SendMessageA(view_, VIEW_SCROLLTOROW, 0, row); }
+
+    // The six category rows: label, count, share.
+    void ExpectRows(const std::vector<std::wstring>& labels, const std::vector<std::string>& counts,
+                    const std::vector<std::string>& shares) {
+        for (int i = 0; i < CategoryCount; ++i) {
+            EXPECT_EQ(TextW(IDC_LABEL_1 + i), labels[i]) << "label " << i + 1;
+            EXPECT_EQ(Text(CountId(i)), counts[i]) << "count " << i + 1;
+            EXPECT_EQ(Text(IDC_SHARE_1 + i), shares[i]) << "share " << i + 1;
+            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), CategoryColors[i]) << "colour " << i + 1;
+        }
+    }
+    static int CountId(int i) { return IDC_COUNT_1 + 2 * i; }
+
+    std::vector<TScanRecord> records_;
+    HWND view_ = nullptr, scale_ = nullptr;
+    TTempDir dir_;
+};
+
+// Records with LBA 1000 + index and the given time each.
+std::vector<TScanRecord> Records(size_t count, int64_t time) {
+    std::vector<TScanRecord> records(count);
+    for (size_t i = 0; i < count; ++i) records[i] = {int64_t(1000 + i), time};
+    return records;
+}
+
+const std::vector<std::wstring> DefaultLabels = {Le + L"3",   Le + L"10",  Le + L"50",
+                                                 Le + L"150", Le + L"500", L"больше"};
+
+TEST_F(MainWindowTest, InitialisationFillsCaptionHeaderPanelAndMenu) {
+    // Two in category 1, one in 3, one in 6; times on and past the bounds.
+    Show({{7, 0}, {8, 3000}, {9, 43001}, {10, 500001}});
+    EXPECT_EQ(Caption(), std::string("scan1.bin - ") + ProgramTitle);
+    EXPECT_EQ(Text(IDC_HEADER_EDIT), "Диск 1\r\nМодель");
+    ExpectRows(DefaultLabels, {"2", "0", "1", "0", "0", "1"}, {"50.0", "0.0", "25.0", "0.0", "0.0", "25.0"});
+    EXPECT_EQ(Text(IDC_TOTAL), "4");
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(MenuText(CMD_FIND_1 - 1 + n),
+                  L"&" + std::to_wstring(n) + L": " + DefaultLabels[n - 1] + L" ms\tF" + std::to_wstring(n));
+    EXPECT_EQ(MenuText(CMD_FIND_6), L"&6: больше\tF6");
+    // The block fields keep the resource texts until the view reports.
+    EXPECT_EQ(Text(IDC_TOP_LBA), "0");
+    EXPECT_EQ(Text(IDC_HOVER_LBA), "");
+    EXPECT_EQ(Text(IDC_SELECTED_TIME), "");
+    EXPECT_EQ(GetFocus(), view_) << "the map is the only tab stop";
+}
+
+// Closes the active modal window captioned caption, noting whether the main window was visible.
+std::function<bool()> CloseModal(const std::string& caption, bool* mainVisible = nullptr) {
+    return [caption, mainVisible] {
+        HWND dialog = ActiveWindowCaptioned(caption);
+        if (!dialog) return false;
+        if (mainVisible) *mainVisible = IsWindow(MainWindow) && IsWindowVisible(MainWindow);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+    };
+}
+
+TEST_F(MainWindowTest, FirstRunShowsTheTermsBeforeTheWindowIsVisible) {
+    FirstRun = true;
+    bool mainVisible = true;
+    WithModalScript({CloseModal("Антилицензия", &mainVisible)}, [&] { Show({{1, 1000}}); });
+    EXPECT_FALSE(mainVisible);
+    EXPECT_EQ(Text(IDC_TOTAL), "1") << "initialisation went on after the terms";
+}
+
+TEST_F(MainWindowTest, AboutAndTermsCommandsShowTheirDialogs) {
+    Show({{1, 1000}});
+    WithModalScript({CloseModal("О программе")}, [&] { Command(CMD_ABOUT); });
+    WithModalScript({CloseModal("Антилицензия")}, [&] { Command(CMD_TERMS); });
+    EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+TEST_F(MainWindowTest, ChangedBoundsRelabelThePanelAndTheMenu) {
+    CategoryBounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
+    Show({{1, 3500}, {2, 4001}, {3, 600000}});
+    ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"1500", L"больше"},
+               {"1", "1", "0", "0", "1", "0"}, {"33.3", "33.3", "0.0", "0.0", "33.3", "0.0"});
+    EXPECT_EQ(MenuText(CMD_FIND_1), L"&1: " + Le + L"4 ms\tF1");
+    EXPECT_EQ(MenuText(CMD_FIND_5), L"&5: " + Le + L"1500 ms\tF5");
+}
+
+TEST_F(MainWindowTest, OneRecordIsTheWholeLog) {
+    Show({{123, 20000}});
+    ExpectRows(DefaultLabels, {"0", "0", "1", "0", "0", "0"}, {"0.0", "0.0", "100.0", "0.0", "0.0", "0.0"});
+    EXPECT_EQ(Text(IDC_TOTAL), "1");
+}
+
+TEST_F(MainWindowTest, SharesAreRoundedEachOnItsOwn) {
+    // 1/16 = 6.25 % and 15/16 = 93.75 %: exact halves, both rounded up, summing to 100.1.
+    std::vector<TScanRecord> records = Records(16, 1000);
+    records[0].Time = 600000;
+    Show(records);
+    EXPECT_EQ(Text(IDC_SHARE_1), "93.8");
+    EXPECT_EQ(Text(IDC_SHARE_6), "6.3");
+}
+
+TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
+    Show({{9000000000LL, 250}, {-5, 0}, {77, 600000}});
+    Notify(VIEWN_HOVER, 0);
+    EXPECT_EQ(Text(IDC_HOVER_LBA), "9000000000");
+    EXPECT_EQ(Text(IDC_HOVER_TIME), "0,25");  // the user's separator under ru_RU
+    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), CategoryColors[0]);
+    EXPECT_EQ(Text(IDC_SELECTED_LBA), "") << "hovering leaves the selection alone";
+
+    Notify(VIEWN_SELECTED, 1);
+    EXPECT_EQ(Text(IDC_SELECTED_LBA), "-5");
+    EXPECT_EQ(Text(IDC_SELECTED_TIME), "0,00");
+    Notify(VIEWN_SELECTED, 2);
+    EXPECT_EQ(Text(IDC_SELECTED_TIME), "600,00");
+    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), CategoryColors[5]);
+
+    Notify(VIEWN_HOVER, -1);
+    EXPECT_EQ(Text(IDC_HOVER_LBA), "");
+    EXPECT_EQ(Text(IDC_HOVER_TIME), "");
+    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), 0u);
+    Notify(VIEWN_SELECTED, -1);
+    EXPECT_EQ(Text(IDC_SELECTED_LBA), "");
+    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), 0u);
+
+    Notify(VIEWN_TOPROWCHANGED, 2);
+    EXPECT_EQ(Text(IDC_TOP_LBA), "77");
+    // Another sender or code is not the map's.
+    Notify(VIEWN_HOVER, 0, IDC_SCALE_VIEW);
+    Notify(12345, 0);
+    EXPECT_EQ(Text(IDC_HOVER_LBA), "");
+}
+
+TEST_F(MainWindowTest, ZoomStepsWithinFourToThirtyTwoAndSavesNothing) {
+    Show(Records(100000, 1000));
+    ScrollTo(9);
+    const int32_t firstShown = 9 * BlocksPerRow;
+    ViewMessages.clear();
+    ASSERT_TRUE(Key(VK_ADD));
+    EXPECT_EQ(BlockSize, 7);
+    EXPECT_EQ(TopRow, firstShown / BlocksPerRow) << "the first block stays in the top row";
+    Command(CMD_ZOOM_IN);
+    EXPECT_EQ(BlockSize, 8);
+    EXPECT_EQ(CellSize, 7);
+    EXPECT_EQ(ViewMessages, (std::vector<UINT>{VIEW_RELAYOUT, VIEW_RELAYOUT}));
+    EXPECT_FALSE(ConfigKeyExists()) << "a zoom is saved at exit, not at once";
+
+    BlockSize = 32;
+    ViewMessages.clear();
+    Command(CMD_ZOOM_IN);
+    EXPECT_EQ(BlockSize, 32);
+    EXPECT_TRUE(ViewMessages.empty()) << "nothing is redrawn at the limit";
+
+    BlockSize = 4;
+    CellSize = 3;
+    ASSERT_TRUE(Key(VK_SUBTRACT));
+    EXPECT_EQ(BlockSize, 4);
+    EXPECT_TRUE(ViewMessages.empty());
+    BlockSize = 5;
+    Command(CMD_ZOOM_OUT);
+    EXPECT_EQ(BlockSize, 4);
+    EXPECT_EQ(CellSize, 3);
+    EXPECT_EQ(ViewMessages, std::vector<UINT>{VIEW_RELAYOUT});
+}
+
+// A long log of category 1 times with a few others placed by row.
+class MainWindowSearchTest : public MainWindowTest {
+protected:
+    void ShowLongLog(int64_t background = 1000) {
+        Show(Records(200000, background));
+        ASSERT_GT(MaxTopRow, 100);
+    }
+    void Put(int32_t row, int32_t column, int64_t time) { records_[size_t(row * BlocksPerRow + column)].Time = time; }
+    std::string LbaOf(int32_t row, int32_t column) const {
+        return std::to_string(records_[size_t(row * BlocksPerRow + column)].Lba);
+    }
+    // The search's result: the top row and the "Окно:" text.
+    void ExpectAt(int32_t row, const std::string& lba, const char* what) {
+        EXPECT_EQ(TopRow, row) << what;
+        EXPECT_EQ(Text(IDC_TOP_LBA), lba) << what;
+    }
+};
+
+TEST_F(MainWindowSearchTest, KeyMenuItemAndLegendBoxRunTheSameSearch) {
+    ShowLongLog();
+    const int64_t times[] = {1000, 5000, 20000, 100000, 300000, 600000};
+    for (int k = 2; k <= 6; ++k) Put(10 + k, k, times[k - 1]);
+    HMENU search = GetSubMenu(GetSubMenu(GetMenu(MainWindow), 1), 3);
+    ASSERT_TRUE(search);
+    for (int k = 1; k <= 6; ++k) {
+        const int32_t row = k == 1 ? 1 : 10 + k;
+        const std::string lba = k == 1 ? LbaOf(1, 0) : LbaOf(row, k);
+        ScrollTo(0);
+        EXPECT_TRUE(Key(WORD(VK_F1 + k - 1)));
+        ExpectAt(row, lba, "key");
+
+        ScrollTo(0);
+        const UINT item = GetMenuItemID(search, k - 1);
+        EXPECT_EQ(item, UINT(CMD_FIND_1 + k - 1));
+        Command(int(item));
+        ExpectAt(row, lba, "menu item");
+
+        ScrollTo(0);
+        HWND box = GetDlgItem(MainWindow, CMD_FIND_1 + k - 1);
+        SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        SendMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        ExpectAt(row, lba, "legend box");
+    }
+}
+
+TEST_F(MainWindowSearchTest, StepsDownRowByRowSkipsASecondMatchInTheRowAndWraps) {
+    ShowLongLog();
+    Put(20, 3, 20000);
+    Put(20, 7, 20000);  // the same row: passed over
+    Put(40, 0, 20000);
+    ScrollTo(20);
+    Command(CMD_FIND_3);
+    ExpectAt(40, LbaOf(40, 0), "next row down");
+    Command(CMD_FIND_3);
+    ExpectAt(20, LbaOf(20, 3), "the match before the top row, found by the second pass");
+
+    ScrollTo(MaxTopRow);
+    Command(CMD_FIND_3);
+    ExpectAt(20, LbaOf(20, 3), "at the last scroll position the search starts at block 0");
+}
+
+TEST_F(MainWindowSearchTest, MatchBeyondTheLastScrollPositionShowsTheLastPage) {
+    ShowLongLog();
+    const int32_t last = RecordCount - 1;
+    records_[size_t(last)].Time = 100000;
+    Put(3, 1, 100000);
+    ScrollTo(10);
+    Command(CMD_FIND_4);
+    EXPECT_EQ(TopRow, MaxTopRow);
+    EXPECT_EQ(Text(IDC_TOP_LBA), std::to_string(records_[size_t(last)].Lba)) << "the found block, not the top one";
+    Command(CMD_FIND_4);
+    ExpectAt(3, LbaOf(3, 1), "the next search wraps");
+}
+
+TEST_F(MainWindowSearchTest, NothingFoundChangesNothing) {
+    ShowLongLog();
+    ScrollTo(30);
+    Notify(VIEWN_TOPROWCHANGED, 30 * BlocksPerRow);
+    const std::string before = Text(IDC_TOP_LBA);
+    ViewMessages.clear();
+    for (int command : {CMD_FIND_2, CMD_FIND_5, CMD_FIND_6}) Command(command);
+    ExpectAt(30, before, "no match");
+    EXPECT_TRUE(ViewMessages.empty());
+}
+
+TEST_F(MainWindowSearchTest, EachTimeIsFoundOnlyByTheCategoryItIsDrawnIn) {
+    ShowLongLog(600000);  // every other block is category 6
+    Put(30, 0, 3000);     // on the first bound: category 1
+    Put(40, 0, 3001);     // just above it: category 2
+    Put(50, 0, -5);       // negative: drawn in category 1
+    ScrollTo(0);
+    Command(CMD_FIND_1);
+    ExpectAt(30, LbaOf(30, 0), "a time on the bound, by its own category");
+    Command(CMD_FIND_1);
+    ExpectAt(50, LbaOf(50, 0), "a negative time, by category 1");
+    ScrollTo(0);
+    Command(CMD_FIND_2);
+    ExpectAt(40, LbaOf(40, 0), "category 2 passes over the time on the bound below it");
+    Command(CMD_FIND_2);
+    ExpectAt(40, LbaOf(40, 0), "and finds its one block again after the wrap");
+}
+
+TEST_F(MainWindowSearchTest, FallingBoundsLeaveACategoryThatFindsNothing) {
+    CategoryBounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
+    ShowLongLog(600000);
+    Put(25, 0, 2500);
+    ScrollTo(0);
+    Command(CMD_FIND_2);
+    ExpectAt(0, "0", "category 2 holds no time");
+    Command(CMD_FIND_1);
+    ExpectAt(25, LbaOf(25, 0), "2500 is drawn in category 1");
+}
+
+// Writes a sample log of count records into the test folder.
+std::string WriteLog(const TTempDir& dir, const std::string& name, int64_t count, uint32_t seed) {
+    SampleLogOptions options;
+    options.RecordCount = count;
+    options.Seed = seed;
+    const std::string path = dir.File(name);
+    WriteSampleLog(path, options);
+    return path;
+}
+
+// Types path into the open-file dialog and presses its open button.
+std::function<bool()> ChooseInOpenDialog(const std::string& path) {
+    return [path] {
+        HWND dialog = ActiveWindowCaptioned("Открыть журнал");
+        if (!dialog) return false;
+        // The file name box: a combo box with an edit in the explorer-style dialog.
+        for (int id : {0x47C /* cmb13 */, 0x480 /* edt1 */})
+            if (HWND box = GetDlgItem(dialog, id)) SetWindowTextA(box, path.c_str());
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+        return true;
+    };
+}
+
+std::function<bool()> DismissErrorBox(std::string& text) {
+    return [&text] {
+        HWND box = ActiveWindowCaptioned("Ошибка");
+        if (!box) return false;
+        text = MessageBoxText(box);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+    };
+}
+
+class MainWindowOpenTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        first_ = WriteLog(dir_, "first.bin", 5000, 1);
+        ShowFile(first_);
+        Notify(VIEWN_HOVER, 3);
+        Notify(VIEWN_SELECTED, 4);
+        Notify(VIEWN_TOPROWCHANGED, 5);
+        shown_ = Snapshot();
+    }
+
+    // What the window shows of the open log.
+    std::vector<std::string> Snapshot() const {
+        std::vector<std::string> texts = {Caption(), Text(IDC_HEADER_EDIT), Text(IDC_TOTAL), LogFileName,
+                                          std::to_string(RecordCount)};
+        for (int i = 0; i < CategoryCount; ++i) texts.push_back(Text(CountId(i)));
+        return texts;
+    }
+
+    // The open command on path ending in the error box; the previous log must stay.
+    void ExpectRefused(const std::string& path, const std::string& message) {
+        const TScanRecord* records = LogRecords;
+        std::string shown;
+        ViewMessages.clear();
+        WithModalScript({ChooseInOpenDialog(path), DismissErrorBox(shown)}, [&] { Command(CMD_OPEN); });
+        EXPECT_EQ(shown, message);
+        EXPECT_EQ(Snapshot(), shown_);
+        EXPECT_EQ(LogRecords, records);
+        EXPECT_EQ(LogRecords[RecordCount - 1].Lba, SampleLba(RecordCount - 1)) << "the view is still mapped";
+        EXPECT_TRUE(ViewMessages.empty()) << "the map was not redrawn";
+        EXPECT_EQ(Text(IDC_HOVER_LBA), std::to_string(SampleLba(3)));
+    }
+
+    std::string first_;
+    std::vector<std::string> shown_;
+};
+
+TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
+    const std::string second = WriteLog(dir_, "second.bin", 70000, 2);
+    ScrollTo(20);
+    ViewMessages.clear();
+    WithModalScript({ChooseInOpenDialog(second)}, [&] { Command(CMD_OPEN); });
+    EXPECT_EQ(LogFileName, second);
+    EXPECT_EQ(Caption(), "second.bin - " + std::string(ProgramTitle));
+    EXPECT_EQ(Text(IDC_TOTAL), "70000");
+    EXPECT_EQ(TopRow, 0);
+    EXPECT_EQ(Text(IDC_TOP_LBA), std::to_string(SampleLba(0)));
+    EXPECT_EQ(Text(IDC_HOVER_LBA), "");
+    EXPECT_EQ(Text(IDC_SELECTED_TIME), "");
+    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), 0u);
+    EXPECT_EQ(ViewMessages, std::vector<UINT>{VIEW_RELAYOUT});
+    EXPECT_EQ(ScaleMessages.back(), UINT(SCALEVIEW_REDRAW));
+    int32_t sum = 0;
+    for (int i = 0; i < CategoryCount; ++i) sum += std::stoi(Text(CountId(i)));
+    EXPECT_EQ(sum, 70000);
+    EXPECT_STREQ(OpenLogDialog.lpstrFile, second.c_str()) << "the next open starts at this choice";
+}
+
+TEST_F(MainWindowOpenTest, AFileThatCannotBeOpenedLeavesThePreviousLog) {
+    const std::string busy = WriteLog(dir_, "busy.bin", 100, 3);
+    HANDLE writer = CreateFileA(busy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    ExpectRefused(busy, "Не удалсь открыть файл \"" + busy + "\"\r\n" + SystemMessage(ERROR_SHARING_VIOLATION));
+    CloseHandle(writer);
+}
+
+TEST_F(MainWindowOpenTest, AFileThatMapsButIsNoLogLeavesThePreviousLog) {
+    const std::string notes = dir_.File("notes.txt");
+    const std::string text = "Это не журнал, а просто текст.\r\n";
+    WriteFileBytes(notes, std::vector<uint8_t>(text.begin(), text.end()));
+    ExpectRefused(notes, "Файл \"" + notes +
+                             "\" повреждён, либо не является логом ZELK, либо его формат не поддерживается "
+                             "этой программой");
+}
+
+TEST_F(MainWindowOpenTest, CancelledOpenChangesNothing) {
+    WithModalScript({[] {
+                        HWND dialog = ActiveWindowCaptioned("Открыть журнал");
+                        if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                        return dialog != nullptr;
+                    }},
+                    [&] { Command(CMD_OPEN); });
+    EXPECT_EQ(Snapshot(), shown_);
+}
+
+TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
+    Show({{1, 3500}, {2, 1000}, {3, 20000}});
+    Notify(VIEWN_SELECTED, 0);
+    ViewMessages.clear();
+    ScaleMessages.clear();
+    WithModalScript({[] {
+                        HWND dialog = GetActiveWindow();
+                        if (!dialog || dialog == MainWindow || !GetDlgItem(dialog, IDC_SETUP_BOUND_1)) return false;
+                        SetDlgItemTextA(dialog, IDC_SETUP_BOUND_1, "4");
+                        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        return true;
+                    }},
+                    [&] { Command(CMD_SETTINGS); });
+    EXPECT_EQ(CategoryBounds[0], 4000);
+    ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"}, {"2", "0", "1", "0", "0", "0"},
+               {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
+    EXPECT_EQ(MenuText(CMD_FIND_1), L"&1: " + Le + L"4 ms\tF1");
+    EXPECT_EQ(ViewMessages, (std::vector<UINT>{VIEW_PALETTECHANGED, VIEW_RELAYOUT}));
+    EXPECT_EQ(ScaleMessages, (std::vector<UINT>{SCALEVIEW_PALETTECHANGED, SCALEVIEW_REDRAW}));
+    EXPECT_EQ(Text(IDC_SELECTED_LBA), "1") << "the block fields stay as they were";
+    EXPECT_EQ(ReadConfigValues().count("Range1"), 1u) << "the dialog saved the settings";
+}
+
+TEST_F(MainWindowTest, CancelledSettingsRedrawNothing) {
+    Show({{1, 3500}});
+    ViewMessages.clear();
+    WithModalScript({[] {
+                        HWND dialog = GetActiveWindow();
+                        if (!dialog || dialog == MainWindow || !GetDlgItem(dialog, IDC_SETUP_BOUND_1)) return false;
+                        SetDlgItemTextA(dialog, IDC_SETUP_BOUND_1, "4");
+                        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                        return true;
+                    }},
+                    [&] { Command(CMD_SETTINGS); });
+    EXPECT_EQ(CategoryBounds[0], 3000);
+    EXPECT_TRUE(ViewMessages.empty());
+    EXPECT_EQ(TextW(IDC_LABEL_1), Le + L"3");
+}
+
+}  // namespace

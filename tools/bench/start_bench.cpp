@@ -1,0 +1,119 @@
+// Times the real program under Wine: from its start with a large log to its
+// visible main window, beside one read of the same file from the page cache;
+// and a full repaint of the map at block size 4 (VIEW_RELAYOUT sent to the
+// running program's view, median of many).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "exe_driver.h"
+#include "program_info.h"
+#include "resource_ids.h"
+#include "test_support.h"
+
+namespace {
+
+double Now() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// One sequential read of the whole file in 1 MiB pieces; milliseconds.
+double ReadWholeFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    std::vector<char> buffer(1 << 20);
+    const double start = Now();
+    DWORD got = 0;
+    while (ReadFile(file, buffer.data(), DWORD(buffer.size()), &got, nullptr) && got > 0) {
+    }
+    const double elapsed = Now() - start;
+    CloseHandle(file);
+    return elapsed;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: start_bench LOG [ROUNDS]   (VARARUVIDO_EXE names the program)\n");
+        return 2;
+    }
+    const std::string log = argv[1];
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));
+    SetConfigValue("BlockSize", REG_DWORD, DWordBytes(4));
+
+    ReadWholeFile(log);  // into the page cache
+    std::vector<double> reads, starts, bare, relayouts, scrolls, paints, roundTrips;
+    for (int round = 0; round < rounds; ++round) {
+        reads.push_back(ReadWholeFile(log));
+        const double start = Now();
+        TProgramRun run({log});
+        HWND main = run.WaitForWindow(std::string(" - ") + ProgramTitle, true, 120000);
+        if (!main) {
+            std::fprintf(stderr, "start_bench: no main window\n");
+            return 1;
+        }
+        starts.push_back(Now() - start);
+        if (round == 0) {
+            HWND view = GetDlgItem(main, IDC_BLOCK_VIEW);
+            for (int i = 0; i < 200; ++i) {
+                double before = Now();
+                SendMessageA(view, WM_NULL, 0, 0);  // the cost of asking another process
+                roundTrips.push_back(Now() - before);
+                before = Now();
+                SendMessageA(view, VIEW_RELAYOUT, 0, 0);
+                relayouts.push_back(Now() - before);
+                before = Now();
+                SendMessageA(view, VIEW_SCROLLTOROW, 0, i % 2 ? 0 : 1);  // a full repaint each time
+                scrolls.push_back(Now() - before);
+                before = Now();
+                // The client alone, painted at once: the map without its scroll bar.
+                RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                paints.push_back(Now() - before);
+            }
+        }
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        run.WaitForExit(30000);
+
+        // The same start without a log to read: a missing file ends in the error box.
+        const double bareStart = Now();
+        TProgramRun missing({log + ".missing"});
+        HWND box = missing.WaitForWindow(ProgramTitle, false, 60000);
+        if (box) {
+            bare.push_back(Now() - bareStart);
+            PressButton(box, IDOK);
+        }
+        missing.WaitForExit(30000);
+    }
+    const double read = *std::min_element(reads.begin(), reads.end());
+    const double started = *std::min_element(starts.begin(), starts.end());
+    std::printf("read of the log from the page cache: best %.1f ms\n", read);
+    std::printf("start to visible main window: best %.1f ms, median %.1f ms over %d rounds\n", started, Median(starts),
+                rounds);
+    std::printf("start / read: %.2f (goal <= 2)\n", started / read);
+    if (!bare.empty()) {
+        const double empty = *std::min_element(bare.begin(), bare.end());
+        std::printf("start to the error box of a missing log (Wine's process start, no log): best %.1f ms\n", empty);
+        std::printf("(start - that) / read: %.2f\n", (started - empty) / read);
+    }
+    const double trip = Median(roundTrips);
+    std::printf("full repaint at block size 4, median over %zu, less a message round trip of %.3f ms:\n",
+                relayouts.size(), trip);
+    std::printf("  VIEW_RELAYOUT     %.3f ms (goal <= 2)\n", Median(relayouts) - trip);
+    std::printf("  VIEW_SCROLLTOROW  %.3f ms (goal <= 2)\n", Median(scrolls) - trip);
+    std::printf("  WM_PAINT alone    %.3f ms (no scroll bar update)\n", Median(paints) - trip);
+    return 0;
+}
