@@ -125,10 +125,15 @@ if(BUILD_TESTING)
 
   # Damaged files and awkward paths through the real program.
   add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp
-    PROPERTIES RESOURCE_LOCK registry ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+    PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   target_link_libraries(hostile_tests PRIVATE e2e_driver)
   add_dependencies(hostile_tests vararuvido)
 
+  # A short soak as a test (tools/soak.sh runs the long one through vdriver).
+  add_wine_tests(soak_tests SOURCES tests/e2e/soak_test.cpp
+    PROPERTIES RESOURCE_LOCK display TIMEOUT 300 ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_link_libraries(soak_tests PRIVATE e2e_driver)
+  add_dependencies(soak_tests vararuvido)
 
   # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
   add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
