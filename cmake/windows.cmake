@@ -117,7 +117,7 @@ if(BUILD_TESTING)
 
   # Who owns each GDI object, over many replacements (windows on the display: take turns).
   add_wine_tests(ownership_tests SOURCES tests/win32/control_fixture.cpp tests/win32/setup_steps.cpp
-    tests/win32/ownership_test.cpp PROPERTIES RESOURCE_LOCK display)
+    tests/win32/info_dialog_steps.cpp tests/win32/ownership_test.cpp PROPERTIES RESOURCE_LOCK display)
 
   # The driver's hostile files and its soak (tools/soak.sh).
   add_library(e2e_driver STATIC tests/e2e/soak.cpp tests/e2e/hostile_files.cpp)

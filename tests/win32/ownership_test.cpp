@@ -10,13 +10,16 @@
 
 #include <set>
 
+#include "antilicense.h"
 #include "category_resources.h"
 #include "color_box.h"
 #include "control_fixture.h"
+#include "info_dialog_steps.h"
 #include "picture_window.h"
 #include "resource_ids.h"
 #include "setup_steps.h"
 #include "shared_resources.h"
+#include "vararuvido_about.h"
 #include "vararuvido_ctls.h"
 #include "vararuvido_setup.h"
 
@@ -140,6 +143,34 @@ TEST_F(OwnershipTest, SettingsDialogLeavesNoBrushOrContextOfItsColourBoxesBehind
         EXPECT_NE(made[2 * (box - IDC_SETUP_COLOR_1)], made[2 * CategoryCount + 2 * (box - IDC_SETUP_COLOR_1)])
             << "the chosen colour got a brush of its own";
     }
+}
+
+// The about box's tinted picture, its static's and the terms' rich edit
+// library are each the dialog's own for one opening, closed every way.
+TEST_F(OwnershipTest, AboutAndTermsLeaveNoPictureOrLibraryBehind) {
+    ASSERT_TRUE(RegisterTermsDialogClass());
+    const std::vector<TStep> aboutWays = ClosingWays("О программе"), termsWays = ClosingWays("Антилицензия");
+    for (int round = 0; round < DialogRounds; ++round) {
+        SCOPED_TRACE(round);
+        HGDIOBJ picture = nullptr;
+        RunWithSteps([] { ShowAboutDialog(nullptr); },
+                     {OnCaption("О программе", "keep the picture",
+                                [&](HWND dialog) {
+                                    picture = HGDIOBJ(
+                                        SendDlgItemMessageA(dialog, IDC_ABOUT_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0));
+                                }),
+                      aboutWays[size_t(round) % aboutWays.size()]});
+        EXPECT_EQ(GetObjectType(picture), DWORD(0)) << "the about box's picture outlived it";
+
+        bool loaded = false;
+        RunWithSteps([] { ShowTermsDialog(nullptr); },
+                     {OnCaption("Антилицензия", "see the library",
+                                [&](HWND) { loaded = GetModuleHandleA("riched32.dll") != nullptr; }),
+                      termsWays[size_t(round) % termsWays.size()]});
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(GetModuleHandleA("riched32.dll"), nullptr) << "the rich edit library outlived the terms";
+    }
+    UnregisterTermsDialogClass();
 }
 
 }  // namespace
