@@ -1,7 +1,8 @@
 // The block map's arithmetic over any view size, pitch and record count, and
 // any run of scroll steps, zooms and points, as the view applies it: no
 // division by zero, no block outside the records, every record reachable,
-// the squares painted only inside the picture and from the records shown.
+// the squares painted only inside the picture and from the records shown,
+// and any fill clipped to the picture.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -99,6 +100,20 @@ void CheckPainting(const TView& view, const std::vector<TScanRecord>& times) {
         }
 }
 
+// A fill of any rectangle, clipped: exactly the pixels inside both it and
+// the picture change.
+void CheckFill(const TView& view, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (view.Width > MaxPaintedSide || view.Height > MaxPaintedSide) return;
+    std::vector<uint8_t> pixels(size_t(view.Width) * size_t(view.Height), BackgroundIndex);
+    const TIndexCanvas canvas = {pixels.empty() ? nullptr : pixels.data(), view.Width, view.Width, view.Height};
+    FillIndexRect(canvas, left, top, right, bottom, 3);
+    for (int32_t y = 0; y < view.Height; ++y)
+        for (int32_t x = 0; x < view.Width; ++x) {
+            const bool inside = x >= left && x < right && y >= top && y < bottom;
+            Check(pixels[size_t(y) * size_t(view.Width) + size_t(x)] == (inside ? 3 : BackgroundIndex));
+        }
+}
+
 void Relayout(TView& view) {
     const int32_t oldTop = view.TopRow, oldPerRow = view.Layout.BlocksPerRow;
     view.Layout = ComputeViewLayout(view.Width, view.Height, view.BlockSize, view.Records);
@@ -128,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Relayout(view);
     view.TopRow = 0;
     for (int step = 0; step < 16 && input.remaining_bytes() > 0; ++step) {
-        switch (input.ConsumeIntegralInRange<int>(0, 4)) {
+        switch (input.ConsumeIntegralInRange<int>(0, 5)) {
             case 0: {  // a scroll step, codes the system may send included
                 const int32_t code = input.ConsumeIntegralInRange<int32_t>(-1, 9);
                 const int32_t track = input.ConsumeIntegral<int32_t>();
@@ -147,6 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            input.ConsumeIntegralInRange<int32_t>(0, 65535));
                 break;
             case 4: CheckPainting(view, times); break;
+            case 5: {
+                const int32_t left = input.ConsumeIntegral<int32_t>(), top = input.ConsumeIntegral<int32_t>();
+                const int32_t right = input.ConsumeIntegral<int32_t>(), bottom = input.ConsumeIntegral<int32_t>();
+                CheckFill(view, left, top, right, bottom);
+                break;
+            }
         }
         CheckShownBlocks(view);
     }
