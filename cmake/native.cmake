@@ -3,6 +3,10 @@
 add_executable(make_sample_log tools/make_sample_log.cpp)
 target_link_libraries(make_sample_log PRIVATE sample_log)
 
+add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console_posix.cpp
+  src/zelkstat/log_file_posix.cpp src/zelkstat/viewer_settings_posix.cpp)
+target_link_libraries(zelkstat PRIVATE zelkstat_core)
+
 if(BUILD_TESTING)
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   include(GoogleTest)
@@ -21,10 +25,35 @@ if(BUILD_TESTING)
     tests/native/palette_tint_test.cpp)
   target_link_libraries(native_tests PRIVATE vararuvido_core sample_log GTest::gtest_main)
   gtest_discover_tests(native_tests TEST_PREFIX "native." PROPERTIES TIMEOUT 60)
+
+  # zelkstat's commands in-process, with the real mmap reading.
+  add_executable(zelkstat_tests
+    tests/zelkstat/percentile_test.cpp
+    tests/zelkstat/code_pages_test.cpp
+    tests/zelkstat/summary_test.cpp
+    tests/zelkstat/slow_test.cpp
+    tests/zelkstat/map_test.cpp
+    tests/zelkstat/compare_test.cpp
+    tests/zelkstat/bad_files_test.cpp
+    tests/zelkstat/report_test.cpp
+    tests/zelkstat/zelkstat_fixture.cpp
+    src/zelkstat/console_posix.cpp
+    src/zelkstat/log_file_posix.cpp
+    src/zelkstat/viewer_settings_posix.cpp)
+  target_include_directories(zelkstat_tests PRIVATE tests/zelkstat /usr/include/stb)
+  target_link_libraries(zelkstat_tests PRIVATE zelkstat_core sample_log GTest::gtest_main)
+  gtest_discover_tests(zelkstat_tests TEST_PREFIX "native.zelkstat." PROPERTIES TIMEOUT 120)
+
+  # The report in a real browser (headless Chromium).
+  add_test(NAME native.zelkstat.ReportInBrowser
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/report_browser_test.sh $<TARGET_FILE:zelkstat> $<TARGET_FILE:make_sample_log>)
+  set_tests_properties(native.zelkstat.ReportInBrowser PROPERTIES TIMEOUT 180)
 endif()
 
 if(VARARUVIDO_BENCH)
   find_package(benchmark REQUIRED)
   add_executable(vararuvido_bench tools/bench/statistics_bench.cpp)
   target_link_libraries(vararuvido_bench PRIVATE vararuvido_core sample_log benchmark::benchmark)
+  add_executable(zelkstat_bench tools/bench/zelkstat_bench.cpp)
+  target_link_libraries(zelkstat_bench PRIVATE zelkstat_core sample_log benchmark::benchmark)
 endif()

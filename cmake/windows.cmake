@@ -43,6 +43,12 @@ add_executable(vararuvido WIN32 src/app/vararuvido.cpp $<TARGET_OBJECTS:vararuvi
 target_link_libraries(vararuvido PRIVATE vararuvido_win)
 target_link_options(vararuvido PRIVATE ${VARARUVIDO_STATIC_LINK})
 
+# zelkstat.exe: a console program, self-contained like the viewer.
+add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console_win.cpp
+  src/zelkstat/log_file_win.cpp src/zelkstat/viewer_settings_win.cpp)
+target_link_libraries(zelkstat PRIVATE zelkstat_core vararuvido_win shell32)
+target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
+
 if(BUILD_TESTING)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -112,6 +118,7 @@ if(BUILD_TESTING)
 
   # The registry, and real pointer and key input: the display is theirs while they run.
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
+    tests/e2e/dialogs_e2e_test.cpp
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
@@ -139,6 +146,14 @@ if(BUILD_TESTING)
   add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
   target_link_libraries(setup_shot PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
   target_link_options(setup_shot PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+  # zelkstat.exe beside the native build of the same tree root (tools/build.sh
+  # makes both); it reads the viewer's key, so it takes its turn with the others.
+  set(ZELKSTAT_NATIVE_TREE ${CMAKE_BINARY_DIR}/../native CACHE PATH "The native build tree, for zelkstat's Wine test")
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/wine_test.sh $<TARGET_FILE:zelkstat>
+      ${ZELKSTAT_NATIVE_TREE}/zelkstat ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)

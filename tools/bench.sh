@@ -12,9 +12,32 @@ BUILD=$ROOT/build
 "$ROOT/tools/build.sh" "$BUILD" >/dev/null
 cmake -S "$ROOT" -B "$BUILD/bench" -DCMAKE_BUILD_TYPE=Release -DVARARUVIDO_SANITIZE=OFF -DVARARUVIDO_BENCH=ON \
   -DBUILD_TESTING=OFF -DVARARUVIDO_TEST_PREFIX=bench >/dev/null
-cmake --build "$BUILD/bench" -j "$(nproc)" --target vararuvido_bench make_sample_log >/dev/null
+cmake --build "$BUILD/bench" -j "$(nproc)" --target vararuvido_bench zelkstat_bench zelkstat make_sample_log >/dev/null
 
 "$BUILD/bench/vararuvido_bench"
+"$BUILD/bench/zelkstat_bench"
+
+# zelkstat summary of the largest log: 4 GiB - 12 bytes, sparse (a 4-byte
+# header, 2^28 - 1 records of zeros). Its time, and the peak of its anonymous
+# resident memory, which is what it uses beyond the mapped file's pages.
+BIG=$BUILD/bench-4gib-12.bin
+if [ ! -f "$BIG" ]; then
+  printf '\004\000\000\000' >"$BIG"
+  truncate -s $((4 * 1024 * 1024 * 1024 - 12)) "$BIG"
+fi
+start=$(date +%s.%N)
+"$BUILD/bench/zelkstat" summary --format csv "$BIG" >/dev/null &
+pid=$!
+peak=0
+while kill -0 "$pid" 2>/dev/null; do
+  anon=$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+  [ -n "$anon" ] && [ "$anon" -gt "$peak" ] && peak=$anon
+  sleep 0.01
+done
+wait "$pid"
+end=$(date +%s.%N)
+printf 'zelkstat summary of a sparse log of 4 GiB - 12 bytes: %.2f s, peak memory beyond the mapping %d KiB (goal < 65536 KiB)\n' \
+  "$(awk "BEGIN { print $end - $start }")" "$peak"
 
 LOG=$BUILD/bench-1gib.bin
 # 2^26 records of 16 bytes plus the header: just over 1 GiB.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of the terms and about dialogs of the real program under Wine:
 # a first start in a fresh prefix shows the terms before the main window;
-# after OK, Alt+F1 opens the about box. Writes docs/terms.png and
-# docs/about.png (or into the folder given) and prints their paths.
+# after OK the Help menu shows them again (the shot: Wine draws the caption of
+# the first-start dialog, whose owner is still hidden, as inactive), and
+# Alt+F1 opens the about box. Writes docs/terms.png and docs/about.png (or
+# into the folder given) and prints their paths.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build
@@ -50,10 +52,15 @@ wine "$BUILD/win32/vararuvido.exe" "$(winepath -w "$LOG")" &
 VIEWER=$!
 TERMS=$(wait_window "Антилицензия")
 # A click on the caption gives the dialog the keyboard; Enter is its OK.
-xdotool mousemove --window "$TERMS" 60 8 click 1
+xdotool mousemove --window "$TERMS" 60 8 click 1 sleep 0.3 key Return
+MAIN=$(wait_window ".* - Просмотр логов ZELK")
+sleep 0.5
+# A click on the map gives the main window the keyboard: F10, Right twice to
+# "Помощь", Down to its first item, "Антилицензия".
+xdotool mousemove --window "$MAIN" 60 120 click 1 sleep 0.3 key --delay 200 F10 Right Right Down Return
+TERMS=$(wait_window "Антилицензия")
 shoot "$TERMS" "$OUT/terms.png"
 xdotool key Return
-MAIN=$(wait_window ".* - Просмотр логов ZELK")
 sleep 0.5
 xdotool mousemove --window "$MAIN" 60 120 click 1 sleep 0.3 key alt+F1
 ABOUT=$(wait_window "О программе")

@@ -48,7 +48,7 @@ void LoadSharedResources() {
     ZeroMemory(CategoryBrushes, sizeof CategoryBrushes);
     BlackBrush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RebuildCategoryResources();
-    CategoryLabels[CategoryCount - 1] = L"больше";
+    CategoryLabels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1);
 }
 
 void FreeSharedResources() {

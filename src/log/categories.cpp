@@ -11,28 +11,41 @@ TCategoryBounds CategoryBounds = DefaultBounds;
 TCategoryColors CategoryColors = DefaultColors;
 std::array<int32_t, CategoryCount> CategoryCounts;
 
-int ClassifyTime(int64_t time) {
-    for (int i = 0; i < CategoryCount; ++i)
-        if (time <= CategoryBounds[i]) return i;
-    return CategoryCount - 1;  // unreachable while the last bound is INT64_MAX
+void UpdateStatistics() {
+    TCategoryTally tally = StartCategoryTally();
+    TallyCategories(tally, LogRecords, RecordCount);
+    CategoryCounts = CategoryCountsOf(tally);
 }
 
-void UpdateStatistics() {
+TCategoryTally StartCategoryTally() {
     // The first bound not below t is also the first running maximum of the
     // bounds not below t. The running maxima rise, so the category of t is the
     // number of them below t, and each count is the difference of two
     // "times above" tallies, which a branch-free pass can make.
-    int64_t risingBounds[TallyKeys];
+    TCategoryTally tally{};
     int64_t highest = INT64_MIN;
-    for (int k = 0; k < TallyKeys; ++k) risingBounds[k] = highest = std::max(highest, CategoryBounds[k]);
+    for (int k = 0; k < TallyKeys; ++k) tally.RisingBounds[k] = highest = std::max(highest, CategoryBounds[k]);
+    return tally;
+}
 
-    const int32_t records = std::max(RecordCount, 0);
-    uint64_t above[TallyKeys] = {};
-    TallyTimesAbove(LogRecords, records, risingBounds, above);
+void TallyCategories(TCategoryTally& tally, const TScanRecord* records, int32_t count) {
+    if (count <= 0) return;
+    TallyTimesAbove(records, count, tally.RisingBounds, tally.Above);
+    tally.Records += count;
+}
 
-    CategoryCounts[0] = int32_t(records - above[0]);
-    for (int c = 1; c < TallyKeys; ++c) CategoryCounts[c] = int32_t(above[c - 1] - above[c]);
-    CategoryCounts[TallyKeys] = int32_t(above[TallyKeys - 1]);
+std::array<int32_t, CategoryCount> CategoryCountsOf(const TCategoryTally& tally) {
+    std::array<int32_t, CategoryCount> counts;
+    counts[0] = int32_t(uint64_t(tally.Records) - tally.Above[0]);
+    for (int c = 1; c < TallyKeys; ++c) counts[c] = int32_t(tally.Above[c - 1] - tally.Above[c]);
+    counts[TallyKeys] = int32_t(tally.Above[TallyKeys - 1]);
+    return counts;
+}
+
+std::wstring CategoryLabel(int category) {
+    if (category == CategoryCount - 1) return L"больше";
+    const std::string digits = BoundInMilliseconds(CategoryBounds[category]);
+    return L"\u2264" + std::wstring(digits.begin(), digits.end());
 }
 
 std::string BoundInMilliseconds(int64_t boundMicroseconds) {

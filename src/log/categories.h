@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scan_record.h"
+
 constexpr int CategoryCount = 6;
 
 using TCategoryBounds = std::array<int64_t, CategoryCount>;  // inclusive, microseconds
@@ -21,10 +23,30 @@ extern TCategoryColors CategoryColors;
 extern std::array<int32_t, CategoryCount> CategoryCounts;
 
 // The first category whose bound is not below time (signed compare).
-int ClassifyTime(int64_t time);
+// Inline: the per-record passes call it for every record.
+inline int ClassifyTime(int64_t time) {
+    for (int i = 0; i < CategoryCount; ++i)
+        if (time <= CategoryBounds[i]) return i;
+    return CategoryCount - 1;  // unreachable while the last bound is INT64_MAX
+}
 
 // Recounts CategoryCounts over LogRecords / RecordCount by ClassifyTime's rule.
 void UpdateStatistics();
+
+// The recount in pieces, for a caller that reads the records in blocks for
+// other work as well: the same counts as UpdateStatistics over the same records.
+struct TCategoryTally {
+    int64_t RisingBounds[CategoryCount - 1];  // running maxima of the first five bounds
+    uint64_t Above[CategoryCount - 1];        // records above each of them
+    int64_t Records;
+};
+TCategoryTally StartCategoryTally();
+void TallyCategories(TCategoryTally& tally, const TScanRecord* records, int32_t count);
+std::array<int32_t, CategoryCount> CategoryCountsOf(const TCategoryTally& tally);
+
+// The label of a category as the panel shows it: "≤" and the bound in whole
+// milliseconds for the first five, "больше" for the last.
+std::wstring CategoryLabel(int category);
 
 // A bound in microseconds as whole milliseconds, halves away from zero ("3", "-2").
 std::string BoundInMilliseconds(int64_t boundMicroseconds);

@@ -16,8 +16,5 @@ void RebuildCategoryResources() {
         CategoryBrushes[i] = CreateSolidBrush(color);
         if (old) DeleteObject(old);
     }
-    for (int i = 0; i < CategoryCount - 1; ++i) {
-        const std::string digits = BoundInMilliseconds(CategoryBounds[i]);
-        CategoryLabels[i] = L"\u2264" + std::wstring(digits.begin(), digits.end());
-    }
+    for (int i = 0; i < CategoryCount - 1; ++i) CategoryLabels[i] = CategoryLabel(i);
 }

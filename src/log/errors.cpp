@@ -3,6 +3,16 @@
 #include <cstdio>
 #include <vector>
 
+// "удалсь" is the program's own spelling of this message and is kept.
+const char* const OpenFailedFormat = "Не удалсь открыть файл \"%s\"";
+const char* const SizeFailedFormat = "Не удалось определить размер файла \"%s\"";
+const char* const TooLargeFormat = "Файл \"%s\" слишком велик";
+const char* const TooSmallFormat = "Файл \"%s\" слишком мал";
+const char* const MappingFailedFormat = "Сбой при вызове CreateFileMapping для файла \"%s\"";
+const char* const ViewFailedFormat = "Не удалось отобразить файл \"%s\" в память";
+const char* const CorruptLogFormat =
+    "Файл \"%s\" повреждён, либо не является логом ZELK, либо его формат не поддерживается этой программой";
+
 std::string FormatMessageText(const char* format, const std::string& arg) {
     const int length = std::snprintf(nullptr, 0, format, arg.c_str());
     if (length <= 0) return {};

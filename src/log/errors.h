@@ -16,6 +16,16 @@ private:
     std::string message_;
 };
 
+// The loader's messages, each with the file's path as its "%s". In the ANSI
+// code page, as every narrow text of the program.
+extern const char* const OpenFailedFormat;
+extern const char* const SizeFailedFormat;
+extern const char* const TooLargeFormat;
+extern const char* const TooSmallFormat;
+extern const char* const MappingFailedFormat;
+extern const char* const ViewFailedFormat;
+extern const char* const CorruptLogFormat;
+
 // A message format with one "%s", applied to arg.
 std::string FormatMessageText(const char* format, const std::string& arg);
 

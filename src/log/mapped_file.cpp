@@ -20,20 +20,19 @@ TMappedFile::~TMappedFile() { Release(); }
 void TMappedFile::Open() {
     FileHandle = CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (FileHandle == INVALID_HANDLE_VALUE) RaiseError("Не удалсь открыть файл \"%s\"", FileName, true);
+    if (FileHandle == INVALID_HANDLE_VALUE) RaiseError(OpenFailedFormat, FileName, true);
 
     SizeLow = GetFileSize(FileHandle, &SizeHigh);
-    if (SizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-        RaiseError("Не удалось определить размер файла \"%s\"", FileName, true);
-    if (SizeHigh != 0) RaiseError("Файл \"%s\" слишком велик", FileName, false);
-    if (SizeLow < 4) RaiseError("Файл \"%s\" слишком мал", FileName, false);
+    if (SizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) RaiseError(SizeFailedFormat, FileName, true);
+    if (SizeHigh != 0) RaiseError(TooLargeFormat, FileName, false);
+    if (SizeLow < 4) RaiseError(TooSmallFormat, FileName, false);
 
     HANDLE mapping = CreateFileMappingA(FileHandle, nullptr, PAGE_READONLY, 0, SizeLow, nullptr);
-    if (mapping == nullptr) RaiseError("Сбой при вызове CreateFileMapping для файла \"%s\"", FileName, true);
+    if (mapping == nullptr) RaiseError(MappingFailedFormat, FileName, true);
     MappingHandle = mapping;
 
     Data = static_cast<const uint8_t*>(MapViewOfFile(MappingHandle, FILE_MAP_READ, 0, 0, SizeLow));
-    if (Data == nullptr) RaiseError("Не удалось отобразить файл \"%s\" в память", FileName, true);
+    if (Data == nullptr) RaiseError(ViewFailedFormat, FileName, true);
 }
 
 void TMappedFile::Release() {

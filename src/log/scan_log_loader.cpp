@@ -9,11 +9,7 @@
 
 TCheckedLog CheckScanLog(const TMappedFile& file) {
     TCheckedLog log;
-    if (!LocateLogParts(file.Data, file.SizeLow, log.Layout))
-        RaiseError(
-            "Файл \"%s\" повреждён, либо не является логом ZELK, либо его формат не "
-            "поддерживается этой программой",
-            file.FileName, false);
+    if (!LocateLogParts(file.Data, file.SizeLow, log.Layout)) RaiseError(CorruptLogFormat, file.FileName, false);
 
     // The header is the only copy made; it is converted from the OEM code page in place.
     const TLogLayout& layout = log.Layout;

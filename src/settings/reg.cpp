@@ -24,6 +24,11 @@ HKEY OpenKey(HKEY root, const char* subKey) {
     return status == ERROR_SUCCESS ? key : nullptr;
 }
 
+HKEY OpenKeyForReading(HKEY root, const char* subKey) {
+    HKEY key = nullptr;
+    return RegOpenKeyExA(root, subKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS ? key : nullptr;
+}
+
 bool QueryDWord(HKEY key, const char* name, uint32_t& value) {
     uint32_t data;
     if (!QueryFixed(key, name, &data, sizeof data)) return false;

@@ -8,6 +8,8 @@
 
 // Creates or opens root\subKey for query, set and create-subkey; null on failure.
 HKEY OpenKey(HKEY root, const char* subKey);
+// Opens an existing root\subKey for query only, never creating it; null when absent.
+HKEY OpenKeyForReading(HKEY root, const char* subKey);
 
 bool QueryDWord(HKEY key, const char* name, uint32_t& value);
 bool QueryQWord(HKEY key, const char* name, uint64_t& value);

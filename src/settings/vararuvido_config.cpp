@@ -34,11 +34,14 @@ void LoadConfiguration() {
 
     BlockSize = ClampBlockSize(ReadInteger(key.get(), "BlockSize", DefaultBlockSize));
     CellSize = CellSizeFor(BlockSize);
+    ReadCategorySettings(key.get());
+}
 
+void ReadCategorySettings(HKEY key) {
     for (int i = 0; i < CategoryCount; ++i)
-        CategoryColors[i] = uint32_t(ReadInteger(key.get(), ColorName(i).c_str(), int32_t(DefaultColors[i])));
+        CategoryColors[i] = uint32_t(ReadInteger(key, ColorName(i).c_str(), int32_t(DefaultColors[i])));
     for (int i = 0; i < PersistedBounds; ++i)
-        CategoryBounds[i] = ReadInt64(key.get(), RangeName(i).c_str(), DefaultBounds[i]);
+        CategoryBounds[i] = ReadInt64(key, RangeName(i).c_str(), DefaultBounds[i]);
 }
 
 void SaveConfiguration() {

@@ -1,5 +1,7 @@
 #pragma once
 // The user settings and their store in the per-user registry key.
+#include <windows.h>
+
 #include <cstdint>
 
 extern int32_t BlockSize;  // pitch of the block map in pixels, 4..32
@@ -12,6 +14,10 @@ extern const char* const ConfigKeyPath;
 // Reads the settings, keeping the built-in values for whatever is missing or
 // unreadable, and clears the first-run flag in the registry at once.
 void LoadConfiguration();
+
+// Reads Color1..6 and Range1..5 of an open key into the category table,
+// taking the defaults for whatever is missing or unreadable.
+void ReadCategorySettings(HKEY key);
 
 // Writes BlockSize, Color1..6 and Range1..5; never FirstRun.
 void SaveConfiguration();

@@ -162,21 +162,4 @@ TEST_F(MainWindowByHandTest, AltF4ExitsAndSavesTheZoom) {
     ExpectExitSaving(StartBlockSize - 1);
 }
 
-TEST(MainWindowFirstRunTest, TermsComeFirstAndTheWindowAfterThem) {
-    DeleteConfigKey();
-    TTempDir dir;
-    const std::string path = dir.File("sample.bin");
-    ASSERT_TRUE(WriteSampleLog(path, {}));
-    TProgramRun run({path});
-    HWND terms = run.WaitForWindow("Антилицензия");
-    ASSERT_TRUE(terms);
-    EXPECT_EQ(VisibleWindowsOf(run.ProcessId()).size(), 1u) << "the main window is not visible yet";
-    PressButton(terms, IDOK);
-    HWND main = run.WaitForWindow(std::string(" - ") + ProgramTitle, true);
-    ASSERT_TRUE(main);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.WaitForExit(), 0u);
-    DeleteConfigKey();
-}
-
 }  // namespace

@@ -70,12 +70,7 @@ protected:
     static void SetUpTestSuite() { PrepareControls(); }  // the dialog class among them
 
     TAboutView OpenAndRead() {
-        TAboutView view;
-        RunWithSteps([] { ShowAboutDialog(nullptr); }, {OnCaption(Caption, "read and close", [&](HWND dialog) {
-                         view = Read(dialog);
-                         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-                     })});
-        return view;
+        return ReadDialog<TAboutView>([] { ShowAboutDialog(nullptr); }, Caption, Read);
     }
 };
 

@@ -3,45 +3,33 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
+#include "bench_support.h"
 #include "block_search.h"
 #include "categories.h"
-#include "sample_log.h"
-#include "scan_log.h"
 #include "strip_columns.h"
 
 namespace {
 
-constexpr int64_t Records = int64_t(1) << 26;
+constexpr int64_t Records = BenchRecords;
 
 // One sample log of 2^26 records, published as the open log.
-const std::vector<uint8_t>& PublishedSample() {
-    static const std::vector<uint8_t> image = [] {
-        SampleLogOptions options;
-        options.RecordCount = Records;
-        std::vector<uint8_t> bytes = MakeSampleLog(options);
-        TLogLayout layout;
-        if (bytes.empty() || !LocateLogParts(bytes.data(), uint32_t(bytes.size()), layout)) std::abort();
-        PublishLog(bytes.data(), layout, "");
-        return bytes;
+void PublishSample() {
+    static const bool published = [] {
+        PublishLog(SampleImage(1).data(), SampleLayout(1), "");
+        return true;
     }();
-    return image;
+    (void)published;
 }
 
 void BM_SumTimes(benchmark::State& state) {
-    PublishedSample();
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (int32_t i = 0; i < RecordCount; ++i) sum += LogRecords[i].Time;
-        benchmark::DoNotOptimize(sum);
-    }
+    PublishSample();
+    for (auto _ : state) benchmark::DoNotOptimize(SumTimes(LogRecords, RecordCount));
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
 void BM_UpdateStatistics(benchmark::State& state) {
-    PublishedSample();
+    PublishSample();
     for (auto _ : state) {
         UpdateStatistics();
         benchmark::DoNotOptimize(CategoryCounts);
@@ -51,7 +39,7 @@ void BM_UpdateStatistics(benchmark::State& state) {
 
 // The worst search: no record matches, so both passes run, over the whole log.
 void BM_FindNoMatch(benchmark::State& state) {
-    PublishedSample();
+    PublishSample();
     const TTimeRange none = {INT64_MIN + 1, INT64_MIN + 2};  // no sample time is near the minimum
     for (auto _ : state) {
         const int32_t found = FindRecordInRange(LogRecords, RecordCount, RecordCount / 2, none);
@@ -64,7 +52,7 @@ void BM_FindNoMatch(benchmark::State& state) {
 // The overview strip's pass: the slowest record of each column's group, on the
 // strip's width in the main dialog.
 void BM_StripColumns(benchmark::State& state) {
-    PublishedSample();
+    PublishSample();
     uint8_t categories[597];
     for (auto _ : state) {
         benchmark::DoNotOptimize(ClassifyStripColumns(LogRecords, RecordCount, 597, categories));
@@ -77,22 +65,6 @@ BENCHMARK(BM_SumTimes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions
 BENCHMARK(BM_UpdateStatistics)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_FindNoMatch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_StripColumns)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
-
-// Shows the runs as usual and keeps each benchmark's best time per
-// iteration: the least disturbed by whatever else the machine does.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            if (!best.count(name) || time < best[name]) best[name] = time;
-        }
-    }
-    std::map<std::string, double> best;
-};
 
 }  // namespace
 

@@ -1,0 +1,216 @@
+#include "command_output.h"
+
+#include <algorithm>
+
+#include "number_text.h"
+
+namespace {
+
+std::string YesNo(bool value) { return value ? "да" : "нет"; }
+
+// Left-aligned columns, padded by characters, not bytes.
+size_t Utf8Length(const std::string& text) {
+    return size_t(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string Table(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<size_t> widths;
+    for (const auto& row : rows)
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c) widths.push_back(0);
+            widths[c] = std::max(widths[c], Utf8Length(row[c]));
+        }
+    std::string out;
+    for (const auto& row : rows) {
+        std::string line = "  ";
+        for (size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size()) line += std::string(widths[c] - Utf8Length(row[c]) + 2, ' ');
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The header's lines, indented; its CR LF pairs are line breaks.
+std::string IndentedHeader(const std::string& header) {
+    if (header.empty()) return "Диск: (нет описания)\n";
+    std::string out = "Диск:\n  ";
+    for (size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (c == '\r' && i + 1 < header.size() && header[i + 1] == '\n') continue;
+        if (c == '\n' || c == '\r')
+            out += "\n  ";
+        else
+            out += c;
+    }
+    return out + "\n";
+}
+
+TJson StepJson(const TLbaStep& step) { return step.Known ? TJson(step.Step) : TJson(nullptr); }
+
+std::string StepText(const TLbaStep& step) { return step.Known ? std::to_string(step.Step) : "нет"; }
+
+}  // namespace
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string SummaryText(const TLog& log, const TLogSummary& s) {
+    std::string out = "Файл: " + log.Path + "\n" + IndentedHeader(log.Header);
+    out += "Записей: " + std::to_string(s.Records) + "\n";
+    out += "LBA: первый " + std::to_string(s.FirstLba) + ", последний " + std::to_string(s.LastLba) + ", шаг " +
+           StepText(s.Step) + ", возрастают: " + YesNo(s.Rising) + "\n";
+    out += "Время тестирования блоков:\n";
+    std::vector<std::vector<std::string>> rows = {{"Категория", "Блоков", "Доля, %"}};
+    for (int c = 0; c < CategoryCount; ++c)
+        rows.push_back({CategoryLabelUtf8(c), std::to_string(s.Counts[c]), ShareText(s.Counts[c], s.Records)});
+    out += Table(rows);
+    out += "Время, мс: минимум " + MsText(s.MinTime) + ", медиана " + MsText(s.MedianTime) + ", 99% " +
+           MsText(s.P99Time) + ", 99.9% " + MsText(s.P999Time) + ", максимум " + MsText(s.MaxTime) + ", среднее " +
+           MsText(s.MeanTime) + "\n";
+    out += "Самый медленный блок: LBA " + std::to_string(s.SlowestLba) + ", " + MsText(s.MaxTime) + " мс\n";
+    return out;
+}
+
+std::string SummaryCsvHeader() {
+    std::string out = "path,header,records,first_lba,last_lba,lba_step,lba_rising";
+    for (int c = 1; c <= CategoryCount; ++c) out += ",count_" + std::to_string(c) + ",share_" + std::to_string(c);
+    return out + ",min_ms,median_ms,p99_ms,p99_9_ms,max_ms,mean_ms,slowest_lba\n";
+}
+
+std::string SummaryCsvRow(const TLog& log, const TLogSummary& s) {
+    std::string out = CsvField(log.Path) + "," + CsvField(log.Header) + "," + std::to_string(s.Records) + "," +
+                      std::to_string(s.FirstLba) + "," + std::to_string(s.LastLba) + "," +
+                      (s.Step.Known ? std::to_string(s.Step.Step) : "") + "," + (s.Rising ? "yes" : "no");
+    for (int c = 0; c < CategoryCount; ++c)
+        out += "," + std::to_string(s.Counts[c]) + "," + ShareText(s.Counts[c], s.Records);
+    out += "," + MsText(s.MinTime) + "," + MsText(s.MedianTime) + "," + MsText(s.P99Time) + "," + MsText(s.P999Time) +
+           "," + MsText(s.MaxTime) + "," + MsText(s.MeanTime) + "," + std::to_string(s.SlowestLba);
+    return out + "\n";
+}
+
+TJson SummaryJson(const TLog& log, const TLogSummary& s) {
+    TJson categories = TJson::array();
+    for (int c = 0; c < CategoryCount; ++c)
+        categories.push_back({{"label", CategoryLabelUtf8(c)},
+                              {"bound_ms", c < CategoryCount - 1 ? TJson(MsNumber(CategoryBounds[c])) : TJson(nullptr)},
+                              {"count", s.Counts[c]},
+                              {"share", ShareNumber(s.Counts[c], s.Records)}});
+    return {{"path", log.Path},
+            {"header", log.Header},
+            {"records", s.Records},
+            {"first_lba", s.FirstLba},
+            {"last_lba", s.LastLba},
+            {"lba_step", StepJson(s.Step)},
+            {"lba_rising", s.Rising},
+            {"categories", categories},
+            {"time_ms",
+             {{"min", MsNumber(s.MinTime)},
+              {"median", MsNumber(s.MedianTime)},
+              {"p99", MsNumber(s.P99Time)},
+              {"p99_9", MsNumber(s.P999Time)},
+              {"max", MsNumber(s.MaxTime)},
+              {"mean", MsNumber(s.MeanTime)}}},
+            {"slowest", {{"index", s.SlowestIndex}, {"lba", s.SlowestLba}, {"time_ms", MsNumber(s.MaxTime)}}}};
+}
+
+std::string SlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap) {
+    std::string out = "Файл: " + log.Path + "\n";
+    out += "Блоки медленнее " + MsText(over) + " мс: " + std::to_string(scan.SlowBlocks) +
+           ", диапазонов: " + std::to_string(scan.Ranges.size()) + " (разрыв до " + std::to_string(gap) + ", шаг LBA " +
+           StepText(scan.Step) + ")\n";
+    if (scan.Ranges.empty()) return out;
+    std::vector<std::vector<std::string>> rows = {{"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"}};
+    for (const TSlowRange& r : scan.Ranges)
+        rows.push_back({std::to_string(r.FirstLba), std::to_string(r.EndLba), std::to_string(r.Blocks()),
+                        std::to_string(r.Slow), MsText(r.MaxTime)});
+    return out + Table(rows);
+}
+
+std::string SlowCsv(const TSlowScan& scan) {
+    std::string out = "first_lba,end_lba,blocks,slow_blocks,max_ms\n";
+    for (const TSlowRange& r : scan.Ranges)
+        out += std::to_string(r.FirstLba) + "," + std::to_string(r.EndLba) + "," + std::to_string(r.Blocks()) + "," +
+               std::to_string(r.Slow) + "," + MsText(r.MaxTime) + "\n";
+    return out;
+}
+
+TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap) {
+    TJson ranges = TJson::array();
+    for (const TSlowRange& r : scan.Ranges)
+        ranges.push_back({{"first_lba", r.FirstLba},
+                          {"end_lba", r.EndLba},
+                          {"blocks", r.Blocks()},
+                          {"slow_blocks", r.Slow},
+                          {"max_ms", MsNumber(r.MaxTime)},
+                          {"first_index", r.FirstIndex}});
+    return {{"path", log.Path},
+            {"over_ms", MsNumber(over)},
+            {"gap", gap},
+            {"lba_step", StepJson(scan.Step)},
+            {"slow_blocks", scan.SlowBlocks},
+            {"ranges", ranges}};
+}
+
+std::string CompareText(const TLog& before, const TLog& after, const TComparison& c) {
+    std::string out = "Старый лог: " + before.Path + "\nНовый лог: " + after.Path + "\n";
+    out += "Блоков в обоих: " + std::to_string(c.Both) + ", только в старом: " + std::to_string(c.OnlyOld) +
+           ", только в новом: " + std::to_string(c.OnlyNew) + "\n";
+    out += "Переходы между категориями (строки: старый лог, столбцы: новый):\n";
+    std::vector<std::vector<std::string>> matrix = {{"было \\ стало"}};
+    for (int n = 0; n < CategoryCount; ++n) matrix[0].push_back(CategoryLabelUtf8(n));
+    for (int o = 0; o < CategoryCount; ++o) {
+        matrix.push_back({CategoryLabelUtf8(o)});
+        for (int n = 0; n < CategoryCount; ++n) matrix.back().push_back(std::to_string(c.Moves[o][n]));
+    }
+    out += Table(matrix);
+    out += "Стали медленнее: " + std::to_string(c.WorseBlocks) +
+           " блоков, диапазонов: " + std::to_string(c.Worse.size()) + "\n";
+    if (!c.Worse.empty()) {
+        std::vector<std::vector<std::string>> rows = {{"Первый LBA", "Конец LBA", "Блоков", "Было, мс", "Стало, мс"}};
+        for (const TWorseRange& r : c.Worse)
+            rows.push_back({std::to_string(r.FirstLba), std::to_string(r.EndLba), std::to_string(r.Blocks),
+                            MsText(r.OldMaxTime), MsText(r.NewMaxTime)});
+        out += Table(rows);
+    }
+    out += "Итоги по категориям:\n";
+    std::vector<std::vector<std::string>> totals = {{"Категория", "Старый", "Новый"}};
+    for (int k = 0; k < CategoryCount; ++k)
+        totals.push_back({CategoryLabelUtf8(k), std::to_string(c.OldCounts[k]), std::to_string(c.NewCounts[k])});
+    return out + Table(totals);
+}
+
+std::string CompareCsv(const TComparison& c) {
+    std::string out = "first_lba,end_lba,blocks,old_max_ms,new_max_ms\n";
+    for (const TWorseRange& r : c.Worse)
+        out += std::to_string(r.FirstLba) + "," + std::to_string(r.EndLba) + "," + std::to_string(r.Blocks) + "," +
+               MsText(r.OldMaxTime) + "," + MsText(r.NewMaxTime) + "\n";
+    return out;
+}
+
+TJson CompareJson(const TLog& before, const TLog& after, const TComparison& c) {
+    TJson labels = TJson::array(), moves = TJson::array(), worse = TJson::array();
+    for (int k = 0; k < CategoryCount; ++k) labels.push_back(CategoryLabelUtf8(k));
+    for (int o = 0; o < CategoryCount; ++o) {
+        moves.push_back(TJson::array());
+        for (int n = 0; n < CategoryCount; ++n) moves.back().push_back(c.Moves[o][n]);
+    }
+    for (const TWorseRange& r : c.Worse)
+        worse.push_back({{"first_lba", r.FirstLba},
+                         {"end_lba", r.EndLba},
+                         {"blocks", r.Blocks},
+                         {"old_max_ms", MsNumber(r.OldMaxTime)},
+                         {"new_max_ms", MsNumber(r.NewMaxTime)}});
+    return {{"old", before.Path},       {"new", after.Path},
+            {"both", c.Both},           {"only_old", c.OnlyOld},
+            {"only_new", c.OnlyNew},    {"categories", labels},
+            {"moves", moves},           {"worse_blocks", c.WorseBlocks},
+            {"worse_ranges", worse},    {"old_counts", c.OldCounts},
+            {"new_counts", c.NewCounts}};
+}

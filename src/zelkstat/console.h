@@ -1,0 +1,23 @@
+#pragma once
+// The tool's ends towards the system: its arguments, its two output streams
+// and the files it writes, all in UTF-8 on its side.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The command line without the program name, in UTF-8 (on Windows from the
+// wide command line, so that any path survives).
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// Writes to stdout or stderr: UTF-8 bytes, except that a Windows console gets
+// the text through WriteConsoleW, right whatever its code page.
+void WriteStdout(const std::string& text);
+void WriteStderr(const std::string& text);
+
+// Writes bytes as the whole content of the file at path; false on failure.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+#ifdef _WIN32
+std::string AnsiFromUtf8(const std::string& text);
+std::string Utf8FromAnsi(const std::string& text);
+#endif

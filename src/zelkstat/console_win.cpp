@@ -1,0 +1,63 @@
+#include <windows.h>
+// shellapi.h needs windows.h before it.
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "console.h"
+
+namespace {
+
+std::wstring WideFrom(const std::string& text, UINT codePage) {
+    if (text.empty()) return {};
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), &wide[0], length);
+    return wide;
+}
+
+std::string NarrowFrom(const std::wstring& wide, UINT codePage) {
+    if (wide.empty()) return {};
+    const int length = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), &text[0], length, nullptr, nullptr);
+    return text;
+}
+
+void WriteTo(DWORD which, const std::string& text) {
+    HANDLE out = GetStdHandle(which);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || text.empty()) return;
+    DWORD mode, written;
+    if (GetConsoleMode(out, &mode)) {
+        const std::wstring wide = WideFrom(text, CP_UTF8);
+        WriteConsoleW(out, wide.data(), DWORD(wide.size()), &written, nullptr);
+        return;
+    }
+    // Redirected to a file or a pipe: the UTF-8 bytes as they are.
+    for (size_t done = 0; done < text.size(); done += written)
+        if (!WriteFile(out, text.data() + done, DWORD(text.size() - done), &written, nullptr) || written == 0) return;
+}
+
+}  // namespace
+
+std::string AnsiFromUtf8(const std::string& text) { return NarrowFrom(WideFrom(text, CP_UTF8), CP_ACP); }
+std::string Utf8FromAnsi(const std::string& text) { return NarrowFrom(WideFrom(text, CP_ACP), CP_UTF8); }
+
+std::vector<std::string> Utf8Arguments(int, char**) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(NarrowFrom(wide[i], CP_UTF8));
+    LocalFree(wide);
+    return arguments;
+}
+
+void WriteStdout(const std::string& text) { WriteTo(STD_OUTPUT_HANDLE, text); }
+void WriteStderr(const std::string& text) { WriteTo(STD_ERROR_HANDLE, text); }
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    FILE* file = _wfopen(WideFrom(path, CP_UTF8).c_str(), L"wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}

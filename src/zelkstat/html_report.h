@@ -1,0 +1,25 @@
+#pragma once
+// The customer's report: one self-contained HTML file (no external resource,
+// no script) with the header text, the summary table, a histogram of the
+// times as inline SVG, the map picture as a data URI and the slowest ranges.
+#include <string>
+#include <vector>
+
+#include "log_summary.h"
+#include "slow_blocks.h"
+#include "zelk_log.h"
+
+struct TReportInput {
+    const TLog* Log = nullptr;
+    const TLogSummary* Summary = nullptr;
+    std::string MapPng;  // the map picture's file image
+    int MapWidth = 0, MapHeight = 0;
+    std::vector<TSlowRange> SlowestRanges;  // slowest first
+    int64_t SlowOver = 0;                   // their threshold, microseconds
+};
+
+std::string BuildHtmlReport(const TReportInput& input);
+
+// Text with &, <, >, " escaped for HTML.
+std::string HtmlEscape(const std::string& text);
+std::string Base64(const std::string& bytes);

@@ -1,0 +1,60 @@
+#include "lba_step.h"
+
+void TStepFinder::AddOther(int64_t difference) {
+    for (int k = 0; k < Candidates; ++k)
+        if (weight_[k] != 0 && value_[k] == difference) {
+            ++weight_[k];
+            return;
+        }
+    for (int k = 0; k < Candidates; ++k)
+        if (weight_[k] == 0) {
+            value_[k] = difference;
+            weight_[k] = 1;
+            used_[k] = true;
+            return;
+        }
+    for (uint64_t& weight : weight_) --weight;
+}
+
+void TStepFinder::AddBlock(const TScanRecord* records, int32_t count) {
+    if (count <= 0) return;
+    if (seen_ > 0 && weight_[0] != 0) {
+        const uint64_t step = uint64_t(value_[0]);
+        bool same = uint64_t(records[0].Lba) - uint64_t(previous_) == step;
+        for (int32_t i = 1; i < count; ++i) same &= uint64_t(records[i].Lba) - uint64_t(records[i - 1].Lba) == step;
+        if (same) {
+            weight_[0] += uint64_t(count);
+            seen_ += uint64_t(count);
+            previous_ = records[count - 1].Lba;
+            return;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) Add(records[i].Lba);
+}
+
+TLbaStep TStepFinder::Finish(const TScanRecord* records, int32_t count) const {
+    if (seen_ < 2) return {};
+    const uint64_t differences = seen_ - 1;
+    // A weight never exceeds the true count, so a weight above half is the mode.
+    for (int k = 0; k < Candidates; ++k)
+        if (weight_[k] * 2 > differences) return {true, value_[k]};
+
+    uint64_t exact[Candidates] = {};
+    for (int32_t i = 1; i < count; ++i) {
+        const int64_t difference = int64_t(uint64_t(records[i].Lba) - uint64_t(records[i - 1].Lba));
+        for (int k = 0; k < Candidates; ++k) exact[k] += used_[k] && difference == value_[k];
+    }
+    // The most frequent; of equally frequent ones the smallest.
+    int best = -1;
+    for (int k = 0; k < Candidates; ++k) {
+        if (!used_[k]) continue;
+        if (best < 0 || exact[k] > exact[best] || (exact[k] == exact[best] && value_[k] < value_[best])) best = k;
+    }
+    return {true, value_[best]};
+}
+
+TLbaStep FindLbaStep(const TScanRecord* records, int32_t count) {
+    TStepFinder finder;
+    for (int32_t i = 0; i < count; ++i) finder.Add(records[i].Lba);
+    return finder.Finish(records, count);
+}

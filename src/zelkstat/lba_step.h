@@ -1,0 +1,55 @@
+#pragma once
+// The LBA step of a log: the most common difference between the LBAs of
+// consecutive records. Found in the caller's own pass by a heavy-hitter
+// count (a few candidates); only when none of them holds a majority of the
+// differences does Finish count the candidates exactly in a second pass.
+#include <cstdint>
+
+#include "scan_record.h"
+
+struct TLbaStep {
+    bool Known = false;  // false for a log of one record
+    int64_t Step = 0;
+};
+
+// The LBA after a block at lba: lba + the step (1 without one), wrapping.
+inline int64_t EndLbaOf(int64_t lba, const TLbaStep& step) {
+    return int64_t(uint64_t(lba) + uint64_t(step.Known ? step.Step : 1));
+}
+
+class TStepFinder {
+public:
+    static constexpr int Candidates = 4;
+
+    void Add(int64_t lba) {
+        if (seen_++ == 0) {
+            previous_ = lba;
+            return;
+        }
+        // Wrapping difference: any two LBAs give a defined value.
+        const int64_t difference = int64_t(uint64_t(lba) - uint64_t(previous_));
+        previous_ = lba;
+        if (weight_[0] != 0 && difference == value_[0])
+            ++weight_[0];
+        else
+            AddOther(difference);
+    }
+
+    // Add of each of count records; a block whose differences all equal the
+    // leading candidate is one step.
+    void AddBlock(const TScanRecord* records, int32_t count);
+
+    // The step of the records that were added, which are records[0..count).
+    TLbaStep Finish(const TScanRecord* records, int32_t count) const;
+
+private:
+    void AddOther(int64_t difference);
+
+    int64_t value_[Candidates] = {};
+    uint64_t weight_[Candidates] = {};
+    bool used_[Candidates] = {};  // a slot of weight 0 still names its last value
+    int64_t previous_ = 0;
+    uint64_t seen_ = 0;
+};
+
+TLbaStep FindLbaStep(const TScanRecord* records, int32_t count);

@@ -1,0 +1,50 @@
+// The log file through mmap: the viewer's checks in the viewer's order.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "errors.h"
+#include "zelk_log.h"
+
+struct TLogFile::TMapping {
+    int File = -1;
+    void* Data = MAP_FAILED;
+    size_t Size = 0;
+    ~TMapping() {
+        if (Data != MAP_FAILED) munmap(Data, Size);
+        if (File >= 0) close(File);
+    }
+};
+
+namespace {
+
+[[noreturn]] void RaiseSystemError(const char* format, const std::string& path, int code) {
+    throw Exception(LoaderMessage(format, path) + "\n" + std::strerror(code));
+}
+
+}  // namespace
+
+TLogFile::TLogFile(const std::string& path) : mapping_(new TMapping) {
+    mapping_->File = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (mapping_->File < 0) RaiseSystemError(OpenFailedFormat, path, errno);
+    struct stat info;
+    if (fstat(mapping_->File, &info) != 0) RaiseSystemError(SizeFailedFormat, path, errno);
+    // A folder cannot be opened as a file on Windows either.
+    if (S_ISDIR(info.st_mode)) RaiseSystemError(OpenFailedFormat, path, EISDIR);
+    const uint64_t size = uint64_t(info.st_size);
+    if (size > 0xFFFFFFFFu) throw Exception(LoaderMessage(TooLargeFormat, path));
+    if (size < 4) throw Exception(LoaderMessage(TooSmallFormat, path));
+    if (sizeof(size_t) < 8 && size > SIZE_MAX) RaiseSystemError(ViewFailedFormat, path, ENOMEM);
+
+    mapping_->Size = size_t(size);
+    mapping_->Data = mmap(nullptr, mapping_->Size, PROT_READ, MAP_SHARED, mapping_->File, 0);
+    if (mapping_->Data == MAP_FAILED) RaiseSystemError(ViewFailedFormat, path, errno);
+    madvise(mapping_->Data, mapping_->Size, MADV_SEQUENTIAL);
+    log_ = ReadLogImage(static_cast<const uint8_t*>(mapping_->Data), uint32_t(size), path);
+}
+
+TLogFile::~TLogFile() = default;

@@ -1,0 +1,23 @@
+// The log file through the viewer's own TMappedFile.
+#include <windows.h>
+
+#include "console.h"
+#include "errors.h"
+#include "mapped_file.h"
+#include "zelk_log.h"
+
+struct TLogFile::TMapping {
+    std::unique_ptr<TMappedFile> File;
+};
+
+TLogFile::TLogFile(const std::string& path) : mapping_(new TMapping) {
+    try {
+        // The viewer opens files by their ANSI name, as it names them in its messages.
+        mapping_->File.reset(new TMappedFile(AnsiFromUtf8(path)));
+    } catch (const Exception& error) {
+        throw Exception(Utf8FromAnsi(error.Message()));
+    }
+    log_ = ReadLogImage(mapping_->File->Data, mapping_->File->SizeLow, path);
+}
+
+TLogFile::~TLogFile() = default;

@@ -1,0 +1,93 @@
+#include "log_summary.h"
+
+#include <algorithm>
+
+#include "time_ranks.h"
+
+namespace {
+
+// Records per block of the counting pass: small enough to stay in the cache
+// between the category tally and the second look at the same block.
+constexpr int32_t BlockRecords = 2048;
+
+struct TTimeAccumulator {
+    int64_t Min = INT64_MAX, Max = INT64_MIN;
+    int32_t MaxIndex = 0;
+    int64_t SumHigh = 0;  // sum of time >> 32
+    uint64_t SumLow = 0;  // sum of the low 32 bits: with SumHigh, the exact total
+    bool Rising = true;
+};
+
+// Simple loops over a block that is in the cache: each is cheaper than one
+// loop doing everything.
+void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* histogram,
+                     TStepFinder& step) {
+    // Two interleaved copies: neighbouring records often fall into one bin,
+    // and one copy would make each increment wait for the one before.
+    uint32_t* second = histogram + TimeBinCount;
+    int32_t i = begin;
+    for (; i + 1 < end; i += 2) {
+        ++histogram[TimeBin(records[i].Time)];
+        ++second[TimeBin(records[i + 1].Time)];
+    }
+    if (i < end) ++histogram[TimeBin(records[i].Time)];
+
+    int64_t low = INT64_MAX, high = INT64_MIN, sumHigh = 0;
+    uint64_t sumLow = 0;
+    for (int32_t i = begin; i < end; ++i) {
+        const int64_t time = records[i].Time;
+        low = std::min(low, time);
+        high = std::max(high, time);
+        sumHigh += time >> 32;
+        sumLow += uint32_t(time);
+    }
+    if (high > acc.Max) {  // the first record of the largest time
+        acc.Max = high;
+        acc.MaxIndex = begin;
+        while (records[acc.MaxIndex].Time != high) ++acc.MaxIndex;
+    }
+    acc.Min = std::min(acc.Min, low);
+    acc.SumHigh += sumHigh;
+    acc.SumLow += sumLow;
+
+    bool rising = true;
+    for (i = std::max(begin, 1); i < end; ++i) rising &= records[i].Lba > records[i - 1].Lba;
+    acc.Rising &= rising;
+    step.AddBlock(records + begin, end - begin);
+}
+
+}  // namespace
+
+TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
+    TLogSummary summary;
+    summary.Records = count;
+    summary.FirstLba = records[0].Lba;
+    summary.LastLba = records[count - 1].Lba;
+    summary.Histogram.assign(2 * TimeBinCount, 0);
+
+    TCategoryTally tally = StartCategoryTally();
+    TTimeAccumulator acc;
+    TStepFinder step;
+    for (int32_t begin = 0; begin < count; begin += BlockRecords) {
+        const int32_t end = std::min(count, begin + BlockRecords);
+        TallyCategories(tally, records + begin, end - begin);
+        AccumulateBlock(records, begin, end, acc, summary.Histogram.data(), step);
+    }
+    for (uint32_t bin = 0; bin < TimeBinCount; ++bin) summary.Histogram[bin] += summary.Histogram[TimeBinCount + bin];
+    summary.Histogram.resize(TimeBinCount);
+    summary.Counts = CategoryCountsOf(tally);
+    summary.Step = step.Finish(records, count);
+    summary.Rising = acc.Rising;
+    summary.MinTime = acc.Min;
+    summary.MaxTime = acc.Max;
+    summary.SlowestIndex = acc.MaxIndex;
+    summary.SlowestLba = records[acc.MaxIndex].Lba;
+    summary.MeanTime = ((long double)acc.SumHigh * 4294967296.0L + (long double)acc.SumLow) / count;
+
+    const std::vector<int64_t> times = TimesOfRanks(
+        records, count, summary.Histogram, {NearestRank(count, 500), NearestRank(count, 990), NearestRank(count, 999)});
+    summary.MedianTime = times[0];
+    summary.P99Time = times[1];
+    summary.P999Time = times[2];
+    return summary;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What `zelkstat summary` reports about one log, from one counting pass (the
+// viewer's category tally and the time histogram, block by block) and, when
+// a percentile lies in a bin wider than one value, passes that count only there.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "categories.h"
+#include "lba_step.h"
+#include "scan_record.h"
+
+struct TLogSummary {
+    int32_t Records = 0;
+    int64_t FirstLba = 0, LastLba = 0;
+    TLbaStep Step;
+    bool Rising = true;  // every LBA above the one before
+    std::array<int32_t, CategoryCount> Counts{};
+    int64_t MinTime = 0, MaxTime = 0;
+    int64_t MedianTime = 0, P99Time = 0, P999Time = 0;  // nearest rank
+    long double MeanTime = 0;                           // microseconds
+    int32_t SlowestIndex = 0;                           // the first record of the largest time
+    int64_t SlowestLba = 0;
+    std::vector<uint32_t> Histogram;  // TimeBinCount counts, for the report
+};
+
+// Records must be at least 1.
+TLogSummary SummarizeLog(const TScanRecord* records, int32_t count);

@@ -1,0 +1,89 @@
+#include "number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "code_pages.h"
+
+namespace {
+
+std::string TwoDecimals(double milliseconds) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", milliseconds);
+    return text;
+}
+
+float SharePercent(int64_t count, int64_t total) { return float(double(count) / double(total) * 100.0); }
+
+// A whole decimal number in [-limit, limit], no sign other than "-", no blanks.
+bool ParseWhole(const std::string& text, int64_t limit, int64_t& value) {
+    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > limit) return false;
+    }
+    value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
+std::string MsText(int64_t microseconds) { return TwoDecimals(double(microseconds) / 1000.0); }
+std::string MsText(long double microseconds) { return TwoDecimals(double(microseconds / 1000.0L)); }
+double MsNumber(int64_t microseconds) { return std::strtod(MsText(microseconds).c_str(), nullptr); }
+double MsNumber(long double microseconds) { return std::strtod(MsText(microseconds).c_str(), nullptr); }
+
+std::string ShareText(int64_t count, int64_t total) {
+    const int64_t tenths = int64_t(std::floor(double(SharePercent(count, total)) * 10.0 + 0.5));
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+double ShareNumber(int64_t count, int64_t total) { return std::strtod(ShareText(count, total).c_str(), nullptr); }
+
+bool ParseMilliseconds(const std::string& text, int64_t& microseconds) {
+    const size_t point = text.find('.');
+    std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    if (point != std::string::npos && (fraction.empty() || fraction.size() > 3)) return false;
+    if (fraction.find_first_not_of("0123456789") != std::string::npos) return false;
+    const bool negative = !whole.empty() && whole[0] == '-';
+    if (whole.empty() || whole == "-") return false;
+    int64_t ms = 0;
+    if (!ParseWhole(whole, INT64_MAX / 1000 - 1, ms)) return false;
+    while (fraction.size() < 3) fraction += '0';
+    const int64_t part = std::atoi(fraction.c_str());
+    microseconds = ms * 1000 + (negative ? -part : part);
+    return true;
+}
+
+bool ParseBoundsOption(const std::string& text, TCategoryBounds& bounds, std::string& reason) {
+    TCategoryBounds parsed = DefaultBounds;
+    size_t start = 0;
+    for (int i = 0; i < CategoryCount - 1; ++i) {
+        const size_t comma = text.find(',', start);
+        const bool last = i == CategoryCount - 2;
+        if (last != (comma == std::string::npos)) {
+            reason = u8"нужно ровно пять границ через запятую";
+            return false;
+        }
+        const std::string item = text.substr(start, last ? std::string::npos : comma - start);
+        int64_t ms = 0;
+        if (!ParseWhole(item, INT64_MAX / 1000 - 1, ms)) {
+            reason = u8"граница «" + item + u8"» не целое число миллисекунд";
+            return false;
+        }
+        parsed[i] = ms * 1000;
+        if (i > 0 && parsed[i] <= parsed[i - 1]) {
+            reason = u8"границы должны строго возрастать";
+            return false;
+        }
+        start = comma + 1;
+    }
+    bounds = parsed;
+    return true;
+}
+
+std::string CategoryLabelUtf8(int category) { return Utf8FromWide(CategoryLabel(category)); }

@@ -1,0 +1,31 @@
+#pragma once
+// Numbers as the tool writes them: "." as the decimal point everywhere, so
+// that CSV and JSON read the same in every locale.
+#include <cstdint>
+#include <string>
+
+#include "categories.h"
+
+// Microseconds as milliseconds with two decimals, as the viewer's "%0.2f".
+std::string MsText(int64_t microseconds);
+std::string MsText(long double microseconds);
+// The same, as a JSON number.
+double MsNumber(int64_t microseconds);
+double MsNumber(long double microseconds);
+
+// The viewer's share: count / total x 100 in single precision, one decimal,
+// halves away from zero.
+std::string ShareText(int64_t count, int64_t total);
+double ShareNumber(int64_t count, int64_t total);
+
+// A time in milliseconds with at most three decimals ("50", "0.5", "-1") as
+// microseconds; false for anything else or a value out of range.
+bool ParseMilliseconds(const std::string& text, int64_t& microseconds);
+
+// "B1,B2,B3,B4,B5": whole milliseconds, strictly rising (the settings
+// dialog's rule), into the first five bounds in microseconds; the sixth stays
+// INT64_MAX. False with a Russian reason otherwise.
+bool ParseBoundsOption(const std::string& text, TCategoryBounds& bounds, std::string& reason);
+
+// The label of a category in UTF-8 ("≤3" … "больше").
+std::string CategoryLabelUtf8(int category);

@@ -1,0 +1,30 @@
+#pragma once
+// Two scans of the same disk matched by LBA (both rising): which blocks
+// are in both, how their categories moved, and where they became slower.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "categories.h"
+#include "scan_record.h"
+
+// The index of the first record whose LBA is not above the one before, or -1.
+int32_t FirstRecordOutOfOrder(const TScanRecord* records, int32_t count);
+
+struct TWorseRange {
+    int64_t FirstLba = 0, LastLba = 0, EndLba = 0;  // EndLba: LastLba + the new scan's step
+    int32_t Blocks = 0;
+    int64_t OldMaxTime = 0, NewMaxTime = 0;
+};
+
+struct TComparison {
+    int64_t Both = 0, OnlyOld = 0, OnlyNew = 0;
+    int64_t Moves[CategoryCount][CategoryCount] = {};  // [old category][new category], blocks in both
+    std::vector<TWorseRange> Worse;  // runs of consecutive matched blocks that moved to a slower category
+    int64_t WorseBlocks = 0;
+    std::array<int64_t, CategoryCount> OldCounts{}, NewCounts{};
+};
+
+// Both logs must rise throughout (FirstRecordOutOfOrder -1).
+TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
+                         int32_t newCount);

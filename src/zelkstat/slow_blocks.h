@@ -1,0 +1,84 @@
+#pragma once
+// The blocks slower than a threshold: merged into ranges, and as the
+// filesystem blocks they touch (the bad-block list of `badblocks -o`).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "lba_step.h"
+#include "scan_record.h"
+
+struct TSlowRange {
+    int32_t FirstIndex = 0, LastIndex = 0;  // records of the first and the last slow block
+    int64_t FirstLba = 0, LastLba = 0;
+    int64_t EndLba = 0;  // LastLba + the log's step, once the step is known
+    int32_t Slow = 0;    // slow blocks in the range
+    int64_t MaxTime = 0;
+    int32_t Blocks() const { return LastIndex - FirstIndex + 1; }  // records the range spans
+};
+
+// Merges the blocks with Time above over into ranges, record by record in
+// file order: a slow block joins the range before it when it is at most gap
+// records after that range's last slow block (gap 1: only neighbours).
+// report(range) gets each finished range; EndLba is left to the caller.
+class TSlowRangeMerger {
+public:
+    TSlowRangeMerger(int64_t over, int32_t gap) : over_(over), gap_(gap) {}
+
+    template <class TReport>
+    void Add(int32_t index, const TScanRecord& record, TReport&& report) {
+        const int64_t time = record.Time;
+        if (time <= over_) return;
+        if (open_ && index - range_.LastIndex <= gap_) {
+            range_.LastIndex = index;
+            range_.LastLba = record.Lba;
+            ++range_.Slow;
+            if (time > range_.MaxTime) range_.MaxTime = time;
+            return;
+        }
+        if (open_) report(range_);
+        range_ = TSlowRange{index, index, record.Lba, record.Lba, 0, 1, time};
+        open_ = true;
+    }
+
+    template <class TReport>
+    void Finish(TReport&& report) {
+        if (open_) report(range_);
+        open_ = false;
+    }
+
+private:
+    int64_t over_;
+    int32_t gap_;
+    TSlowRange range_;
+    bool open_ = false;
+};
+
+template <class TReport>
+void ForEachSlowRange(const TScanRecord* records, int32_t count, int64_t over, int32_t gap, TReport&& report) {
+    TSlowRangeMerger merger(over, gap);
+    for (int32_t i = 0; i < count; ++i) merger.Add(i, records[i], report);
+    merger.Finish(report);
+}
+
+struct TSlowScan {
+    TLbaStep Step;
+    std::vector<TSlowRange> Ranges;
+    int64_t SlowBlocks = 0;
+};
+
+// One pass: the ranges and the log's step for their ends.
+TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over, int32_t gap);
+
+// The limit ranges (gap 1) with the largest slowest time, slowest first; ties in file order.
+std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,
+                                      size_t limit);
+
+// Filesystem blocks touched by the slow scanned blocks, each scanned block
+// covering step sectors from its LBA (at least one), as ascending disjoint
+// inclusive intervals. Sizes are powers of two; LBAs below 0 are left out.
+struct TBlockInterval {
+    uint64_t First, Last;
+};
+std::vector<TBlockInterval> BadFilesystemBlocks(const TScanRecord* records, int32_t count, int64_t over,
+                                                const TLbaStep& step, uint32_t sectorSize, uint32_t fsBlockSize);

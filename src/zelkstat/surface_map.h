@@ -1,0 +1,31 @@
+#pragma once
+// The whole log as one picture: the records in order fill Width x Height
+// cells row by row, GroupRecords to a cell, each cell in the category of its
+// group's slowest block by the overview strip's rule (running maximum from
+// 0); black where no group lands.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "categories.h"
+#include "scan_record.h"
+
+constexpr int32_t DefaultMapWidth = 1024;
+constexpr int32_t MaxMapSide = 16384;
+constexpr int64_t MaxMapCells = int64_t(1) << 24;
+constexpr uint8_t NoGroup = 0xFF;
+
+struct TMapPlan {
+    int32_t Width = 0, Height = 0;
+    int64_t GroupRecords = 1;
+};
+
+// Height 0 picks the height of a picture at most square: a group holds about
+// as many records as in a square picture, and rows no group reaches are left out.
+TMapPlan PlanMap(int32_t records, int32_t width, int32_t height);
+
+// The category of the group of each cell, or NoGroup.
+std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan);
+
+// The cells as an RGB PNG file image in the category colours (0x00BBGGRR).
+std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors);

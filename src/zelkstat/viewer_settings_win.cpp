@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "reg.h"
+#include "vararuvido_config.h"
+#include "viewer_settings.h"
+
+void LoadViewerCategorySettings() {
+    TScopedKey key(OpenKeyForReading(HKEY_CURRENT_USER, ConfigKeyPath));
+    if (key.get()) ReadCategorySettings(key.get());
+}

@@ -1,0 +1,318 @@
+#include "zelkstat_cli.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "command_output.h"
+#include "console.h"
+#include "errors.h"
+#include "html_report.h"
+#include "number_text.h"
+#include "surface_map.h"
+#include "viewer_settings.h"
+
+namespace {
+
+// Wrong arguments found after parsing: the message, then the usage text.
+struct TUsageError {
+    std::string Message;
+};
+
+// A file the tool cannot write: the message only, exit code 2.
+struct TOutputError {
+    std::string Message;
+};
+
+struct TOptions {
+    std::vector<std::string> Logs;
+    std::string OldLog, NewLog;
+    std::string Format = "text";
+    std::string Bounds;
+    std::string Over;
+    int32_t Gap = 1;
+    std::string SectorSize = "512", FsBlockSize = "4096";
+    std::string Output;
+    int32_t Width = DefaultMapWidth, Height = 0;
+    bool FailIfWorse = false;
+};
+
+void SetRussianLabels(CLI::App& app) {
+    auto formatter = app.get_formatter();
+    formatter->label("Usage", "Использование");
+    formatter->label("OPTIONS", "ПАРАМЕТРЫ");
+    formatter->label("SUBCOMMAND", "КОМАНДА");
+    formatter->label("SUBCOMMANDS", "КОМАНДЫ");
+    formatter->label("Positionals", "Аргументы");
+    formatter->label("REQUIRED", "");  // the usage line shows what is optional
+    formatter->column_width(34);
+}
+
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description) {
+    CLI::App* command = app.add_subcommand(name, description)->group("Команды");
+    command->set_help_flag("-h,--help", "Показать эту справку и выйти");
+    return command;
+}
+
+void AddBounds(CLI::App* command, TOptions& options) {
+    command
+        ->add_option("--bounds", options.Bounds,
+                     "Границы категорий B1,B2,B3,B4,B5 в мс, строго возрастающие (иначе сохранённые "
+                     "настройки просмотрщика или стандартные 3,10,50,150,500)")
+        ->type_name("B1,..,B5");
+}
+
+void AddFormat(CLI::App* command, TOptions& options, const std::string& formats) {
+    command->add_option("--format", options.Format, "Формат вывода: " + formats + " (по умолчанию text)")
+        ->type_name("FORMAT");
+}
+
+void CheckFormat(const TOptions& options, std::initializer_list<const char*> allowed) {
+    for (const char* name : allowed)
+        if (options.Format == name) return;
+    throw TUsageError{"Неизвестный формат вывода «" + options.Format + "»"};
+}
+
+uint32_t ParseBlockSize(const std::string& text, const char* what) {
+    int64_t value = 0;
+    const bool number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+                        text.size() <= 6 && (value = std::stoll(text)) >= 256 && value <= 65536;
+    if (!number || (value & (value - 1)) != 0)
+        throw TUsageError{std::string(what) + " должен быть степенью двойки от 256 до 65536, а не «" + text + "»"};
+    return uint32_t(value);
+}
+
+void ApplyBounds(const TOptions& options) {
+    if (options.Bounds.empty()) return;
+    std::string reason;
+    if (!ParseBoundsOption(options.Bounds, CategoryBounds, reason))
+        throw TUsageError{"Неверные границы категорий «" + options.Bounds + "»: " + reason};
+}
+
+void WriteJsonLine(TTextOut& out, const TJson& json) { out.Write(json.dump() + "\n"); }
+
+void WriteOutputFile(const std::string& path, const std::string& bytes) {
+    if (!WriteWholeFile(path, bytes)) throw TOutputError{"Не удалось записать файл \"" + path + "\""};
+}
+
+void RunSummary(const TOptions& options, TTextOut& out) {
+    CheckFormat(options, {"text", "csv", "json"});
+    if (options.Format == "csv") out.Write(SummaryCsvHeader());
+    for (size_t i = 0; i < options.Logs.size(); ++i) {
+        TLogFile file(options.Logs[i]);
+        const TLog& log = file.Log();
+        const TLogSummary summary = SummarizeLog(log.Records, log.Count);
+        if (options.Format == "csv")
+            out.Write(SummaryCsvRow(log, summary));
+        else if (options.Format == "json")
+            WriteJsonLine(out, SummaryJson(log, summary));
+        else
+            out.Write((i > 0 ? "\n" : "") + SummaryText(log, summary));
+    }
+}
+
+constexpr int64_t MaxBadBlockStep = 65536;  // sectors: 32 MiB of 512-byte sectors
+
+void WriteBadBlocks(const std::vector<TBlockInterval>& intervals, TTextOut& out) {
+    for (const TBlockInterval& interval : intervals)
+        for (uint64_t block = interval.First;; ++block) {
+            out.Write(std::to_string(block) + "\n");
+            if (block == interval.Last) break;
+        }
+}
+
+void RunSlow(const TOptions& options, TTextOut& out) {
+    CheckFormat(options, {"text", "csv", "json", "badblocks"});
+    int64_t over = 0;
+    if (!ParseMilliseconds(options.Over, over))
+        throw TUsageError{"Порог --over должен быть числом миллисекунд, а не «" + options.Over + "»"};
+    if (options.Gap < 1) throw TUsageError{"Разрыв --gap должен быть не меньше 1"};
+    const uint32_t sectorSize = ParseBlockSize(options.SectorSize, "Размер сектора --sector-size");
+    const uint32_t fsBlockSize = ParseBlockSize(options.FsBlockSize, "Размер блока --fs-block-size");
+
+    TLogFile file(options.Logs[0]);
+    const TLog& log = file.Log();
+    if (options.Format == "badblocks") {
+        const TLbaStep step = FindLbaStep(log.Records, log.Count);
+        // A scanned block covers step sectors: a step beyond any scan tool's
+        // block would list billions of filesystem blocks for a single record.
+        if (step.Known && step.Step > MaxBadBlockStep)
+            throw Exception("Шаг LBA " + std::to_string(step.Step) + " в логе \"" + log.Path + "\" больше " +
+                            std::to_string(MaxBadBlockStep) + " секторов: такой лог не даёт списка плохих блоков");
+        WriteBadBlocks(BadFilesystemBlocks(log.Records, log.Count, over, step, sectorSize, fsBlockSize), out);
+        return;
+    }
+    const TSlowScan scan = ScanSlowBlocks(log.Records, log.Count, over, options.Gap);
+    if (options.Format == "csv")
+        out.Write(SlowCsv(scan));
+    else if (options.Format == "json")
+        WriteJsonLine(out, SlowJson(log, scan, over, options.Gap));
+    else
+        out.Write(SlowText(log, scan, over, options.Gap));
+}
+
+TMapPlan CheckedMapPlan(const TOptions& options, int32_t records) {
+    if (options.Width < 1 || options.Width > MaxMapSide)
+        throw TUsageError{"Ширина --width должна быть от 1 до " + std::to_string(MaxMapSide)};
+    if (options.Height < 0 || options.Height > MaxMapSide)
+        throw TUsageError{"Высота --height должна быть от 1 до " + std::to_string(MaxMapSide)};
+    const TMapPlan plan = PlanMap(records, options.Width, options.Height);
+    if (int64_t(plan.Width) * plan.Height > MaxMapCells)
+        throw TUsageError{"Картинка больше " + std::to_string(MaxMapCells) + " клеток"};
+    return plan;
+}
+
+std::string MapPng(const TLog& log, const TMapPlan& plan) {
+    return EncodeMapPng(MapCells(log.Records, log.Count, plan), plan, CategoryColors);
+}
+
+void RunMap(const TOptions& options) {
+    TLogFile file(options.Logs[0]);
+    const TLog& log = file.Log();
+    WriteOutputFile(options.Output, MapPng(log, CheckedMapPlan(options, log.Count)));
+}
+
+void RunReport(const TOptions& options) {
+    TLogFile file(options.Logs[0]);
+    const TLog& log = file.Log();
+    const TLogSummary summary = SummarizeLog(log.Records, log.Count);
+    TReportInput input;
+    input.Log = &log;
+    input.Summary = &summary;
+    const TMapPlan plan = CheckedMapPlan(options, log.Count);
+    input.MapPng = MapPng(log, plan);
+    input.MapWidth = plan.Width;
+    input.MapHeight = plan.Height;
+    // Slow here means outside the fastest category.
+    input.SlowOver = CategoryBounds[0];
+    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20);
+    WriteOutputFile(options.Output, BuildHtmlReport(input));
+}
+
+void RequireRising(const TLog& log) {
+    const int32_t index = FirstRecordOutOfOrder(log.Records, log.Count);
+    if (index < 0) return;
+    throw Exception("LBA в логе \"" + log.Path + "\" не возрастают: запись " + std::to_string(index) + " (LBA " +
+                    std::to_string(log.Records[index].Lba) + ") не больше предыдущей (LBA " +
+                    std::to_string(log.Records[index - 1].Lba) + "); сравнивать можно только логи с растущими LBA");
+}
+
+int RunCompare(const TOptions& options, TTextOut& out) {
+    CheckFormat(options, {"text", "csv", "json"});
+    TLogFile before(options.OldLog), after(options.NewLog);
+    RequireRising(before.Log());
+    RequireRising(after.Log());
+    const TComparison comparison =
+        CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count);
+    if (options.Format == "csv")
+        out.Write(CompareCsv(comparison));
+    else if (options.Format == "json")
+        WriteJsonLine(out, CompareJson(before.Log(), after.Log(), comparison));
+    else
+        out.Write(CompareText(before.Log(), after.Log(), comparison));
+    return options.FailIfWorse && comparison.WorseBlocks > 0 ? ExitWorse : ExitDone;
+}
+
+// CLI11's own texts are English: the Russian reason, then what it names.
+std::string RussianParseError(const CLI::ParseError& error) {
+    std::string detail = error.what();
+    if (dynamic_cast<const CLI::RequiredError*>(&error)) {
+        const size_t end = detail.find(" is required");
+        if (detail.rfind("A subcommand", 0) == 0 || detail.find("subcommand") != std::string::npos)
+            return "Не задана команда";
+        return "Не задан обязательный аргумент " + detail.substr(0, end);
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&error))
+        return "Лишние аргументы: " + detail.substr(detail.find(':') == std::string::npos ? 0 : detail.find(':') + 2);
+    if (dynamic_cast<const CLI::ConversionError*>(&error)) return "Неверное число: " + detail;
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) return "Неверное число значений: " + detail;
+    return "Неверные аргументы: " + detail;
+}
+
+}  // namespace
+
+int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextOut& err) {
+    // Each run starts from the viewer's settings, or the defaults.
+    CategoryBounds = DefaultBounds;
+    CategoryColors = DefaultColors;
+    LoadViewerCategorySettings();
+
+    CLI::App app("zelkstat: сводки, медленные блоки, карта поверхности, отчёт и сравнение логов проверки ZELK",
+                 "zelkstat");
+    app.option_defaults()->group("Параметры");
+    app.set_help_flag("-h,--help", "Показать эту справку и выйти");
+    SetRussianLabels(app);
+    app.require_subcommand(1, 1);
+    app.footer(
+        "Коды выхода: 0 готово, 1 неверные аргументы, 2 лог не прочитан, 3 при --fail-if-worse есть "
+        "блоки, ставшие медленнее.");
+    TOptions options;
+
+    CLI::App* summary = AddCommand(app, "summary", "Сводка по каждому логу: категории, доли, перцентили времени");
+    summary->add_option("LOG", options.Logs, "Файлы логов")->required()->type_name("");
+    AddFormat(summary, options, "text, csv, json (по строке или объекту на лог)");
+    AddBounds(summary, options);
+
+    CLI::App* slow = AddCommand(app, "slow", "Блоки медленнее порога, слитые в диапазоны");
+    slow->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
+    slow->add_option("--over", options.Over, "Порог в мс: блоки медленнее него")->required()->type_name("MS");
+    slow->add_option("--gap", options.Gap,
+                     "Сливать медленные блоки, отстоящие не более чем на N записей (по умолчанию 1: только соседние)")
+        ->type_name("N");
+    AddFormat(slow, options, "text, csv, json, badblocks (номера блоков файловой системы для e2fsck -l)");
+    slow->add_option("--sector-size", options.SectorSize, "Байт в секторе LBA (по умолчанию 512)")->type_name("BYTES");
+    slow->add_option("--fs-block-size", options.FsBlockSize,
+                     "Байт в блоке файловой системы для badblocks (по умолчанию 4096)")
+        ->type_name("BYTES");
+    AddBounds(slow, options);
+
+    CLI::App* map = AddCommand(app, "map", "Картинка PNG всей поверхности");
+    map->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
+    map->add_option("-o", options.Output, "Файл PNG")->required()->type_name("FILE");
+    map->add_option("--width", options.Width, "Ширина в клетках (по умолчанию 1024)")->type_name("W");
+    map->add_option("--height", options.Height, "Высота в клетках (по умолчанию картинка не выше квадрата)")
+        ->type_name("H");
+    AddBounds(map, options);
+
+    CLI::App* report = AddCommand(app, "report", "Отчёт HTML для заказчика, одним файлом");
+    report->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
+    report->add_option("-o", options.Output, "Файл HTML")->required()->type_name("FILE");
+    AddBounds(report, options);
+
+    CLI::App* compare = AddCommand(app, "compare", "Сравнение двух проверок одного диска по LBA");
+    compare->add_option("OLD", options.OldLog, "Старый лог")->required()->type_name("");
+    compare->add_option("NEW", options.NewLog, "Новый лог")->required()->type_name("");
+    AddFormat(compare, options, "text, csv (диапазоны, ставшие медленнее), json");
+    compare->add_flag("--fail-if-worse", options.FailIfWorse,
+                      "Код выхода 3, если хоть один блок перешёл в более медленную категорию");
+    AddBounds(compare, options);
+
+    try {
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out.Write(app.help());
+        return ExitDone;
+    } catch (const CLI::ParseError& error) {
+        err.Write("zelkstat: " + RussianParseError(error) + "\n\n" + app.help());
+        return ExitUsage;
+    }
+
+    try {
+        ApplyBounds(options);
+        if (summary->parsed()) RunSummary(options, out);
+        if (slow->parsed()) RunSlow(options, out);
+        if (map->parsed()) RunMap(options);
+        if (report->parsed()) RunReport(options);
+        if (compare->parsed()) return RunCompare(options, out);
+        return ExitDone;
+    } catch (const TUsageError& error) {
+        err.Write("zelkstat: " + error.Message + "\n\n" + app.help());
+        return ExitUsage;
+    } catch (const TOutputError& error) {
+        err.Write("zelkstat: " + error.Message + "\n");
+        return ExitUnreadable;
+    } catch (const Exception& error) {
+        err.Write(error.Message() + "\n");
+        return ExitUnreadable;
+    }
+}

@@ -1,0 +1,11 @@
+// zelkstat: the scan logs of the viewer, from the command line.
+#include "console.h"
+#include "zelkstat_cli.h"
+
+int main(int argc, char** argv) {
+    TTextOut out(WriteStdout), err(WriteStderr);
+    const int code = RunZelkstat(Utf8Arguments(argc, argv), out, err);
+    out.Flush();
+    err.Flush();
+    return code;
+}

@@ -1,0 +1,91 @@
+// Every file the viewer refuses at start-up: exit code 2 and the viewer's message.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "zelkstat_fixture.h"
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string Corrupt(const std::string& path) {
+    return "Файл " + Quoted(path) +
+           " повреждён, либо не является логом ZELK, либо его формат не поддерживается этой программой\n";
+}
+
+std::vector<uint8_t> WithLength(uint32_t length, size_t size) {
+    std::vector<uint8_t> bytes(size, 0);
+    for (int i = 0; i < 4 && size_t(i) < size; ++i) bytes[size_t(i)] = uint8_t(length >> (8 * i));
+    return bytes;
+}
+
+TEST(BadFilesTest, EveryRefusedFileGivesExitCodeTwoAndTheViewersMessage) {
+    TScratchDir dir;
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        bool TooSmall;
+    };
+    const TCase cases[] = {
+        {"empty", {}, true},
+        {"one", {1}, true},
+        {"three", {4, 0, 0}, true},
+        {"four", {4, 0, 0, 0}, false},  // the length could only be 1..3, leaving 1..3 record bytes
+        {"zero", WithLength(0, 36), false},
+        {"equal", WithLength(36, 36), false},
+        {"beyond", WithLength(1000, 36), false},
+        {"fifteen", WithLength(4, 4 + 15), false},
+        {"seventeen", WithLength(4, 4 + 17), false},
+    };
+    for (const TCase& c : cases) {
+        const std::string path = dir.File(c.Name);
+        WriteBytes(path, c.Bytes);
+        for (const char* command : {"summary", "report", "map"}) {
+            std::vector<std::string> arguments = {command, path};
+            if (std::strcmp(command, "summary") != 0) arguments.insert(arguments.end(), {"-o", dir.File("out")});
+            const TToolRun run = RunTool(arguments);
+            EXPECT_EQ(run.Code, 2) << c.Name;
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err, c.TooSmall ? "Файл " + Quoted(path) + " слишком мал\n" : Corrupt(path)) << c.Name;
+        }
+    }
+    // A bad log stops a summary of several where it is reached.
+    const std::string good = WriteLog(dir, "good.bin", Records({1}, {1}));
+    const TToolRun several = RunTool({"summary", "--format", "csv", good, dir.File("zero")});
+    EXPECT_EQ(several.Code, 2);
+    EXPECT_EQ(std::count(several.Out.begin(), several.Out.end(), '\n'), 2);
+}
+
+TEST(BadFilesTest, FilesThatCannotBeOpenedNameTheSystemsReason) {
+    TScratchDir dir;
+    const std::string missing = dir.File("missing.bin");
+    const TToolRun absent = RunTool({"summary", missing});
+    EXPECT_EQ(absent.Code, 2);
+    EXPECT_EQ(absent.Err, "Не удалсь открыть файл " + Quoted(missing) + "\n" + std::strerror(ENOENT) + "\n");
+
+    const std::string folder = dir.File("");
+    const TToolRun directory = RunTool({"slow", folder, "--over", "1"});
+    EXPECT_EQ(directory.Code, 2);
+    EXPECT_EQ(directory.Err, "Не удалсь открыть файл " + Quoted(folder) + "\n" + std::strerror(EISDIR) + "\n");
+}
+
+TEST(BadFilesTest, FourGibibytesOrMoreIsTooLargeBeforeAnyMapping) {
+    TScratchDir dir;
+    const std::string path = dir.File("large.bin");
+    WriteBytes(path, WithLength(4, 4));
+    ASSERT_EQ(truncate(path.c_str(), (off_t(1) << 32) + 16), 0);
+    const TToolRun run = RunTool({"summary", path});
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_EQ(run.Err, "Файл " + Quoted(path) + " слишком велик\n");
+}
+
+TEST(BadFilesTest, CyrillicPathsWork) {
+    TScratchDir dir;
+    const std::string path = WriteLog(dir, "Лог проверки.bin", Records({1, 2}, {1, 2}));
+    const TToolRun run = RunTool({"summary", "--format", "csv", path});
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_NE(run.Out.find(path + ",,2,"), std::string::npos) << run.Out;
+}
+
+}  // namespace

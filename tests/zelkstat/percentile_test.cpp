@@ -1,0 +1,114 @@
+// Exact nearest-rank times from the histogram and the narrowing passes,
+// against a plain sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sample_log.h"
+#include "time_ranks.h"
+
+namespace {
+
+std::vector<int64_t> SortedRanks(std::vector<int64_t> times, const std::vector<int64_t>& ranks) {
+    std::sort(times.begin(), times.end());
+    std::vector<int64_t> values;
+    for (int64_t rank : ranks) values.push_back(times[size_t(rank - 1)]);
+    return values;
+}
+
+std::vector<int64_t> HistogramRanks(const std::vector<int64_t>& times, const std::vector<int64_t>& ranks) {
+    std::vector<TScanRecord> records;
+    std::vector<uint32_t> histogram(TimeBinCount, 0);
+    for (int64_t t : times) {
+        records.push_back({0, t});
+        ++histogram[TimeBin(t)];
+    }
+    return TimesOfRanks(records.data(), int32_t(records.size()), histogram, ranks);
+}
+
+TEST(PercentileTest, BinsAreInTheOrderOfTheTimesAndSpanThem) {
+    const int64_t samples[] = {INT64_MIN,
+                               INT64_MIN + 1,
+                               -(int64_t(1) << 53) - 1,
+                               -(int64_t(1) << 53),
+                               -1000000007,
+                               -129,
+                               -128,
+                               -127,
+                               -2,
+                               -1,
+                               0,
+                               1,
+                               2,
+                               3,
+                               127,
+                               128,
+                               129,
+                               254,
+                               255,
+                               256,
+                               257,
+                               1000,
+                               123456789012,
+                               (int64_t(1) << 53) - 2,
+                               (int64_t(1) << 53) - 1,
+                               int64_t(1) << 53,
+                               (int64_t(1) << 53) + 1,
+                               (int64_t(1) << 62) - 1,
+                               int64_t(1) << 62,
+                               INT64_MAX - 1,
+                               INT64_MAX};
+    uint32_t previous = 0;
+    for (int64_t t : samples) {
+        const uint32_t bin = TimeBin(t);
+        ASSERT_LT(bin, TimeBinCount);
+        EXPECT_GE(bin, previous) << t;
+        previous = bin;
+        const TTimeSpan span = TimeBinSpan(bin);
+        EXPECT_LE(span.Low, t);
+        EXPECT_GE(span.High, t);
+        EXPECT_EQ(TimeBin(span.Low), bin);
+        EXPECT_EQ(TimeBin(span.High), bin);
+    }
+}
+
+TEST(PercentileTest, EverySmallTimeAndPowerOfTwoLiesInItsBinsSpan) {
+    std::vector<int64_t> times;
+    for (int64_t t = -600; t <= 600; ++t) times.push_back(t);
+    for (int bit = 1; bit < 63; ++bit)
+        for (int64_t delta : {-1, 0, 1}) {
+            times.push_back((int64_t(1) << bit) + delta);
+            times.push_back(-(int64_t(1) << bit) + delta);
+        }
+    for (int64_t t : times) {
+        const TTimeSpan span = TimeBinSpan(TimeBin(t));
+        EXPECT_LE(span.Low, t);
+        EXPECT_GE(span.High, t);
+    }
+}
+
+TEST(PercentileTest, RanksEqualASortOfTheTimes) {
+    std::vector<std::vector<int64_t>> cases;
+    std::vector<int64_t> sample;
+    for (int64_t i = 0; i < 50000; ++i) sample.push_back(SampleTime(3, i));
+    cases.push_back(sample);
+    cases.push_back(std::vector<int64_t>(1000, 777));  // all equal
+    cases.push_back({int64_t(1) << 50, (int64_t(1) << 50) + 5, (int64_t(1) << 50) + 3,
+                     (int64_t(1) << 50) + 65537 * 7});              // one wide bin: several narrowing passes
+    cases.push_back({INT64_MIN, INT64_MAX, -5, 0, INT64_MAX - 1});  // the extremes
+    for (const auto& times : cases) {
+        const int64_t n = int64_t(times.size());
+        const std::vector<int64_t> ranks = {1, NearestRank(n, 500), NearestRank(n, 990), NearestRank(n, 999), n};
+        EXPECT_EQ(HistogramRanks(times, ranks), SortedRanks(times, ranks));
+    }
+}
+
+TEST(PercentileTest, NearestRanks) {
+    EXPECT_EQ(NearestRank(1, 500), 1);
+    EXPECT_EQ(NearestRank(2, 500), 1);
+    EXPECT_EQ(NearestRank(5, 500), 3);
+    EXPECT_EQ(NearestRank(1000, 990), 990);
+    EXPECT_EQ(NearestRank(1001, 999), 1000);
+}
+
+}  // namespace

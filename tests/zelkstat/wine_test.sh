@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# zelkstat.exe under Wine, beside the native build: the same JSON, a
+# Cyrillic path, UTF-8 when redirected to a file, the viewer's messages, and
+# the viewer's saved bounds read from its key without ever creating it.
+#   wine_test.sh ZELKSTAT_EXE NATIVE_ZELKSTAT MAKE_SAMPLE_LOG
+set -euo pipefail
+EXE=$1 NATIVE=$2 MAKE_LOG=$3
+WINE_RUN=$(cd "$(dirname "$0")/../../tools" && pwd)/wine-run.sh
+KEY='HKCU\Software\Orvo\ZELKLogViewer'
+DIR=$(mktemp -d)
+cleanup() {
+  "$WINE_RUN" reg delete "$KEY" /f >/dev/null 2>&1 || true
+  rm -rf "$DIR"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+key_exists() { "$WINE_RUN" reg query "$KEY" >/dev/null 2>&1; }
+# The labels of the six categories in a summary's JSON, one line.
+labels() { grep -o '"label":"[^"]*"' "$1" | tr '\n' ' '; }
+
+LOG="$DIR/Лог проверки.bin"
+"$MAKE_LOG" "$LOG" --records 30011
+WINLOG=$(winepath -w "$LOG")
+"$WINE_RUN" reg delete "$KEY" /f >/dev/null 2>&1 || true
+
+# The same JSON as the native build, but for the path as each system names it.
+"$WINE_RUN" "$EXE" summary --format json "$WINLOG" >"$DIR/exe.json"
+"$NATIVE" summary --format json "$LOG" >"$DIR/native.json"
+strip_path() { sed 's/^{"path":"[^"]*",//' "$1"; }
+[ "$(strip_path "$DIR/exe.json")" = "$(strip_path "$DIR/native.json")" ] || fail "the JSON differs from the native build's"
+EXPECTED_START="{\"path\":\"${WINLOG//\\/\\\\}\","
+[[ "$(cat "$DIR/exe.json")" == "$EXPECTED_START"* ]] || fail "the Cyrillic path did not come back: $(head -c 80 "$DIR/exe.json")"
+
+# Redirected output is UTF-8, the text form too.
+iconv -f UTF-8 -t UTF-8 "$DIR/exe.json" >/dev/null || fail "JSON output is not UTF-8"
+"$WINE_RUN" "$EXE" summary "$WINLOG" >"$DIR/exe.txt"
+iconv -f UTF-8 -t UTF-8 "$DIR/exe.txt" >/dev/null || fail "text output is not UTF-8"
+grep -q '^Записей: 30011$' "$DIR/exe.txt" || fail "no record count in the text: $(head -c 300 "$DIR/exe.txt")"
+grep -q '^  Накопитель: НМД-3500АС, интерфейс SATA' "$DIR/exe.txt" || fail "no header text"
+grep -q '^  больше ' "$DIR/exe.txt" || fail "no category labels"
+
+# A bad file: exit code 2 and the viewer's message with the system's text, in UTF-8.
+code=0
+"$WINE_RUN" "$EXE" summary 'Z:\no\such\лог.bin' >"$DIR/out" 2>"$DIR/err" || code=$?
+[ "$code" = 2 ] || fail "missing log: exit code $code"
+head -1 "$DIR/err" | tr -d '\r' | grep -qxF 'Не удалсь открыть файл "Z:\no\such\лог.bin"' || fail "missing log: $(cat "$DIR/err")"
+code=0
+"$WINE_RUN" "$EXE" summary >"$DIR/out" 2>"$DIR/err" || code=$?
+[ "$code" = 1 ] && grep -q 'Использование: zelkstat' "$DIR/err" || fail "no usage for wrong arguments (exit $code)"
+
+# No key: the defaults, and the key is still absent afterwards.
+key_exists && fail "the key exists before the test"
+[ "$(labels "$DIR/exe.json")" = '"label":"≤3" "label":"≤10" "label":"≤50" "label":"≤150" "label":"≤500" "label":"больше" ' ] ||
+  fail "default labels: $(labels "$DIR/exe.json")"
+key_exists && fail "zelkstat created the viewer's key"
+
+# Saved bounds are used; --bounds goes before them.
+i=1
+for bound in 1000 2000 4000 8000 16000; do
+  "$WINE_RUN" reg add "$KEY" /v Range$i /t REG_QWORD /d $bound /f >/dev/null 2>&1
+  i=$((i + 1))
+done
+"$WINE_RUN" "$EXE" summary --format json "$WINLOG" >"$DIR/saved.json"
+[ "$(labels "$DIR/saved.json")" = '"label":"≤1" "label":"≤2" "label":"≤4" "label":"≤8" "label":"≤16" "label":"больше" ' ] ||
+  fail "saved bounds not used: $(labels "$DIR/saved.json")"
+"$WINE_RUN" "$EXE" summary --format json --bounds 5,6,7,8,9 "$WINLOG" >"$DIR/option.json"
+[ "$(labels "$DIR/option.json")" = '"label":"≤5" "label":"≤6" "label":"≤7" "label":"≤8" "label":"≤9" "label":"больше" ' ] ||
+  fail "--bounds did not win: $(labels "$DIR/option.json")"
+echo "zelkstat.exe: all checks passed"
