@@ -3,14 +3,15 @@
 # writer: small logs of several header lengths and seeds, and for the
 # category target the same records behind several sets of bounds. The layout
 # and strip targets read sizes and times from any bytes: they start from
-# some of the logs. The settings target starts from a few typed bound texts.
+# some of the logs, the header target (the console tool's reading) from all
+# of them. The settings target starts from a few typed bound texts.
 #   make_fuzz_corpus.sh MAKE_SAMPLE_LOG [OUT]   (OUT: tests/fuzz/corpus)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 writer=$1
 out=${2:-$ROOT/tests/fuzz/corpus}
-rm -rf "$out/log" "$out/categories" "$out/layout" "$out/strip" "$out/setup"
-mkdir -p "$out/log" "$out/categories" "$out/layout" "$out/strip" "$out/setup"
+rm -rf "$out/log" "$out/categories" "$out/layout" "$out/strip" "$out/setup" "$out/header"
+mkdir -p "$out/log" "$out/categories" "$out/layout" "$out/strip" "$out/setup" "$out/header"
 
 log() {  # name, make_sample_log options
   local name=$1; shift
@@ -30,6 +31,8 @@ for name in standard-1 standard-8 standard-64 length40-24; do
   cp "$out/log/$name" "$out/layout/$name"
   cp "$out/log/$name" "$out/strip/$name"
 done
+# The console tool's reading of the same logs.
+cp "$out"/log/* "$out/header/"
 
 # Little-endian 64-bit values as bytes (bash arithmetic is signed 64-bit).
 le64() {
