@@ -45,8 +45,9 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
                 TWorseRange& range = result.Worse.back();
                 range.LastLba = after.Lba;
                 ++range.Blocks;
-                range.OldMaxTime = std::max(range.OldMaxTime, before.Time);
-                range.NewMaxTime = std::max(range.NewMaxTime, after.Time);
+                // By value: std::max takes references, and the records lie at any alignment.
+                range.OldMaxTime = std::max(range.OldMaxTime, int64_t{before.Time});
+                range.NewMaxTime = std::max(range.NewMaxTime, int64_t{after.Time});
             } else {
                 result.Worse.push_back({after.Lba, after.Lba, 0, 1, before.Time, after.Time});
             }

@@ -27,7 +27,8 @@ std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const T
     for (int64_t begin = 0; begin < count && cell < cells; begin += plan.GroupRecords, ++cell) {
         const int64_t end = std::min<int64_t>(count, begin + plan.GroupRecords);
         int64_t slowest = 0;  // the strip's rule: times of 0 and below count as 0
-        for (int64_t i = begin; i < end; ++i) slowest = std::max(slowest, records[i].Time);
+        // By value: std::max takes references, and a record's fields may lie at any alignment.
+        for (int64_t i = begin; i < end; ++i) slowest = std::max<int64_t>(slowest, int64_t{records[i].Time});
         map[size_t(cell)] = uint8_t(ClassifyTime(slowest));
     }
     return map;
