@@ -19,7 +19,7 @@ int32_t TopRow;
 
 namespace {
 
-void ComputeLayout(HWND view) {
+void ComputeLayout() {
     const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, BlockSize, RecordCount);
     BlocksPerRow = layout.BlocksPerRow;
     RowCount = layout.RowCount;
@@ -30,13 +30,29 @@ void ComputeLayout(HWND view) {
     VisibleBlocks = layout.VisibleBlocks;
     MaxTopRow = layout.MaxTopRow;
     PageRows = layout.PageRows;
-    // Range only: the thumb is not proportional, and with nothing to scroll the bar stays, disabled.
+}
+
+// The bar shows the range 0..MaxTopRow and the position TopRow. Only what
+// differs from what it shows is set, in one call: every set redraws the whole
+// bar, which costs several full repaints of the map with Wine's themed bars.
+void UpdateScrollBar(HWND view) {
+    SCROLLINFO shown = {};
+    shown.cbSize = sizeof shown;
+    shown.fMask = SIF_RANGE | SIF_POS;
+    const bool known = GetScrollInfo(view, SB_VERT, &shown) != FALSE;
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_DISABLENOSCROLL;
-    info.nMin = 0;
-    info.nMax = MaxTopRow;
-    SetScrollInfo(view, SB_VERT, &info, TRUE);
+    if (!known || shown.nMin != 0 || shown.nMax != MaxTopRow) {
+        // Range only: the thumb is not proportional, and with nothing to scroll the bar stays, disabled.
+        info.fMask |= SIF_RANGE | SIF_DISABLENOSCROLL;
+        info.nMin = 0;
+        info.nMax = MaxTopRow;
+    }
+    if (!known || shown.nPos != TopRow) {
+        info.fMask |= SIF_POS;
+        info.nPos = TopRow;
+    }
+    if (info.fMask != 0) SetScrollInfo(view, SB_VERT, &info, TRUE);
 }
 
 void SendNotify(HWND view, UINT code, int32_t index) {
@@ -62,7 +78,7 @@ void HandleScroll(HWND view, int code) {
     const int32_t row = ScrolledTopRow(code, TopRow, MaxTopRow, PageRows, track);
     if (row == TopRow) return;
     TopRow = row;
-    SetScrollPos(view, SB_VERT, TopRow, TRUE);
+    UpdateScrollBar(view);
     RenderMap(view);
     SendNotify(view, VIEWN_TOPROWCHANGED, int32_t(int64_t(TopRow) * BlocksPerRow));
 }
@@ -72,13 +88,14 @@ void ShowRow(HWND view, int64_t row, bool forced) {
     if (!forced && clamped == TopRow) return;
     TopRow = clamped;
     RenderMap(view);
-    SetScrollPos(view, SB_VERT, TopRow, TRUE);
+    UpdateScrollBar(view);
 }
 
-// The block that was first on screen stays in the top row.
+// The block that was first on screen stays in the top row. The bar takes
+// the new range and position together, in ShowRow.
 void Relayout(HWND view) {
     const int32_t oldTopRow = TopRow, oldBlocksPerRow = BlocksPerRow;
-    ComputeLayout(view);
+    ComputeLayout();
     ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, BlocksPerRow), true);
 }
 
@@ -114,7 +131,8 @@ void OnCreate(HWND view) {
     ViewWidth = record.Picture->BoundsRect.right;
     ViewHeight = record.Picture->BoundsRect.bottom;
     TopRow = 0;
-    ComputeLayout(view);
+    ComputeLayout();
+    UpdateScrollBar(view);
     RenderMap(view);
 }
 

@@ -4,17 +4,25 @@
 #include <cstring>
 
 #include "categories.h"
+#include "time_tally.h"
 
 int32_t StripGroupSize(int32_t recordCount, int32_t width) {
     if (recordCount <= 0 || width <= 0) return 1;
     return int32_t((int64_t(recordCount) + width - 1) / width);
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VARARUVIDO_WIDE_SLOWEST 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 int64_t Larger(int64_t a, int64_t b) { return b > a ? b : a; }
 
-int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end) {
+}  // namespace
+
+int64_t SlowestTimePlain(const TScanRecord* begin, const TScanRecord* end) {
     // Four running maxima, so that the compares do not wait on one another.
     int64_t slowest[4] = {0, 0, 0, 0};
     const TScanRecord* record = begin;
@@ -22,6 +30,38 @@ int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end) {
         for (int lane = 0; lane < 4; ++lane) slowest[lane] = Larger(slowest[lane], record[lane].Time);
     for (; record != end; ++record) slowest[0] = Larger(slowest[0], record->Time);
     return Larger(Larger(slowest[0], slowest[1]), Larger(slowest[2], slowest[3]));
+}
+
+#ifdef VARARUVIDO_WIDE_SLOWEST
+
+// Four records a step, as the category tally reads them: two 32-byte loads,
+// whose high halves per lane are the four times. Signed 64-bit compares in
+// one instruction, where the 32-bit build needs two and a branch for each.
+__attribute__((target("avx2"))) int64_t SlowestTimeWide(const TScanRecord* begin, const TScanRecord* end) {
+    __m256i slowest = _mm256_setzero_si256();
+    const TScanRecord* record = begin;
+    for (; end - record >= 4; record += 4) {
+        const auto* pairs = reinterpret_cast<const __m256i*>(record);
+        const __m256i times = _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs), _mm256_loadu_si256(pairs + 1));
+        slowest = _mm256_blendv_epi8(slowest, times, _mm256_cmpgt_epi64(times, slowest));
+    }
+    int64_t lanes[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), slowest);
+    const int64_t rest = SlowestTimePlain(record, end);
+    return Larger(Larger(Larger(lanes[0], lanes[1]), Larger(lanes[2], lanes[3])), rest);
+}
+
+#else
+
+int64_t SlowestTimeWide(const TScanRecord* begin, const TScanRecord* end) { return SlowestTimePlain(begin, end); }
+
+#endif
+
+namespace {
+
+int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end) {
+    static const bool wide = WideTallyAvailable();
+    return (wide ? SlowestTimeWide : SlowestTimePlain)(begin, end);
 }
 
 }  // namespace

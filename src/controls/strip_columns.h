@@ -16,6 +16,11 @@ int32_t StripGroupSize(int32_t recordCount, int32_t width);
 // returns the number of columns, at most width. Reads every record once.
 int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, int32_t width, uint8_t* categories);
 
+// The largest Time of [begin, end), or 0 when none is above 0. Written once
+// plainly and once with vector compares, used where WideTallyAvailable().
+int64_t SlowestTimePlain(const TScanRecord* begin, const TScanRecord* end);
+int64_t SlowestTimeWide(const TScanRecord* begin, const TScanRecord* end);
+
 // Classifies the records into the canvas's top row and repeats it down the
 // full height; columns past the last group keep what they had.
 void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount);

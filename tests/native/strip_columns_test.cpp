@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <vector>
 
 #include "categories.h"
+#include "time_tally.h"
 
 namespace {
 
@@ -65,6 +69,35 @@ TEST(StripColumns, TheSlowestRecordCountsWhereverItLiesInItsGroup) {
         ASSERT_EQ(ClassifyStripColumns(records.data(), 21, 2, categories), 2);
         EXPECT_EQ(categories[0], 5) << "slow record at " << place;
         EXPECT_EQ(categories[1], 0) << "slow record at " << place;
+    }
+}
+
+TEST(StripColumns, BothFormsOfTheSlowestTimeAgreeOnEveryLengthAndAlignment) {
+    // Times around 0 and at the extremes, so that the signed compare and the
+    // running maximum from 0 both show; every start offset and a ragged rest.
+    std::vector<int64_t> times;
+    uint64_t seed = 12345;
+    for (int i = 0; i < 64; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        times.push_back(int64_t(seed >> 40) - (int64_t(1) << 23));
+    }
+    times[9] = INT64_MAX;
+    times[20] = INT64_MIN;
+    std::vector<uint8_t> bytes(sizeof(TScanRecord) * times.size() + 1);
+    for (size_t i = 0; i < times.size(); ++i) {
+        const TScanRecord record = {int64_t(i), times[i]};
+        std::memcpy(bytes.data() + 1 + i * sizeof record, &record, sizeof record);
+    }
+    // Records at an odd address, as a header of odd length places them.
+    const auto* records = reinterpret_cast<const TScanRecord*>(bytes.data() + 1);
+    for (size_t begin = 0; begin < times.size(); ++begin) {
+        for (size_t end = begin; end <= times.size(); ++end) {
+            int64_t expected = 0;
+            for (size_t i = begin; i < end; ++i) expected = std::max(expected, times[i]);
+            ASSERT_EQ(SlowestTimePlain(records + begin, records + end), expected) << begin << ".." << end;
+            if (!WideTallyAvailable()) continue;  // the wide form would not run here
+            ASSERT_EQ(SlowestTimeWide(records + begin, records + end), expected) << begin << ".." << end;
+        }
     }
 }
 

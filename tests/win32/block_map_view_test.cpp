@@ -317,6 +317,45 @@ TEST_F(BlockMapViewTest, RelayoutFromSixToEightKeepsTheFirstBlocksRowAndAlwaysRe
     ExpectMapPixels();
 }
 
+// The bar is set only where it differs from what it shows: every relayout and
+// scroll must still leave it with the view's range, position and state.
+TEST_F(BlockMapViewTest, TheScrollBarFollowsEveryRelayoutAndScroll) {
+    MakeView(600, 587, 100000);
+    auto expectBar = [&](const char* step) {
+        SCOPED_TRACE(step);
+        int low = -1, high = -1;
+        GetScrollRange(view, SB_VERT, &low, &high);
+        EXPECT_EQ(low, 0);
+        EXPECT_EQ(high, MaxTopRow);
+        EXPECT_EQ(GetScrollPos(view, SB_VERT), TopRow);
+        SCROLLBARINFO bar = {};
+        bar.cbSize = sizeof bar;
+        GetScrollBarInfo(view, OBJID_VSCROLL, &bar);
+        EXPECT_EQ((bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0, MaxTopRow == 0);
+    };
+    SendMessageA(view, VIEW_SCROLLTOROW, 0, MaxTopRow);
+    expectBar("at the last row");
+    SendMessageA(view, VIEW_RELAYOUT, 0, 0);
+    expectBar("same layout");
+    SetBlockSize(4);
+    SendMessageA(view, VIEW_RELAYOUT, 0, 0);
+    expectBar("smaller pitch: the range grows");
+    SetBlockSize(12);
+    SendMessageA(view, VIEW_RELAYOUT, 0, 0);
+    expectBar("larger pitch: the row is clamped to the smaller range");
+    const std::vector<TScanRecord> small = CyclingRecords(10);
+    ShowLog(small);
+    SendMessageA(view, VIEW_RELAYOUT, 0, 0);
+    expectBar("a log that fits: nothing to scroll");
+    ShowLog(log);
+    SendMessageA(view, VIEW_RELAYOUT, 0, 0);
+    expectBar("a large log again");
+    SendMessageA(view, WM_VSCROLL, SB_PAGEDOWN, 0);
+    expectBar("a page down");
+    SendMessageA(view, WM_KEYDOWN, VK_END, 0);
+    expectBar("End");
+}
+
 TEST_F(BlockMapViewTest, PaletteChangeBeforeRelayoutPaintsClippedThenTheRelayoutPaintsRight) {
     MakeView(600, 587, 100000);
     CategoryColors[0] = 0x00112233;

@@ -23,19 +23,35 @@ double Now() {
     return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
-// One sequential read of the whole file in 1 MiB pieces; milliseconds.
+// One sequential read of the whole file in 1 MiB pieces, from its opening to
+// its closing, as the start is timed from the process's creation to its
+// window; milliseconds.
 double ReadWholeFile(const std::string& path) {
+    std::vector<char> buffer(1 << 20);
+    const double start = Now();
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
-    std::vector<char> buffer(1 << 20);
-    const double start = Now();
     DWORD got = 0;
     while (ReadFile(file, buffer.data(), DWORD(buffer.size()), &got, nullptr) && got > 0) {
     }
-    const double elapsed = Now() - start;
     CloseHandle(file);
-    return elapsed;
+    return Now() - start;
+}
+
+// The program's first visible window with that caption (or caption suffix),
+// polled every millisecond: the driver's usual 20 ms poll would add up to
+// 20 ms to every start.
+HWND WaitClosely(const TProgramRun& run, const std::string& caption, bool suffix, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    do {
+        for (HWND window : VisibleWindowsOf(run.ProcessId())) {
+            const std::string text = WindowText(window);
+            if (suffix ? EndsWith(text, caption) : text == caption) return window;
+        }
+        Sleep(1);
+    } while (GetTickCount() - start < timeoutMs);
+    return nullptr;
 }
 
 double Median(std::vector<double> values) {
@@ -61,7 +77,7 @@ int main(int argc, char** argv) {
         reads.push_back(ReadWholeFile(log));
         const double start = Now();
         TProgramRun run({log});
-        HWND main = run.WaitForWindow(std::string(" - ") + ProgramTitle, true, 120000);
+        HWND main = WaitClosely(run, std::string(" - ") + ProgramTitle, true, 120000);
         if (!main) {
             std::fprintf(stderr, "start_bench: no main window\n");
             return 1;
@@ -91,7 +107,7 @@ int main(int argc, char** argv) {
         // The same start without a log to read: a missing file ends in the error box.
         const double bareStart = Now();
         TProgramRun missing({log + ".missing"});
-        HWND box = missing.WaitForWindow(ProgramTitle, false, 60000);
+        HWND box = WaitClosely(missing, ProgramTitle, false, 60000);
         if (box) {
             bare.push_back(Now() - bareStart);
             PressButton(box, IDOK);
@@ -100,10 +116,13 @@ int main(int argc, char** argv) {
     }
     const double read = *std::min_element(reads.begin(), reads.end());
     const double started = *std::min_element(starts.begin(), starts.end());
-    std::printf("read of the log from the page cache: best %.1f ms\n", read);
-    std::printf("start to visible main window: best %.1f ms, median %.1f ms over %d rounds\n", started, Median(starts),
-                rounds);
-    std::printf("start / read: %.2f (goal <= 2)\n", started / read);
+    std::printf("read of the log from the page cache (open, read, close): best %.1f ms, median %.1f ms\n", read,
+                Median(reads));
+    std::printf(
+        "start to visible main window (process creation to the window shown): best %.1f ms, median %.1f ms"
+        " over %d rounds\n",
+        started, Median(starts), rounds);
+    std::printf("start / read: best %.2f, median %.2f (goal <= 2)\n", started / read, Median(starts) / Median(reads));
     if (!bare.empty()) {
         const double empty = *std::min_element(bare.begin(), bare.end());
         std::printf("start to the error box of a missing log (Wine's process start, no log): best %.1f ms\n", empty);
