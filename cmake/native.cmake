@@ -1,9 +1,5 @@
-# The platform-neutral code and its tests, built with the machine's compiler.
-if(VARARUVIDO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-
+# The platform-neutral code and its tests, built with the machine's compiler
+# (sanitizers: see CMakeLists.txt).
 add_executable(make_sample_log tools/make_sample_log.cpp)
 target_link_libraries(make_sample_log PRIVATE sample_log)
 

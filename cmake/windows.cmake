@@ -122,6 +122,26 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
 
+  # Who owns each GDI object, over many replacements (windows on the display: take turns).
+  add_wine_tests(ownership_tests SOURCES tests/win32/control_fixture.cpp tests/win32/setup_steps.cpp
+    tests/win32/info_dialog_steps.cpp tests/win32/ownership_test.cpp PROPERTIES RESOURCE_LOCK display)
+
+  # The driver's hostile files and its soak (tools/soak.sh).
+  add_library(e2e_driver STATIC tests/e2e/soak.cpp tests/e2e/hostile_files.cpp)
+  target_link_libraries(e2e_driver PUBLIC test_support sample_log psapi)
+
+  # Damaged files and awkward paths through the real program.
+  add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp
+    PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_link_libraries(hostile_tests PRIVATE e2e_driver)
+  add_dependencies(hostile_tests vararuvido)
+
+  # A short soak as a test (tools/soak.sh runs the long one through vdriver).
+  add_wine_tests(soak_tests SOURCES tests/e2e/soak_test.cpp
+    PROPERTIES RESOURCE_LOCK display TIMEOUT 300 ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_link_libraries(soak_tests PRIVATE e2e_driver)
+  add_dependencies(soak_tests vararuvido)
+
   # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
   add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
   target_link_libraries(setup_shot PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
@@ -137,7 +157,7 @@ if(BUILD_TESTING)
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)
-  target_link_libraries(vdriver PRIVATE test_support)
+  target_link_libraries(vdriver PRIVATE test_support e2e_driver)
   target_link_options(vdriver PRIVATE ${VARARUVIDO_STATIC_LINK})
 
   # Start-up and repaint of the real program, timed from outside (tools/bench.sh runs it).

@@ -17,7 +17,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   NEED_UPDATE=1
 fi
 
-PACKAGES=(cmake make g++ googletest libbenchmark-dev
+# clang with its compiler runtime (libFuzzer) and llvm (coverage): the fuzz tree.
+PACKAGES=(cmake make g++ googletest libbenchmark-dev clang libclang-rt-dev llvm
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386 xvfb xauth xdotool locales imagemagick
   libcli11-dev nlohmann-json3-dev libstb-dev chromium-headless-shell)

@@ -36,6 +36,10 @@ wine_session_start() {
     wineboot -i >/dev/null 2>&1
     # Unmanaged windows: without a window manager, managed ones stall on every hide.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  else
+    # Start the prefix's own background programs here, away from any pipe:
+    # begun by a test program, they keep its output open until they end.
+    wineboot >/dev/null 2>&1
   fi
 }
 

@@ -48,7 +48,10 @@ private:
     PROCESS_INFORMATION process_ = {};
 };
 
-// Polls condition until it holds, at most timeoutMs; its last result.
+// Handles every message waiting for this thread.
+void PumpMessages();
+// Polls condition until it holds, at most timeoutMs; its last result. This
+// thread's own windows keep working meanwhile: their messages are handled.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
 // Real input on the X display through xdotool, as a person's: the arguments

@@ -2,8 +2,11 @@
 //   vdriver wait-main [TIMEOUT_MS]  waits until a main window is visible, prints its caption
 //   vdriver close-main              closes every main window, as the close box does
 //   vdriver config                  prints the values of the settings key
+//   vdriver soak FOLDER [ACTIONS [OPENS [SEED]]]
+//                                   a long session with the program (VARARUVIDO_EXE) and its report
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,7 @@
 
 #include "exe_driver.h"
 #include "program_info.h"
+#include "soak.h"
 #include "test_support.h"
 
 namespace {
@@ -44,7 +48,10 @@ int CloseMain() {
 
 int PrintConfig() {
     for (const auto& [name, value] : ReadConfigValues()) {
-        std::printf("%-10s %-9s", name.c_str(), value.Type == REG_DWORD ? "REG_DWORD" : value.Type == REG_QWORD ? "REG_QWORD" : "other");
+        std::printf("%-10s %-9s", name.c_str(),
+                    value.Type == REG_DWORD   ? "REG_DWORD"
+                    : value.Type == REG_QWORD ? "REG_QWORD"
+                                              : "other");
         if (value.Data.size() == 4) {
             uint32_t v;
             std::memcpy(&v, value.Data.data(), 4);
@@ -60,6 +67,19 @@ int PrintConfig() {
     return 0;
 }
 
+int Soak(int argc, char** argv) {
+    if (argc < 3) return 2;
+    TSoakOptions options;
+    options.Folder = argv[2];
+    if (argc > 3) options.Actions = std::atoi(argv[3]);
+    if (argc > 4) options.Opens = std::atoi(argv[4]);
+    if (argc > 5) options.Seed = uint32_t(std::strtoul(argv[5], nullptr, 10));
+    options.WarmUpActions = std::min(1000, options.Actions / 10);
+    const TSoakReport report = RunSoak(options);
+    std::fputs(SoakReportText(options, report).c_str(), stdout);
+    return report.Failures.empty() && report.ExitCode == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +87,8 @@ int main(int argc, char** argv) {
     if (command == "wait-main") return WaitMain(argc > 2 ? DWORD(std::atol(argv[2])) : 30000);
     if (command == "close-main") return CloseMain();
     if (command == "config") return PrintConfig();
-    std::fprintf(stderr, "usage: vdriver wait-main [TIMEOUT_MS] | close-main | config\n");
+    if (command == "soak" && argc > 2) return Soak(argc, argv);
+    std::fprintf(
+        stderr, "usage: vdriver wait-main [TIMEOUT_MS] | close-main | config | soak FOLDER [ACTIONS [OPENS [SEED]]]\n");
     return 2;
 }

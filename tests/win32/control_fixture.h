@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "exe_driver.h"  // PumpMessages, WaitUntil
 #include "scan_record.h"
 
 // The shared handles, the category resources and the window classes, made
@@ -54,11 +55,6 @@ HWND CreateChild(const char* className, HWND parent, int id, DWORD style, DWORD 
 // main dialog holds it; the control's ID is id.
 HWND CreateDialogWithControl(const char* className, int id, DWORD style, DWORD exStyle, short x, short y, short width,
                              short height);
-
-// Handles every message waiting for this thread.
-void PumpMessages();
-// Pumps messages until done() holds or timeoutMs passed; returns done().
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 
 // A left click of real input at a point of window's client area.
 void ClickAt(HWND window, int x, int y);

@@ -1,0 +1,159 @@
+// Damaged files and awkward paths given to the real program: each gives its
+// exact message or is shown, and no file is ever changed by being opened.
+#include "hostile_files.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "exe_driver.h"
+#include "main_window_text.h"
+#include "program_info.h"
+#include "resource_ids.h"
+#include "sample_log.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string MainCaptionEnd = std::string(" - ") + ProgramTitle;
+constexpr int OpenDialogFileNameId = 1148;  // the file name box of the system's open dialog
+
+// Waits, boundedly, until window is gone or hidden.
+bool Closes(HWND window) {
+    const DWORD start = GetTickCount();
+    while (IsWindow(window) && IsWindowVisible(window)) {
+        if (GetTickCount() - start > 10000) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+class HostileFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteConfigKey();
+        SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));  // no terms document before the main window
+    }
+    void TearDown() override { DeleteConfigKey(); }
+
+    // The main window shows the log at path; then it is closed.
+    void ExpectShown(TProgramRun& run, const std::string& path, int32_t records) {
+        HWND main = run.WaitForWindow(MainCaptionEnd, true);
+        ASSERT_TRUE(main) << "no main window";
+        EXPECT_EQ(WindowText(main), MainWindowCaption(path));
+        EXPECT_EQ(DialogItemText(main, IDC_TOTAL), std::to_string(records));
+        PostMessageA(main, WM_CLOSE, 0, 0);
+    }
+
+    // Everything the main window shows of the open log.
+    static std::vector<std::string> ShownLog(HWND main) {
+        std::vector<std::string> shown = {WindowText(main), DialogItemText(main, IDC_HEADER_EDIT),
+                                          DialogItemText(main, IDC_TOTAL)};
+        for (int id : {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3, IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6})
+            shown.push_back(DialogItemText(main, id));
+        return shown;
+    }
+
+    TTempDir dir_;
+};
+
+TEST_F(HostileFilesTest, AtStartUpEachGivesItsMessageAndNoFileChanges) {
+    for (const THostileFile& file : HostileFiles()) {
+        SCOPED_TRACE(file.What);
+        const std::string path = dir_.File(file.Name);
+        file.Make(dir_.Path(), path);
+        const TFileState before = StateOf(path);
+        {
+            std::unique_ptr<THeldForWriting> writer;
+            if (file.HeldForWriting) writer = std::make_unique<THeldForWriting>(path);
+            const TOutcome outcome = ExpectedOutcome(file, path);
+            TProgramRun run({path});
+            if (outcome == TOutcome::Shown) {
+                ExpectShown(run, path, file.Records);
+            } else {
+                HWND box = run.WaitForWindow(ProgramTitle);
+                ASSERT_TRUE(box) << "no error box";
+                EXPECT_EQ(MessageBoxText(box), ExpectedMessage(outcome, path));
+                PressButton(box, IDOK);
+            }
+            EXPECT_EQ(run.WaitForExit(), 0u);
+        }
+        EXPECT_TRUE(StateOf(path) == before) << "the file changed";
+        RemoveHostileFile(dir_.Path(), file);
+    }
+}
+
+// The open dialog returns only existing files: a folder or a missing path
+// never reaches the program through it. Nor does a path beyond MAX_PATH:
+// Wine's dialog itself overruns a buffer on one and crashes.
+TEST_F(HostileFilesTest, ThroughTheOpenCommandEachGivesItsMessageAndThePreviousLogStaysShown) {
+    const std::string first = dir_.File("first.bin");
+    SampleLogOptions options;
+    options.RecordCount = 4321;
+    WriteFileBytes(first, MakeSampleLog(options));
+    std::vector<THostileFile> files = HostileFiles();
+    std::vector<TFileState> before;
+    for (const THostileFile& file : files) {
+        file.Make(dir_.Path(), dir_.File(file.Name));
+        before.push_back(StateOf(dir_.File(file.Name)));
+    }
+
+    TProgramRun run({first});
+    HWND main = run.WaitForWindow(MainCaptionEnd, true);
+    ASSERT_TRUE(main);
+    for (const THostileFile& file : files) {
+        const std::string path = dir_.File(file.Name);
+        if (!file.IsFile || path.size() >= MAX_PATH) continue;
+        SCOPED_TRACE(file.What);
+        const std::vector<std::string> previous = ShownLog(main);
+        std::unique_ptr<THeldForWriting> writer;
+        if (file.HeldForWriting) writer = std::make_unique<THeldForWriting>(path);
+        const TOutcome outcome = ExpectedOutcome(file, path);
+
+        PostMessageA(main, WM_COMMAND, CMD_OPEN, 0);
+        HWND dialog = run.WaitForWindow("Открыть журнал");
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(SetDlgItemTextA(dialog, OpenDialogFileNameId, path.c_str()));
+        PressButton(dialog, IDOK);
+        if (outcome == TOutcome::Shown) {
+            ASSERT_TRUE(run.WaitForWindow(MainWindowCaption(path))) << "the new log is not shown";
+            EXPECT_EQ(DialogItemText(main, IDC_TOTAL), std::to_string(file.Records));
+            continue;
+        }
+        HWND box = run.WaitForWindow("Ошибка");
+        ASSERT_TRUE(box) << "no error box";
+        EXPECT_EQ(MessageBoxText(box), ExpectedMessage(outcome, path));
+        PressButton(box, IDOK);
+        ASSERT_TRUE(Closes(box)) << "the box stayed";
+        EXPECT_EQ(ShownLog(main), previous) << "the previous log is no longer fully shown";
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(StateOf(dir_.File(files[i].Name)) == before[i]) << files[i].What << ": the file changed";
+        RemoveHostileFile(dir_.Path(), files[i]);
+    }
+}
+
+TEST_F(HostileFilesTest, AtStartUpACyrillicPathChosenInTheOpenDialogIsShown) {
+    const std::string folder = dir_.File("Архив журналов");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string path = folder + "\\проверка ёмкости.bin";
+    SampleLogOptions options;
+    options.RecordCount = 123;
+    WriteFileBytes(path, MakeSampleLog(options));
+    const TFileState before = StateOf(path);
+
+    TProgramRun run({});
+    HWND dialog = run.WaitForWindow("Открыть журнал");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(SetDlgItemTextA(dialog, OpenDialogFileNameId, path.c_str()));
+    PressButton(dialog, IDOK);
+    ExpectShown(run, path, 123);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    EXPECT_TRUE(StateOf(path) == before);
+    DeleteFileA(path.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
