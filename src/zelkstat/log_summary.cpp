@@ -19,19 +19,10 @@ struct TTimeAccumulator {
     bool Rising = true;
 };
 
-// Two loops over a block that is in the cache: the bins, which need one
-// record at a time, and the rest, four records a step.
+// Two loops over a block that is in the cache: the bins and the rest.
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* histogram,
                      TStepFinder& step) {
-    // Two interleaved copies: neighbouring records often fall into one bin,
-    // and one copy would make each increment wait for the one before.
-    uint32_t* second = histogram + TimeBinCount;
-    int32_t i = begin;
-    for (; i + 1 < end; i += 2) {
-        ++histogram[TimeBin(records[i].Time)];
-        ++second[TimeBin(records[i + 1].Time)];
-    }
-    if (i < end) ++histogram[TimeBin(records[i].Time)];
+    CountTimeBins(records + begin, end - begin, histogram);
 
     uint64_t stepLba, previous;
     const bool expected = step.Expects(stepLba, previous);

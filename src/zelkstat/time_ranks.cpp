@@ -70,7 +70,61 @@ void CountFinePlain(const TScanRecord* records, int32_t begin, int32_t end, cons
     }
 }
 
+}  // namespace
+
+void CountTimeBinsPlain(const TScanRecord* records, int32_t count, uint32_t* histogram) {
+    uint32_t* second = histogram + TimeBinCount;
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        ++histogram[TimeBin(records[i].Time)];
+        ++second[TimeBin(records[i + 1].Time)];
+    }
+    if (i < count) ++histogram[TimeBin(records[i].Time)];
+}
+
+namespace {
+
 #ifdef ZELKSTAT_WIDE_RANKS
+
+}  // namespace
+
+// TimeBin of four times a step. Below y = 2^51 the double of y comes from its
+// bits: 2^52 + y has y as its mantissa, and subtracting 2^52 is exact, so no
+// conversion instruction is needed (AVX2 has none for 64-bit integers). A
+// step with a larger y is binned one by one.
+__attribute__((target("avx2"))) void CountTimeBinsWide(const TScanRecord* records, int32_t count, uint32_t* histogram) {
+    uint32_t* second = histogram + TimeBinCount;
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1);
+    const __m256i large = _mm256_set1_epi64x(~((int64_t(1) << 51) - 1));
+    const __m256i magic = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
+    const __m256i base = _mm256_set1_epi64x(int64_t(1023) << TimeBinMantissaBits);
+    const __m256i half = _mm256_set1_epi64x(TimeBinHalf);
+    const auto* pairs = reinterpret_cast<const __m256i*>(records);
+    alignas(32) uint64_t bins[4];
+    int32_t i = 0;
+    for (; i + 3 < count; i += 4) {
+        const __m256i times =
+            _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2), _mm256_loadu_si256(pairs + i / 2 + 1));
+        const __m256i sign = _mm256_cmpgt_epi64(zero, times);
+        const __m256i folded = _mm256_xor_si256(times, sign);  // y - 1
+        if (!_mm256_testz_si256(folded, large)) {
+            CountTimeBinsPlain(records + i, 4, histogram);
+            continue;
+        }
+        const __m256d y = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_add_epi64(folded, one), magic)),
+                                        _mm256_castsi256_pd(magic));
+        const __m256i f = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(y), 52 - TimeBinMantissaBits), base);
+        // Half + (f ^ sign): Half - 1 - f for a negative time, as TimeBin's 32-bit form.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bins), _mm256_add_epi64(_mm256_xor_si256(f, sign), half));
+        ++histogram[bins[0]];
+        ++second[bins[1]];
+        ++histogram[bins[2]];
+        ++second[bins[3]];
+    }
+    CountTimeBinsPlain(records + i, count - i, histogram);
+}
+
+namespace {
 
 // The spans hold few of the times: four records a step are looked at
 // together (the layout of TallyTimesAboveWide), and counted one by one only
@@ -111,6 +165,20 @@ void CountFineWide(const TScanRecord* records, int32_t count, const TFineSpans& 
 bool WideRanks() { return false; }
 
 #endif
+
+}  // namespace
+
+#ifndef ZELKSTAT_WIDE_RANKS
+void CountTimeBinsWide(const TScanRecord* records, int32_t count, uint32_t* histogram) {
+    CountTimeBinsPlain(records, count, histogram);
+}
+#endif
+
+void CountTimeBins(const TScanRecord* records, int32_t count, uint32_t* histogram) {
+    (WideRanks() ? CountTimeBinsWide : CountTimeBinsPlain)(records, count, histogram);
+}
+
+namespace {
 
 // One pass over the records for the searches of different spans.
 void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSearch*>& searches) {

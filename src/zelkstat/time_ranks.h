@@ -36,6 +36,15 @@ inline uint32_t TimeBin(int64_t time) {
     return TimeBinHalf + (f ^ uint32_t(sign));
 }
 
+// Adds the bins of the count records' times to two interleaved histograms of
+// TimeBinCount counters each, histogram and histogram + TimeBinCount (the
+// caller sums them): neighbouring records often share a bin, and one copy
+// would make each increment wait for the one before.
+void CountTimeBins(const TScanRecord* records, int32_t count, uint32_t* histogram);
+// The two forms, for the tests: the wide one may run only where WideTallyAvailable().
+void CountTimeBinsPlain(const TScanRecord* records, int32_t count, uint32_t* histogram);
+void CountTimeBinsWide(const TScanRecord* records, int32_t count, uint32_t* histogram);
+
 struct TTimeSpan {
     int64_t Low, High;  // inclusive
 };

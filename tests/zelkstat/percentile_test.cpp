@@ -6,6 +6,7 @@
 
 #include "sample_log.h"
 #include "time_ranks.h"
+#include "time_tally.h"
 
 namespace {
 
@@ -100,6 +101,32 @@ TEST(PercentileTest, RanksEqualASortOfTheTimes) {
         const int64_t n = int64_t(times.size());
         const std::vector<int64_t> ranks = {1, NearestRank(n, 500), NearestRank(n, 990), NearestRank(n, 999), n};
         EXPECT_EQ(HistogramRanks(times, ranks), SortedRanks(times, ranks));
+    }
+}
+
+// Both forms of the counting pass give TimeBin's bins, near the edges of the
+// wide form's fast path (y = 2^51) and for the lengths that leave a tail.
+TEST(PercentileTest, BothBinCountingFormsEqualTimeBin) {
+    std::vector<TScanRecord> records;
+    for (int64_t i = 0; i < 3000; ++i) records.push_back({0, SampleTime(5, i)});
+    const int64_t edge = int64_t(1) << 51;
+    for (int64_t t : {INT64_MIN, INT64_MAX, edge - 2, edge - 1, edge, -edge, -edge - 1, -edge + 1, int64_t(-1),
+                      int64_t(0), int64_t(255), int64_t(256), int64_t(-257)})
+        records.push_back({0, t});
+    for (int32_t length : {0, 1, 3, 4, 7, int32_t(records.size())}) {
+        std::vector<uint32_t> expected(2 * TimeBinCount, 0), plain(2 * TimeBinCount, 0), wide(2 * TimeBinCount, 0);
+        auto sum = [](std::vector<uint32_t> bins) {
+            for (uint32_t bin = 0; bin < TimeBinCount; ++bin) bins[bin] += bins[TimeBinCount + bin];
+            bins.resize(TimeBinCount);
+            return bins;
+        };
+        const TScanRecord* last = records.data() + records.size() - size_t(length);  // the edges are at the end
+        for (int32_t i = 0; i < length; ++i) ++expected[TimeBin(last[i].Time)];
+        CountTimeBinsPlain(last, length, plain.data());
+        EXPECT_EQ(sum(plain), sum(expected)) << length;
+        if (!WideTallyAvailable()) continue;  // the wide form would not run here
+        CountTimeBinsWide(last, length, wide.data());
+        EXPECT_EQ(sum(wide), sum(expected)) << length;
     }
 }
 
