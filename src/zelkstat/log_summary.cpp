@@ -8,8 +8,10 @@
 namespace {
 
 // Records per block of the counting pass: small enough to stay in the cache
-// between the category tally and the second look at the same block.
-constexpr int32_t BlockRecords = 2048;
+// between the category tally and the other looks at the same block, and the
+// bin count's look-ahead, so that the next block is read while this one is
+// worked on.
+constexpr int32_t BlockRecords = int32_t(TimeBinLookAheadBytes / sizeof(TScanRecord));
 
 struct TTimeAccumulator {
     int64_t Min = INT64_MAX, Max = INT64_MIN;

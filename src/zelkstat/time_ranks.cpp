@@ -13,6 +13,10 @@ namespace {
 
 constexpr int FineBits = 16;
 
+// How far ahead the fine pass asks for the records: a few pages, so that the
+// memory keeps streaming while a step counts one by one.
+constexpr uintptr_t FineLookAheadBytes = 4096;
+
 // One wanted rank being narrowed: its rank among the times of [Low, High].
 struct TSearch {
     int64_t Rank;  // 1-based within the span
@@ -91,7 +95,10 @@ namespace {
 // TimeBin of four times a step. Below y = 2^51 the double of y comes from its
 // bits: 2^52 + y has y as its mantissa, and subtracting 2^52 is exact, so no
 // conversion instruction is needed (AVX2 has none for 64-bit integers). A
-// step with a larger y is binned one by one.
+// step with a larger y is binned one by one. Each step of four records (one
+// cache line) also asks for the line TimeBinLookAheadBytes ahead: a caller
+// that works block by block in the cache thus has its next block on the way
+// while it works on this one, and the memory does not wait for its loops.
 __attribute__((target("avx2"))) void CountTimeBinsWide(const TScanRecord* records, int32_t count, uint32_t* histogram) {
     uint32_t* second = histogram + TimeBinCount;
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1);
@@ -103,6 +110,7 @@ __attribute__((target("avx2"))) void CountTimeBinsWide(const TScanRecord* record
     alignas(32) uint64_t bins[4];
     int32_t i = 0;
     for (; i + 3 < count; i += 4) {
+        __builtin_prefetch(reinterpret_cast<const char*>(uintptr_t(records + i) + TimeBinLookAheadBytes));
         const __m256i times =
             _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2), _mm256_loadu_si256(pairs + i / 2 + 1));
         const __m256i sign = _mm256_cmpgt_epi64(zero, times);
@@ -139,6 +147,7 @@ __attribute__((target("avx2"))) void CountFineWide(const TScanRecord* records, i
     const auto* pairs = reinterpret_cast<const __m256i*>(records);
     int32_t i = 0;
     for (; i + 3 < count; i += 4) {
+        __builtin_prefetch(reinterpret_cast<const char*>(uintptr_t(records + i) + FineLookAheadBytes));
         const __m256i times =
             _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2), _mm256_loadu_si256(pairs + i / 2 + 1));
         __m256i outside = _mm256_set1_epi64x(-1);

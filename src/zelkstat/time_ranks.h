@@ -40,6 +40,7 @@ inline uint32_t TimeBin(int64_t time) {
 // TimeBinCount counters each, histogram and histogram + TimeBinCount (the
 // caller sums them): neighbouring records often share a bin, and one copy
 // would make each increment wait for the one before.
+constexpr uintptr_t TimeBinLookAheadBytes = 32768;  // what the wide form asks for ahead of the records it counts
 void CountTimeBins(const TScanRecord* records, int32_t count, uint32_t* histogram);
 // The two forms, for the tests: the wide one may run only where WideTallyAvailable().
 void CountTimeBinsPlain(const TScanRecord* records, int32_t count, uint32_t* histogram);
