@@ -22,9 +22,9 @@ struct TTimeAccumulator {
 };
 
 // Two loops over a block that is in the cache: the bins and the rest.
-void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* histogram,
+void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* counters,
                      TStepFinder& step) {
-    CountTimeBins(records + begin, end - begin, histogram);
+    CountTimeBins(records + begin, end - begin, counters);
 
     uint64_t stepLba, previous;
     const bool expected = step.Expects(stepLba, previous);
@@ -48,7 +48,7 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
     summary.Records = count;
     summary.FirstLba = records[0].Lba;
     summary.LastLba = records[count - 1].Lba;
-    summary.Histogram.assign(2 * TimeBinCount, 0);
+    std::vector<uint32_t> counters(TimeCounterCount, 0);
 
     TCategoryTally tally = StartCategoryTally();
     TTimeAccumulator acc;
@@ -56,10 +56,9 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
     for (int32_t begin = 0; begin < count; begin += BlockRecords) {
         const int32_t end = std::min(count, begin + BlockRecords);
         TallyCategories(tally, records + begin, end - begin);
-        AccumulateBlock(records, begin, end, acc, summary.Histogram.data(), step);
+        AccumulateBlock(records, begin, end, acc, counters.data(), step);
     }
-    for (uint32_t bin = 0; bin < TimeBinCount; ++bin) summary.Histogram[bin] += summary.Histogram[TimeBinCount + bin];
-    summary.Histogram.resize(TimeBinCount);
+    summary.Histogram = TimeBinsOf(counters);
     summary.Counts = CategoryCountsOf(tally);
     summary.Step = step.Finish(records, count);
     summary.Rising = acc.Rising;
@@ -70,7 +69,8 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
     summary.MeanTime = ((long double)acc.SumHigh * 4294967296.0L + (long double)acc.SumLow) / count;
 
     const std::vector<int64_t> times = TimesOfRanks(
-        records, count, summary.Histogram, {NearestRank(count, 500), NearestRank(count, 990), NearestRank(count, 999)});
+        records, count, summary.Histogram, {NearestRank(count, 500), NearestRank(count, 990), NearestRank(count, 999)},
+        counters.data() + 2 * size_t(TimeBinCount));
     summary.MedianTime = times[0];
     summary.P99Time = times[1];
     summary.P999Time = times[2];
