@@ -8,7 +8,8 @@
 namespace {
 
 // Records per block of the counting pass: small enough to stay in the cache
-// between the category tally and the other looks at the same block, and the
+// between the bin count and the look at the categories, the extremes, the
+// sums and the LBAs of the same block, and the
 // bin count's look-ahead, so that the next block is read while this one is
 // worked on.
 constexpr int32_t BlockRecords = int32_t(TimeBinLookAheadBytes / sizeof(TScanRecord));
@@ -21,14 +22,16 @@ struct TTimeAccumulator {
     bool Rising = true;
 };
 
-// Two loops over a block that is in the cache: the bins and the rest.
+// Two loops over a block that is in the cache: the bins, and the categories
+// with the rest.
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* counters,
-                     TStepFinder& step) {
+                     TStepFinder& step, TCategoryTally& tally) {
     CountTimeBins(records + begin, end - begin, counters);
 
     uint64_t stepLba, previous;
     const bool expected = step.Expects(stepLba, previous);
-    const TBlockStats stats = BlockStats(records, begin, end, stepLba, previous);
+    const TBlockStats stats = BlockStats(records, begin, end, stepLba, previous, tally.RisingBounds);
+    AddTimesAbove(tally, stats.Above, end - begin);
     if (stats.Max > acc.Max) {  // the first record of the largest time
         acc.Max = stats.Max;
         acc.MaxIndex = begin;
@@ -55,8 +58,7 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
     TStepFinder step;
     for (int32_t begin = 0; begin < count; begin += BlockRecords) {
         const int32_t end = std::min(count, begin + BlockRecords);
-        TallyCategories(tally, records + begin, end - begin);
-        AccumulateBlock(records, begin, end, acc, counters.data(), step);
+        AccumulateBlock(records, begin, end, acc, counters.data(), step, tally);
     }
     summary.Histogram = TimeBinsOf(counters);
     summary.Counts = CategoryCountsOf(tally);
