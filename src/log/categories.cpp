@@ -34,6 +34,11 @@ void TallyCategories(TCategoryTally& tally, const TScanRecord* records, int32_t 
     tally.Records += count;
 }
 
+void AddTimesAbove(TCategoryTally& tally, const uint64_t (&above)[CategoryCount - 1], int32_t count) {
+    for (int k = 0; k < TallyKeys; ++k) tally.Above[k] += above[k];
+    tally.Records += count;
+}
+
 std::array<int32_t, CategoryCount> CategoryCountsOf(const TCategoryTally& tally) {
     std::array<int32_t, CategoryCount> counts;
     counts[0] = int32_t(uint64_t(tally.Records) - tally.Above[0]);

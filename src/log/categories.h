@@ -42,6 +42,9 @@ struct TCategoryTally {
 };
 TCategoryTally StartCategoryTally();
 void TallyCategories(TCategoryTally& tally, const TScanRecord* records, int32_t count);
+// For a caller whose own loop counted count records' times above
+// tally.RisingBounds (TallyTimesAbove's rule): adds those counts.
+void AddTimesAbove(TCategoryTally& tally, const uint64_t (&above)[CategoryCount - 1], int32_t count);
 std::array<int32_t, CategoryCount> CategoryCountsOf(const TCategoryTally& tally);
 
 // ClassifyTime by the tally's rule, without branches: the number of the

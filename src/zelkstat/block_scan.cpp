@@ -24,7 +24,7 @@ void ScanPart(const TScanRecord* records, int32_t begin, int32_t end, int64_t ov
 
 // Records [begin, end) into stats, previous being the step finder's LBA before begin.
 void StatsPart(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
-               TBlockStats& stats) {
+               const int64_t (&keys)[TallyKeys], TBlockStats& stats) {
     uint64_t otherStep = 0;
     bool rising = true;
     for (int32_t i = begin; i < end; ++i) {
@@ -37,6 +37,7 @@ void StatsPart(const TScanRecord* records, int32_t begin, int32_t end, uint64_t 
         otherStep |= (lba - previous) ^ step;
         previous = lba;
         if (i > 0) rising &= records[i].Lba > records[i - 1].Lba;
+        for (int k = 0; k < TallyKeys; ++k) stats.Above[k] += time > keys[k];
     }
     stats.Steady = stats.Steady && otherStep == 0;
     stats.Rising = stats.Rising && rising;
@@ -44,9 +45,10 @@ void StatsPart(const TScanRecord* records, int32_t begin, int32_t end, uint64_t 
 
 }  // namespace
 
-TBlockStats BlockStatsPlain(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous) {
+TBlockStats BlockStatsPlain(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
+                            const int64_t (&keys)[TallyKeys]) {
     TBlockStats stats;
-    StatsPart(records, begin, end, step, previous, stats);
+    StatsPart(records, begin, end, step, previous, keys, stats);
     return stats;
 }
 
@@ -86,11 +88,12 @@ __attribute__((target("avx2"))) TBlockScan ScanBlockWide(const TScanRecord* reco
 // The previous LBAs come from a second pair of loads one record earlier:
 // lanes of records -1, 1, 0, 2 beside the LBAs of 0, 2, 1, 3.
 __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end,
-                                                           uint64_t step, uint64_t previous) {
+                                                           uint64_t step, uint64_t previous,
+                                                           const int64_t (&keys)[TallyKeys]) {
     TBlockStats stats;
     int32_t i = begin;
     if (i == 0) {  // no record before the first
-        StatsPart(records, 0, 1, step, previous, stats);
+        StatsPart(records, 0, 1, step, previous, keys, stats);
         previous = uint64_t(records[0].Lba);
         i = 1;
     }
@@ -98,6 +101,11 @@ __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* re
     const __m256i zero = _mm256_setzero_si256();
     __m256i low = _mm256_set1_epi64x(INT64_MAX), high = _mm256_set1_epi64x(INT64_MIN);
     __m256i sumLow = zero, sumHigh = zero, negatives = zero, otherStep = zero, rising = _mm256_set1_epi64x(-1);
+    __m256i key[TallyKeys], above[TallyKeys];
+    for (int k = 0; k < TallyKeys; ++k) {
+        key[k] = _mm256_set1_epi64x(keys[k]);
+        above[k] = zero;
+    }
     const int32_t firstWide = i;
     for (; i + 3 < end; i += 4) {
         const auto* here = reinterpret_cast<const __m256i*>(records + i);
@@ -112,6 +120,12 @@ __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* re
         sumLow = _mm256_add_epi64(sumLow, _mm256_and_si256(time, lowBits));
         sumHigh = _mm256_add_epi64(sumHigh, _mm256_srli_epi64(time, 32));
         negatives = _mm256_sub_epi64(negatives, _mm256_cmpgt_epi64(zero, time));
+        for (int k = 0; k < TallyKeys; ++k) above[k] = _mm256_sub_epi64(above[k], _mm256_cmpgt_epi64(time, key[k]));
+    }
+    for (int k = 0; k < TallyKeys; ++k) {
+        alignas(32) uint64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), above[k]);
+        stats.Above[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
     }
     alignas(32) int64_t lanes[4][4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), low);
@@ -130,14 +144,15 @@ __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* re
     // previous must agree with it for the step to hold.
     stats.Steady = stats.Steady && _mm256_testz_si256(otherStep, otherStep) &&
                    (firstWide == begin ? uint64_t(records[firstWide - 1].Lba) == previous : true);
-    StatsPart(records, i, end, step, i > firstWide ? uint64_t(records[i - 1].Lba) : previous, stats);
+    StatsPart(records, i, end, step, i > firstWide ? uint64_t(records[i - 1].Lba) : previous, keys, stats);
     return stats;
 }
 
 #else
 
-TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous) {
-    return BlockStatsPlain(records, begin, end, step, previous);
+TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
+                           const int64_t (&keys)[TallyKeys]) {
+    return BlockStatsPlain(records, begin, end, step, previous, keys);
 }
 
 TBlockScan ScanBlockWide(const TScanRecord* records, int32_t count, int64_t over, uint64_t step, uint64_t previous) {
@@ -151,7 +166,8 @@ TBlockScan ScanBlock(const TScanRecord* records, int32_t count, int64_t over, ui
     return (wide ? ScanBlockWide : ScanBlockPlain)(records, count, over, step, previous);
 }
 
-TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous) {
+TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
+                       const int64_t (&keys)[TallyKeys]) {
     static const bool wide = WideTallyAvailable();
-    return (wide ? BlockStatsWide : BlockStatsPlain)(records, begin, end, step, previous);
+    return (wide ? BlockStatsWide : BlockStatsPlain)(records, begin, end, step, previous, keys);
 }

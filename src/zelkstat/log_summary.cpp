@@ -8,8 +8,11 @@
 namespace {
 
 // Records per block of the counting pass: small enough to stay in the cache
-// between the category tally and the second look at the same block.
-constexpr int32_t BlockRecords = 2048;
+// between the bin count and the look at the categories, the extremes, the
+// sums and the LBAs of the same block, and the
+// bin count's look-ahead, so that the next block is read while this one is
+// worked on.
+constexpr int32_t BlockRecords = int32_t(TimeBinLookAheadBytes / sizeof(TScanRecord));
 
 struct TTimeAccumulator {
     int64_t Min = INT64_MAX, Max = INT64_MIN;
@@ -19,23 +22,16 @@ struct TTimeAccumulator {
     bool Rising = true;
 };
 
-// Two loops over a block that is in the cache: the bins, which need one
-// record at a time, and the rest, four records a step.
-void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* histogram,
-                     TStepFinder& step) {
-    // Two interleaved copies: neighbouring records often fall into one bin,
-    // and one copy would make each increment wait for the one before.
-    uint32_t* second = histogram + TimeBinCount;
-    int32_t i = begin;
-    for (; i + 1 < end; i += 2) {
-        ++histogram[TimeBin(records[i].Time)];
-        ++second[TimeBin(records[i + 1].Time)];
-    }
-    if (i < end) ++histogram[TimeBin(records[i].Time)];
+// Two loops over a block that is in the cache: the bins, and the categories
+// with the rest.
+void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, TTimeAccumulator& acc, uint32_t* counters,
+                     TStepFinder& step, TCategoryTally& tally) {
+    CountTimeBins(records + begin, end - begin, counters);
 
     uint64_t stepLba, previous;
     const bool expected = step.Expects(stepLba, previous);
-    const TBlockStats stats = BlockStats(records, begin, end, stepLba, previous);
+    const TBlockStats stats = BlockStats(records, begin, end, stepLba, previous, tally.RisingBounds);
+    AddTimesAbove(tally, stats.Above, end - begin);
     if (stats.Max > acc.Max) {  // the first record of the largest time
         acc.Max = stats.Max;
         acc.MaxIndex = begin;
@@ -55,18 +51,16 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
     summary.Records = count;
     summary.FirstLba = records[0].Lba;
     summary.LastLba = records[count - 1].Lba;
-    summary.Histogram.assign(2 * TimeBinCount, 0);
+    std::vector<uint32_t> counters(TimeCounterCount, 0);
 
     TCategoryTally tally = StartCategoryTally();
     TTimeAccumulator acc;
     TStepFinder step;
     for (int32_t begin = 0; begin < count; begin += BlockRecords) {
         const int32_t end = std::min(count, begin + BlockRecords);
-        TallyCategories(tally, records + begin, end - begin);
-        AccumulateBlock(records, begin, end, acc, summary.Histogram.data(), step);
+        AccumulateBlock(records, begin, end, acc, counters.data(), step, tally);
     }
-    for (uint32_t bin = 0; bin < TimeBinCount; ++bin) summary.Histogram[bin] += summary.Histogram[TimeBinCount + bin];
-    summary.Histogram.resize(TimeBinCount);
+    summary.Histogram = TimeBinsOf(counters);
     summary.Counts = CategoryCountsOf(tally);
     summary.Step = step.Finish(records, count);
     summary.Rising = acc.Rising;
@@ -77,7 +71,8 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count) {
     summary.MeanTime = ((long double)acc.SumHigh * 4294967296.0L + (long double)acc.SumLow) / count;
 
     const std::vector<int64_t> times = TimesOfRanks(
-        records, count, summary.Histogram, {NearestRank(count, 500), NearestRank(count, 990), NearestRank(count, 999)});
+        records, count, summary.Histogram, {NearestRank(count, 500), NearestRank(count, 990), NearestRank(count, 999)},
+        counters.data() + 2 * size_t(TimeBinCount));
     summary.MedianTime = times[0];
     summary.P99Time = times[1];
     summary.P999Time = times[2];

@@ -36,15 +36,41 @@ inline uint32_t TimeBin(int64_t time) {
     return TimeBinHalf + (f ^ uint32_t(sign));
 }
 
+// The counting pass's counters: two interleaved copies of the bins
+// (neighbouring records often share a bin, and one copy would make each
+// increment wait for the one before), then one counter for each time in
+// [0, ExactTimes), which are counted there instead of in the bins: a wanted
+// rank among them is known without a further pass over the records.
+constexpr int64_t ExactTimes = int64_t(1) << 19;
+constexpr size_t TimeCounterCount = 2 * size_t(TimeBinCount) + size_t(ExactTimes);
+
+// The counter of a time, for the copy (0 or 1) of the bins.
+inline size_t TimeCounter(int64_t time, uint32_t copy) {
+    if (uint64_t(time) < uint64_t(ExactTimes)) return 2 * size_t(TimeBinCount) + size_t(time);
+    return size_t(copy) * TimeBinCount + TimeBin(time);
+}
+
+// Adds the count records' times to counters (TimeCounterCount of them).
+constexpr uintptr_t TimeBinLookAheadBytes = 32768;  // what the wide form asks for ahead of the records it counts
+void CountTimeBins(const TScanRecord* records, int32_t count, uint32_t* counters);
+// The two forms, for the tests: the wide one may run only where WideTallyAvailable().
+void CountTimeBinsPlain(const TScanRecord* records, int32_t count, uint32_t* counters);
+void CountTimeBinsWide(const TScanRecord* records, int32_t count, uint32_t* counters);
+
+// The TimeBinCount bins of all the counted times, from the counters.
+std::vector<uint32_t> TimeBinsOf(const std::vector<uint32_t>& counters);
+
 struct TTimeSpan {
     int64_t Low, High;  // inclusive
 };
 TTimeSpan TimeBinSpan(uint32_t bin);
 
 // The times of the given ranks (1-based, in ascending order of the times),
-// exact; histogram holds TimeBinCount counts of all count records' times.
+// exact; histogram holds TimeBinCount counts of all count records' times,
+// exact (when not null) the ExactTimes counters of the counting pass, which
+// spare the passes over the records for a rank in a bin of those times.
 std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
-                                  const std::vector<int64_t>& ranks);
+                                  const std::vector<int64_t>& ranks, const uint32_t* exact = nullptr);
 
 // The nearest rank of a percentile given in tenths of a per cent (500 is the median).
 int64_t NearestRank(int64_t count, int64_t perMille);

@@ -55,10 +55,14 @@ TEST(ScanBlock, BothFormsFindTheSlowGroupsAndTheSteadyStepForEveryLength) {
 
 namespace {
 
+// Keys between and on the test's times, the extremes among them.
+constexpr int64_t Keys[TallyKeys] = {INT64_MIN, -3, 3000, 150000, INT64_MAX};
+
 TBlockStats ExpectedStats(const std::vector<TScanRecord>& records, int32_t begin, uint64_t step, uint64_t previous) {
     TBlockStats stats;
     for (size_t i = size_t(begin); i < records.size(); ++i) {
         const int64_t time = records[i].Time;
+        for (int k = 0; k < TallyKeys; ++k) stats.Above[k] += time > Keys[k];
         stats.Min = std::min(stats.Min, time);
         stats.Max = std::max(stats.Max, time);
         stats.SumLow += uint32_t(time);
@@ -77,9 +81,11 @@ void ExpectStats(const TBlockStats& got, const TBlockStats& expected, const char
     EXPECT_EQ(got.SumHigh, expected.SumHigh) << form << " [" << begin << ", " << end << ")";
     EXPECT_EQ(got.Rising, expected.Rising) << form << " [" << begin << ", " << end << ")";
     EXPECT_EQ(got.Steady, expected.Steady) << form << " [" << begin << ", " << end << ")";
+    for (int k = 0; k < TallyKeys; ++k)
+        EXPECT_EQ(got.Above[k], expected.Above[k]) << form << " [" << begin << ", " << end << ") key " << k;
 }
 
-TEST(BlockStats, BothFormsGiveTheExtremesTheSumsTheRiseAndTheStepForEveryPlace) {
+TEST(BlockStats, BothFormsGiveTheExtremesTheSumsTheRiseTheStepAndTheTallyForEveryPlace) {
     const uint64_t step = 256;
     std::vector<TScanRecord> all;
     for (int64_t i = 0; i < 300; ++i) all.push_back({int64_t(uint64_t(i) * step), SampleTime(5, i)});
@@ -101,11 +107,11 @@ TEST(BlockStats, BothFormsGiveTheExtremesTheSumsTheRiseAndTheStepForEveryPlace) 
             const std::vector<TScanRecord> part(records.begin(), records.begin() + end);
             const uint64_t previous = c.Begin > 0 ? uint64_t(part[size_t(c.Begin) - 1].Lba) : uint64_t(0) - step;
             const TBlockStats expected = ExpectedStats(part, c.Begin, step, previous);
-            ExpectStats(BlockStatsPlain(part.data(), c.Begin, int32_t(end), step, previous), expected, "plain", c.Begin,
-                        end);
+            ExpectStats(BlockStatsPlain(part.data(), c.Begin, int32_t(end), step, previous, Keys), expected, "plain",
+                        c.Begin, end);
             if (!WideTallyAvailable()) continue;  // the wide form would not run here
-            ExpectStats(BlockStatsWide(part.data(), c.Begin, int32_t(end), step, previous), expected, "wide", c.Begin,
-                        end);
+            ExpectStats(BlockStatsWide(part.data(), c.Begin, int32_t(end), step, previous, Keys), expected, "wide",
+                        c.Begin, end);
         }
     }
 }

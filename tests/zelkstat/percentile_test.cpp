@@ -6,6 +6,7 @@
 
 #include "sample_log.h"
 #include "time_ranks.h"
+#include "time_tally.h"
 
 namespace {
 
@@ -16,14 +17,15 @@ std::vector<int64_t> SortedRanks(std::vector<int64_t> times, const std::vector<i
     return values;
 }
 
-std::vector<int64_t> HistogramRanks(const std::vector<int64_t>& times, const std::vector<int64_t>& ranks) {
+// The ranks from the bins alone and, as the summary does, with the exact counters.
+std::vector<int64_t> HistogramRanks(const std::vector<int64_t>& times, const std::vector<int64_t>& ranks,
+                                    bool withExact) {
     std::vector<TScanRecord> records;
-    std::vector<uint32_t> histogram(TimeBinCount, 0);
-    for (int64_t t : times) {
-        records.push_back({0, t});
-        ++histogram[TimeBin(t)];
-    }
-    return TimesOfRanks(records.data(), int32_t(records.size()), histogram, ranks);
+    for (int64_t t : times) records.push_back({0, t});
+    std::vector<uint32_t> counters(TimeCounterCount, 0);
+    CountTimeBinsPlain(records.data(), int32_t(records.size()), counters.data());
+    return TimesOfRanks(records.data(), int32_t(records.size()), TimeBinsOf(counters), ranks,
+                        withExact ? counters.data() + 2 * size_t(TimeBinCount) : nullptr);
 }
 
 TEST(PercentileTest, BinsAreInTheOrderOfTheTimesAndSpanThem) {
@@ -92,14 +94,44 @@ TEST(PercentileTest, RanksEqualASortOfTheTimes) {
     std::vector<int64_t> sample;
     for (int64_t i = 0; i < 50000; ++i) sample.push_back(SampleTime(3, i));
     cases.push_back(sample);
-    cases.push_back(std::vector<int64_t>(1000, 777));  // all equal
+    cases.push_back(std::vector<int64_t>(1000, 777));                                      // all equal
+    cases.push_back({ExactTimes - 1, ExactTimes, ExactTimes - 1, 0, ExactTimes + 3, -1});  // the exact counters' edges
     cases.push_back({int64_t(1) << 50, (int64_t(1) << 50) + 5, (int64_t(1) << 50) + 3,
                      (int64_t(1) << 50) + 65537 * 7});              // one wide bin: several narrowing passes
     cases.push_back({INT64_MIN, INT64_MAX, -5, 0, INT64_MAX - 1});  // the extremes
     for (const auto& times : cases) {
         const int64_t n = int64_t(times.size());
         const std::vector<int64_t> ranks = {1, NearestRank(n, 500), NearestRank(n, 990), NearestRank(n, 999), n};
-        EXPECT_EQ(HistogramRanks(times, ranks), SortedRanks(times, ranks));
+        for (bool withExact : {false, true})
+            EXPECT_EQ(HistogramRanks(times, ranks, withExact), SortedRanks(times, ranks)) << withExact;
+    }
+}
+
+// Both forms of the counting pass put every time in its counter, near the
+// edges of the wide form's fast path (y = 2^51) and of the exact counters,
+// and for the lengths that leave a tail; the bins made of the counters are
+// TimeBin's.
+TEST(PercentileTest, BothCountingFormsEqualTimeCounter) {
+    std::vector<TScanRecord> records;
+    for (int64_t i = 0; i < 3000; ++i) records.push_back({0, SampleTime(5, i)});
+    const int64_t edge = int64_t(1) << 51;
+    for (int64_t t :
+         {INT64_MIN, INT64_MAX, edge - 2, edge - 1, edge, -edge, -edge - 1, -edge + 1, int64_t(-1), int64_t(0),
+          int64_t(255), int64_t(256), int64_t(-257), ExactTimes - 1, ExactTimes, ExactTimes + 1, -ExactTimes})
+        records.push_back({0, t});
+    for (int32_t length : {0, 1, 3, 4, 7, int32_t(records.size())}) {
+        std::vector<uint32_t> expected(TimeCounterCount, 0), plain(expected), wide(expected), bins(TimeBinCount, 0);
+        const TScanRecord* last = records.data() + records.size() - size_t(length);  // the edges are at the end
+        for (int32_t i = 0; i < length; ++i) {
+            ++expected[TimeCounter(last[i].Time, uint32_t(i & 1))];
+            ++bins[TimeBin(last[i].Time)];
+        }
+        CountTimeBinsPlain(last, length, plain.data());
+        EXPECT_EQ(plain, expected) << length;
+        EXPECT_EQ(TimeBinsOf(plain), bins) << length;
+        if (!WideTallyAvailable()) continue;  // the wide form would not run here
+        CountTimeBinsWide(last, length, wide.data());
+        EXPECT_EQ(wide, expected) << length;
     }
 }
 
