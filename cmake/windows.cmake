@@ -4,8 +4,9 @@ enable_language(RC)
 add_library(vararuvido_win STATIC
   src/app/main_window.cpp
   src/app/message_loop.cpp
-  src/app/shared_resources.cpp
   src/app/zoom_search.cpp
+  src/base/deferred_exception.cpp
+  src/base/shared_resources.cpp
   src/controls/block_map_view.cpp
   src/controls/color_box.cpp
   src/controls/DIB8picture.cpp
@@ -21,7 +22,7 @@ add_library(vararuvido_win STATIC
   src/settings/reg.cpp
   src/settings/vararuvido_config.cpp
   src/settings/vararuvido_setup.cpp)
-target_link_libraries(vararuvido_win PUBLIC vararuvido_core comctl32 comdlg32 gdi32 user32 advapi32)
+target_link_libraries(vararuvido_win PUBLIC vararuvido_core log_analysis comctl32 comdlg32 gdi32 user32 advapi32)
 
 # The resources as an object library, so that the test programs carry them too.
 add_library(vararuvido_res OBJECT src/res/vararuvido.rc)

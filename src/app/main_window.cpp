@@ -5,7 +5,7 @@
 #include "antilicense.h"
 #include "category_resources.h"
 #include "main_window_text.h"
-#include "message_loop.h"
+#include "deferred_exception.h"
 #include "resource_ids.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"

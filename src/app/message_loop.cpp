@@ -2,34 +2,21 @@
 
 #include <windows.h>
 
-#include <exception>
-#include <utility>
-
+#include "deferred_exception.h"
 #include "main_window.h"
 #include "program_info.h"
 #include "resource_ids.h"
 #include "shared_resources.h"
 #include "sys_error.h"
 
-namespace {
-
-std::exception_ptr PendingException;
-
-}  // namespace
-
-void DeferException() {
-    if (!PendingException) PendingException = std::current_exception();
-    PostQuitMessage(0);
-}
-
 void RunMessageLoop() {
-    PendingException = nullptr;
+    ClearDeferredException();
     // The wide form, so that the controls take the wide labels ("≤" has no ANSI form).
     MainWindow = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
                                     MainDialogProc, 0);
     // Without a window nothing could ever post WM_QUIT.
     if (!MainWindow) RaiseError("Не удалось создать главное окно \"%s\"", ProgramTitle, true);
-    if (!PendingException) ShowWindow(MainWindow, SW_SHOW);
+    if (!ExceptionDeferred()) ShowWindow(MainWindow, SW_SHOW);
 
     // Only keystrokes that became commands reach IsDialogMessage: Tab, Esc and
     // Enter stay with the focused control instead of acting as dialog keys.
@@ -42,5 +29,5 @@ void RunMessageLoop() {
             DispatchMessageA(&message);
         }
     }
-    if (PendingException) std::rethrow_exception(std::exchange(PendingException, nullptr));
+    RethrowDeferredException();
 }

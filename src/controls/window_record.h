@@ -4,7 +4,7 @@
 // guard around their message handlers.
 #include <windows.h>
 
-#include "message_loop.h"
+#include "deferred_exception.h"
 
 template <class T>
 T* WindowRecord(HWND window) {

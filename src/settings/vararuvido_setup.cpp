@@ -7,7 +7,7 @@
 
 #include "block_size.h"
 #include "categories.h"
-#include "message_loop.h"
+#include "deferred_exception.h"
 #include "resource_ids.h"
 #include "setup_rules.h"
 #include "sys_error.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "errors.h"
-#include "zelk_log.h"
+#include "log_file.h"
 
 struct TLogFile::TMapping {
     int File = -1;

@@ -4,7 +4,7 @@
 #include "console.h"
 #include "errors.h"
 #include "mapped_file.h"
-#include "zelk_log.h"
+#include "log_file.h"
 
 struct TLogFile::TMapping {
     std::unique_ptr<TMappedFile> File;

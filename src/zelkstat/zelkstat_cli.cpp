@@ -7,6 +7,7 @@
 #include "console.h"
 #include "errors.h"
 #include "html_report.h"
+#include "log_file.h"
 #include "number_text.h"
 #include "surface_map.h"
 #include "viewer_settings.h"

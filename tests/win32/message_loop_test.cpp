@@ -6,6 +6,7 @@
 
 #include "category_resources.h"
 #include "errors.h"
+#include "deferred_exception.h"
 #include "message_loop.h"
 #include "program_info.h"
 #include "resource_ids.h"

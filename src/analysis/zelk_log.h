@@ -2,7 +2,6 @@
 // A log as the tool reads it: the viewer's checks and header trim over a
 // read-only image of the file, with texts in UTF-8.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "scan_record.h"
@@ -20,20 +19,3 @@ std::string LoaderMessage(const char* format, const std::string& path);
 // Checks a whole file image (size >= 4) as the viewer does; raises the
 // viewer's corrupt-log Exception (UTF-8) naming path.
 TLog ReadLogImage(const uint8_t* data, uint32_t size, const std::string& path);
-
-// A log file mapped read-only while the object lives (mmap natively, the
-// viewer's TMappedFile on Windows). Raises Exception with the viewer's
-// message in UTF-8 for every file the viewer refuses.
-class TLogFile {
-public:
-    explicit TLogFile(const std::string& path);
-    ~TLogFile();
-    TLogFile(const TLogFile&) = delete;
-    TLogFile& operator=(const TLogFile&) = delete;
-    const TLog& Log() const { return log_; }
-
-private:
-    struct TMapping;
-    std::unique_ptr<TMapping> mapping_;
-    TLog log_;
-};
