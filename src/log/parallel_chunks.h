@@ -1,0 +1,32 @@
+#pragma once
+// One pass over many records on several threads: the records are cut into
+// chunks of a fixed size, and each thread takes the next chunk not yet taken
+// until none is left or the pass is cancelled. Platform-neutral; the caller
+// decides what a chunk computes and how the chunks' results are merged
+// (exact counts add up, maxima of groups that a chunk holds whole stay apart).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+// The threads a pass runs on: ZELK_THREADS when it is a number from 1 to 1024,
+// else the processors the system reports (at least 1).
+int PassThreadCount();
+
+// Shared between a pass and whoever watches it (another thread may read
+// ChunksDone and set Cancelled at any time).
+struct TPassControl {
+    std::atomic<bool> Cancelled{false};
+    std::atomic<int64_t> ChunksDone{0};
+};
+
+// work(chunk, begin, end) for every chunk [begin, end) of [0, count), chunk
+// sizes chunkSize except the last, on threads threads (the calling thread is
+// one of them; 1 runs everything in order on the caller). Chunks are taken
+// in rising order, so a prefix of them finishes first. Returns when every
+// thread has stopped: all chunks done, or the pass cancelled (then some are
+// not done). An exception of work cancels the pass and is rethrown here.
+void RunChunks(int64_t count, int64_t chunkSize, int threads, TPassControl& control,
+               const std::function<void(int64_t chunk, int64_t begin, int64_t end)>& work);
+
+// ceil(count / chunkSize) for count >= 0, chunkSize >= 1.
+inline int64_t ChunkCountOf(int64_t count, int64_t chunkSize) { return (count + chunkSize - 1) / chunkSize; }

@@ -1,0 +1,72 @@
+#include "parallel_chunks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct TChunkCase {
+    int64_t Count;
+    int64_t ChunkSize;
+    int Threads;
+};
+
+class RunChunksTest : public testing::TestWithParam<TChunkCase> {};
+
+TEST_P(RunChunksTest, EveryIndexOnceInChunksOfTheSize) {
+    const TChunkCase c = GetParam();
+    std::vector<int> visits(size_t(c.Count), 0);
+    std::vector<int64_t> chunkBegins(size_t(ChunkCountOf(c.Count, c.ChunkSize)), -1);
+    TPassControl control;
+    RunChunks(c.Count, c.ChunkSize, c.Threads, control, [&](int64_t chunk, int64_t begin, int64_t end) {
+        chunkBegins[size_t(chunk)] = begin;
+        EXPECT_LE(end - begin, c.ChunkSize);
+        for (int64_t i = begin; i < end; ++i) ++visits[size_t(i)];  // chunks never overlap: no race
+    });
+    for (int64_t i = 0; i < c.Count; ++i) ASSERT_EQ(visits[size_t(i)], 1) << i;
+    for (size_t k = 0; k < chunkBegins.size(); ++k) EXPECT_EQ(chunkBegins[k], int64_t(k) * c.ChunkSize);
+    EXPECT_EQ(control.ChunksDone.load(), int64_t(chunkBegins.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunChunksTest,
+                         testing::Values(TChunkCase{0, 4, 3}, TChunkCase{1, 4, 1}, TChunkCase{1, 4, 7},
+                                         TChunkCase{4, 4, 2}, TChunkCase{5, 4, 2}, TChunkCase{1000, 7, 3},
+                                         TChunkCase{(1 << 20) + 3, 4096, 7}));
+
+TEST(RunChunks, CancelledPassStopsTakingChunks) {
+    TPassControl control;
+    control.Cancelled = true;
+    int calls = 0;
+    RunChunks(100, 1, 4, control, [&](int64_t, int64_t, int64_t) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(RunChunks, FailureOfOneChunkIsRethrownAfterAllThreadsStop) {
+    TPassControl control;
+    EXPECT_THROW(RunChunks(1000, 1, 4, control,
+                           [](int64_t chunk, int64_t, int64_t) {
+                               if (chunk == 10) throw std::runtime_error("read failed");
+                           }),
+                 std::runtime_error);
+    EXPECT_TRUE(control.Cancelled.load());
+}
+
+TEST(PassThreadCount, TakesZelkThreadsWhenItIsACount) {
+    const struct {
+        const char* Value;
+        bool Taken;
+    } cases[] = {{"3", true}, {"1", true}, {"0", false}, {"-2", false}, {"x", false}, {"4k", false}, {"", false}};
+    for (const auto& c : cases) {
+        setenv("ZELK_THREADS", c.Value, 1);
+        if (c.Taken)
+            EXPECT_EQ(PassThreadCount(), std::atoi(c.Value)) << c.Value;
+        else
+            EXPECT_GE(PassThreadCount(), 1) << c.Value;
+    }
+    unsetenv("ZELK_THREADS");
+}
+
+}  // namespace
