@@ -19,18 +19,18 @@ void BM_PlainPass(benchmark::State& state) {
 
 void BM_Summary(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
-    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLog(records, Records));
+    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLog(records, Records, Threads()));
 }
 
 void BM_Slow(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
-    for (auto _ : state) benchmark::DoNotOptimize(ScanSlowBlocks(records, Records, 150000, 1));
+    for (auto _ : state) benchmark::DoNotOptimize(ScanSlowBlocks(records, Records, 150000, 1, Threads()));
 }
 
 void BM_Map(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
     const TMapPlan plan = PlanMap(Records, DefaultMapWidth, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(MapCells(records, Records, plan));
+    for (auto _ : state) benchmark::DoNotOptimize(MapCells(records, Records, plan, Threads()));
 }
 
 // A rescan of the same disk: the same LBAs, times of another seed.
