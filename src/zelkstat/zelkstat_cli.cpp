@@ -247,7 +247,8 @@ int RunCompare(const TOptions& options, TTextOut& out) {
     RequireRising(before.Log());
     RequireRising(after.Log());
     const TComparison comparison =
-        CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count);
+        CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count,
+                     ThreadsOf(options));
     if (options.Format == "csv")
         out.Write(CompareCsv(comparison));
     else if (options.Format == "json")

@@ -36,7 +36,7 @@ void BM_Map(benchmark::State& state) {
 // A rescan of the same disk: the same LBAs, times of another seed.
 void BM_Compare(benchmark::State& state) {
     const TScanRecord *before = SampleRecords(1), *after = SampleRecords(2);
-    for (auto _ : state) benchmark::DoNotOptimize(CompareScans(before, Records, after, Records));
+    for (auto _ : state) benchmark::DoNotOptimize(CompareScans(before, Records, after, Records, Threads()));
 }
 
 // The rescan the command is for: the same log with a few known blocks made
@@ -53,7 +53,7 @@ const TScanRecord* RescanRecords() {
 
 void BM_CompareRescan(benchmark::State& state) {
     const TScanRecord *before = SampleRecords(1), *after = RescanRecords();
-    for (auto _ : state) benchmark::DoNotOptimize(CompareScans(before, Records, after, Records));
+    for (auto _ : state) benchmark::DoNotOptimize(CompareScans(before, Records, after, Records, Threads()));
 }
 
 #define ZELKSTAT_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)
