@@ -45,6 +45,7 @@ if(BUILD_TESTING)
     tests/zelkstat/compare_test.cpp
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
+    tests/zelkstat/parallel_pass_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     src/zelkstat/console_posix.cpp
     src/zelkstat/log_file_posix.cpp

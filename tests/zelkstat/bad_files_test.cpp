@@ -98,12 +98,13 @@ TEST(BadFilesTest, CyrillicPathsWork) {
 TEST(MessagesTest, AnOutputThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
     TScratchDir dir;
     const std::string log = WriteLog(dir, "log.bin", Records({0, 8}, {100, 200}));
+    std::filesystem::create_directory(dir.File("folder"));
     const struct {
         std::vector<std::string> Arguments;
         std::string Target;
         std::string Reason;
     } cases[] = {
-        {{"map", log, "-o", dir.File("")}, dir.File(""), std::strerror(EISDIR)},
+        {{"map", log, "-o", dir.File("folder")}, dir.File("folder"), std::strerror(EISDIR)},
         {{"report", log, "-o", dir.File("missing/r.html")}, dir.File("missing/r.html"), std::strerror(ENOENT)},
     };
     for (const auto& c : cases) {
@@ -111,7 +112,8 @@ TEST(MessagesTest, AnOutputThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
         EXPECT_EQ(run.Code, 2);
         EXPECT_EQ(run.Err, "zelkstat: Не удалось записать файл \"" + c.Target + "\"\n" + c.Reason + "\n");
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("")), {}), 1);  // the log alone
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("")), {}), 2);  // the log and the folder
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
 }
 
 TEST(MessagesTest, AnOutputFileIsReplacedWhole) {
