@@ -8,17 +8,19 @@ ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD=$ROOT/build
 
 "$ROOT/tools/install-deps.sh"
-"$ROOT/tools/build.sh" "$BUILD" >/dev/null
+HEADLESS=
+[ -n "${DISPLAY:-}" ] || HEADLESS=1
+# Only what this needs: the sample writer, the 32-bit program, and without a
+# display the driver that waits for its window.
+"$ROOT/tools/build.sh" "$BUILD" release:make_sample_log win32:vararuvido ${HEADLESS:+win32:vdriver} >/dev/null
 
 LOG=${1:-}
 if [ -z "$LOG" ]; then
   LOG=$BUILD/sample.bin
-  "$BUILD/native/make_sample_log" "$LOG" --records 250000
+  "$BUILD/release/make_sample_log" "$LOG" --records 250000
 fi
 LOG=$(realpath "$LOG" 2>/dev/null || echo "$LOG")
 
-HEADLESS=
-[ -n "${DISPLAY:-}" ] || HEADLESS=1
 . "$ROOT/tools/wine-session.sh"
 trap wine_session_stop EXIT
 wine_session_start "$BUILD/wineprefix"

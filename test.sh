@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every tree and runs every test layer:
-# native unit tests, short runs of the fuzz targets, in-process Win32 tests
-# and end-to-end tests of the real program under Wine, for the 32-bit and
-# the 64-bit build. One ctest summary.
+# native unit tests, the parallel passes' tests under ThreadSanitizer, short
+# runs of the fuzz targets, in-process Win32 tests and end-to-end tests of the
+# real program under Wine, for the 32-bit and the 64-bit build. One ctest
+# summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD=$ROOT/build
@@ -14,8 +15,8 @@ BUILD=$ROOT/build
 trap wine_session_stop EXIT
 wine_session_start "$BUILD/wineprefix" fresh
 
-# One test tree over the four builds, so that ctest sums them up once.
-printf 'subdirs("native" "win32" "win64" "fuzz")\n' >"$BUILD/CTestTestfile.cmake"
+# One test tree over the five builds, so that ctest sums them up once.
+printf 'subdirs("native" "tsan" "win32" "win64" "fuzz")\n' >"$BUILD/CTestTestfile.cmake"
 cd "$BUILD"
 # A window test can lose the foreground to one of Wine's own windows on a busy
 # machine; such a test gets one more run, and its first failure stays in the log.

@@ -10,22 +10,28 @@ target_link_libraries(zelkstat PRIVATE zelkstat_core)
 if(BUILD_TESTING)
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   include(GoogleTest)
-  add_executable(native_tests
-    tests/native/categories_test.cpp
-    tests/native/errors_test.cpp
-    tests/native/scan_log_test.cpp
-    tests/native/main_window_text_test.cpp
-    tests/native/block_size_test.cpp
-    tests/native/setup_rules_test.cpp
-    tests/native/sample_log_test.cpp
-    tests/native/time_tally_test.cpp
-    tests/native/block_search_test.cpp
-    tests/native/view_layout_test.cpp
-    tests/native/strip_columns_test.cpp
-    tests/native/palette_tint_test.cpp
-    tests/native/parallel_chunks_test.cpp)
+  # The ThreadSanitizer tree runs only the tests of the parallel passes:
+  # the chunk runner here, zelkstat's commands below.
+  if(VARARUVIDO_TSAN)
+    add_executable(native_tests tests/native/parallel_chunks_test.cpp)
+  else()
+    add_executable(native_tests
+      tests/native/categories_test.cpp
+      tests/native/errors_test.cpp
+      tests/native/scan_log_test.cpp
+      tests/native/main_window_text_test.cpp
+      tests/native/block_size_test.cpp
+      tests/native/setup_rules_test.cpp
+      tests/native/sample_log_test.cpp
+      tests/native/time_tally_test.cpp
+      tests/native/block_search_test.cpp
+      tests/native/view_layout_test.cpp
+      tests/native/strip_columns_test.cpp
+      tests/native/palette_tint_test.cpp
+      tests/native/parallel_chunks_test.cpp)
+  endif()
   target_link_libraries(native_tests PRIVATE vararuvido_core sample_log GTest::gtest_main)
-  gtest_discover_tests(native_tests TEST_PREFIX "native." PROPERTIES TIMEOUT 60)
+  gtest_discover_tests(native_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}." PROPERTIES TIMEOUT 60)
 
   # zelkstat's commands in-process, with the real mmap reading.
   add_executable(zelkstat_tests
@@ -39,18 +45,21 @@ if(BUILD_TESTING)
     tests/zelkstat/compare_test.cpp
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
+    tests/zelkstat/parallel_pass_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     src/zelkstat/console_posix.cpp
     src/zelkstat/log_file_posix.cpp
     src/zelkstat/viewer_settings_posix.cpp)
   target_include_directories(zelkstat_tests PRIVATE tests/zelkstat /usr/include/stb)
   target_link_libraries(zelkstat_tests PRIVATE zelkstat_core sample_log GTest::gtest_main)
-  gtest_discover_tests(zelkstat_tests TEST_PREFIX "native.zelkstat." PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(zelkstat_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}.zelkstat." PROPERTIES TIMEOUT 120)
 
   # The report in a real browser (headless Chromium).
-  add_test(NAME native.zelkstat.ReportInBrowser
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/report_browser_test.sh $<TARGET_FILE:zelkstat> $<TARGET_FILE:make_sample_log>)
-  set_tests_properties(native.zelkstat.ReportInBrowser PROPERTIES TIMEOUT 180)
+  if(NOT VARARUVIDO_TSAN)
+    add_test(NAME native.zelkstat.ReportInBrowser
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/report_browser_test.sh $<TARGET_FILE:zelkstat> $<TARGET_FILE:make_sample_log>)
+    set_tests_properties(native.zelkstat.ReportInBrowser PROPERTIES TIMEOUT 180)
+  endif()
 endif()
 
 if(VARARUVIDO_BENCH)
@@ -59,4 +68,6 @@ if(VARARUVIDO_BENCH)
   target_link_libraries(vararuvido_bench PRIVATE vararuvido_core sample_log benchmark::benchmark)
   add_executable(zelkstat_bench tools/bench/zelkstat_bench.cpp)
   target_link_libraries(zelkstat_bench PRIVATE zelkstat_core sample_log benchmark::benchmark)
+  add_executable(map_sum tools/bench/map_sum.cpp)
+  target_link_libraries(map_sum PRIVATE vararuvido_core)
 endif()

@@ -9,10 +9,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build
 
 "$ROOT/tools/install-deps.sh"
-"$ROOT/tools/build.sh" "$BUILD" >/dev/null
-cmake -S "$ROOT" -B "$BUILD/bench" -DCMAKE_BUILD_TYPE=Release -DVARARUVIDO_SANITIZE=OFF -DVARARUVIDO_BENCH=ON \
-  -DBUILD_TESTING=OFF -DVARARUVIDO_TEST_PREFIX=bench >/dev/null
-cmake --build "$BUILD/bench" -j "$(nproc)" --target vararuvido_bench zelkstat_bench zelkstat make_sample_log >/dev/null
+"$ROOT/tools/build.sh" "$BUILD" bench release win32 win64 >/dev/null
 
 "$BUILD/bench/vararuvido_bench"
 "$BUILD/bench/zelkstat_bench"
@@ -26,7 +23,7 @@ if [ ! -f "$BIG" ]; then
   truncate -s $((4 * 1024 * 1024 * 1024 - 12)) "$BIG"
 fi
 start=$(date +%s.%N)
-"$BUILD/bench/zelkstat" summary --format csv "$BIG" >/dev/null &
+"$BUILD/release/zelkstat" summary --format csv "$BIG" >/dev/null &
 pid=$!
 peak=0
 while kill -0 "$pid" 2>/dev/null; do
@@ -41,7 +38,24 @@ printf 'zelkstat summary of a sparse log of 4 GiB - 12 bytes: %.2f s, peak memor
 
 LOG=$BUILD/bench-1gib.bin
 # 2^26 records of 16 bytes plus the header: just over 1 GiB.
-[ -f "$LOG" ] || "$BUILD/bench/make_sample_log" "$LOG" --records 67108864
+[ -f "$LOG" ] || "$BUILD/release/make_sample_log" "$LOG" --records 67108864
+
+# Whole processes on the log from the page cache, best of five: zelkstat
+# summary against a process that maps the file and sums its times on as many threads.
+best_time() {  # command...: the least wall time of five runs, in seconds
+  local best=
+  "$@" >/dev/null  # into the page cache
+  for _ in 1 2 3 4 5; do
+    local start end
+    start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N)
+    best=$(awk -v b="$best" -v t="$(awk "BEGIN { print $end - $start }")" 'BEGIN { print (b == "" || t < b) ? t : b }')
+  done
+  echo "$best"
+}
+summary=$(best_time "$BUILD/release/zelkstat" summary "$LOG")
+plain=$(best_time "$BUILD/bench/map_sum" "$LOG")
+printf 'zelkstat summary of 2^26 records as a whole process on %s threads: %.3f s, mapping and summing %.3f s: %.2f (goal <= 1.5)\n' \
+  "${ZELK_THREADS:-$(nproc)}" "$summary" "$plain" "$(awk "BEGIN { print $summary / $plain }")"
 . "$ROOT/tools/wine-session.sh"
 trap wine_session_stop EXIT
 wine_session_start "$BUILD/wineprefix"

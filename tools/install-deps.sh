@@ -21,7 +21,7 @@ fi
 PACKAGES=(cmake make g++ googletest libbenchmark-dev clang libclang-rt-dev llvm
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386 xvfb xauth xdotool locales imagemagick
-  libcli11-dev nlohmann-json3-dev libstb-dev chromium-headless-shell)
+  libcli11-dev nlohmann-json3-dev libstb-dev chromium-headless-shell libc-l10n)
 missing=()
 for p in "${PACKAGES[@]}"; do have_pkg "$p" || missing+=("$p"); done
 

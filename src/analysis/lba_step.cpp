@@ -38,6 +38,18 @@ void TStepFinder::AddChecked(const TScanRecord* records, int32_t count, bool sam
     for (int32_t i = 0; i < count; ++i) Add(records[i].Lba);
 }
 
+void TStepFinder::AddChunk(const TScanRecord* records, int32_t begin, int32_t end, uint64_t chunkStep, bool steady) {
+    for (int32_t i = begin; i < end; ++i) {
+        uint64_t step, previous;
+        // The first record of the log has no difference: Add takes it.
+        if (steady && i > 0 && Expects(step, previous) && step == chunkStep) {
+            AddChecked(records + i, end - i, true);
+            return;
+        }
+        Add(records[i].Lba);
+    }
+}
+
 TLbaStep TStepFinder::Finish(const TScanRecord* records, int32_t count) const {
     if (seen_ < 2) return {};
     const uint64_t differences = seen_ - 1;

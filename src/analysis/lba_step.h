@@ -51,6 +51,12 @@ public:
     // equalled its step; otherwise AddBlock's record-by-record way.
     void AddChecked(const TScanRecord* records, int32_t count, bool same);
 
+    // The records [begin, end) of a chunk that a pass on several threads
+    // checked against its own step (ChunkStepCheck), added in file order
+    // after the chunks before it: the same as Add of each record, but a
+    // steady chunk costs nothing once its step leads.
+    void AddChunk(const TScanRecord* records, int32_t begin, int32_t end, uint64_t chunkStep, bool steady);
+
     // The step of the records that were added, which are records[0..count).
     TLbaStep Finish(const TScanRecord* records, int32_t count) const;
 
@@ -65,3 +71,18 @@ private:
 };
 
 TLbaStep FindLbaStep(const TScanRecord* records, int32_t count);
+
+// What a chunk [begin, end) of a pass on several threads is checked against
+// before the chunks before it are known: the step is its first difference
+// (from the record before it; for the first chunk, between its first two
+// records), previous the LBA that gives that difference to its first record.
+inline void ChunkStepCheck(const TScanRecord* records, int32_t begin, int32_t end, uint64_t& step,
+                           uint64_t& previous) {
+    if (begin > 0) {
+        previous = uint64_t(records[begin - 1].Lba);
+        step = uint64_t(records[begin].Lba) - previous;
+        return;
+    }
+    step = end > 1 ? uint64_t(records[1].Lba) - uint64_t(records[0].Lba) : 0;
+    previous = uint64_t(records[0].Lba) - step;
+}

@@ -24,5 +24,6 @@ struct TLogSummary {
     std::vector<uint32_t> Histogram;  // TimeBinCount counts, for the report
 };
 
-// Records must be at least 1.
-TLogSummary SummarizeLog(const TScanRecord* records, int32_t count);
+// Records must be at least 1; the pass runs on threads threads (RunChunks),
+// with the same result for any count.
+TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads);

@@ -4,6 +4,7 @@
 
 #include "lba_step.h"
 #include "move_tally.h"
+#include "parallel_chunks.h"
 #include "slow_blocks.h"
 
 int32_t FirstRecordOutOfOrder(const TScanRecord* records, int32_t count) {
@@ -38,10 +39,7 @@ public:
 private:
     int Category(const TScanRecord& record) const { return TallyCategory(tally_, record.Time); }
 
-    int TakeNew(int32_t index) {
-        newStep_.Add(new_[index].Lba);
-        return Category(new_[index]);
-    }
+    int TakeNew(int32_t index) { return Category(new_[index]); }
 
     // The next n blocks of both logs counted without a branch per block,
     // the worsened ones built into ranges after; false (and nothing
@@ -56,7 +54,6 @@ private:
             const int32_t k = chunk_.Worse[w];
             AddWorse(matched_ + k, before[k], after[k]);
         }
-        newStep_.AddBlock(after, n);
         matched_ += n;
         i_ += n;
         j_ += n;
@@ -99,12 +96,15 @@ private:
             range.NewMaxTime = std::max(range.NewMaxTime, newTime);
         } else {
             result_.Worse.push_back({after.Lba, after.Lba, 0, 1, before.Time, after.Time});
+            if (firstWorseMatch_ < 0) firstWorseMatch_ = match;
         }
         lastWorseMatch_ = match;
     }
 
     TComparison Finish() {
         result_.Both = matched_;
+        FirstWorseMatch = firstWorseMatch_;
+        LastWorseMatch = lastWorseMatch_;
         for (int was = 0; was < CategoryCount; ++was)
             for (int is = 0; is < CategoryCount; ++is) {
                 const int64_t blocks = moves_[was * CategoryCount + is];
@@ -112,17 +112,21 @@ private:
                 result_.OldCounts[was] += blocks;
                 result_.NewCounts[is] += blocks;
             }
-        const TLbaStep step = newStep_.Finish(new_, newCount_);
-        for (TWorseRange& range : result_.Worse) range.EndLba = EndLbaOf(range.LastLba, step);
         return std::move(result_);
     }
+
+public:
+    // Of the matched blocks, counted from this comparer's first: the first
+    // block of its first worse range and the last of its last (-1, -2: none).
+    int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
+
+private:
 
     const TScanRecord *old_, *new_;
     int32_t oldCount_, newCount_;
     int32_t i_ = 0, j_ = 0;
-    int64_t matched_ = 0, lastWorseMatch_ = -2;
+    int64_t matched_ = 0, firstWorseMatch_ = -1, lastWorseMatch_ = -2;
     const TCategoryTally tally_;
-    TStepFinder newStep_;
     int64_t moves_[MoveCells] = {};  // [old category * CategoryCount + new category]
     TComparison result_;
     TChunkMoves chunk_;
@@ -130,7 +134,99 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Records of the old log per chunk of the pass on several threads; a chunk
+// takes the new log's records from the LBA of its first old record on.
+constexpr int32_t PassChunkRecords = 1 << 17;
+
+// The first record of a rising log whose LBA is not below lba.
+int32_t FirstAtOrAbove(const TScanRecord* records, int32_t count, int64_t lba) {
+    return int32_t(std::partition_point(records, records + count, [&](const TScanRecord& r) { return r.Lba < lba; }) -
+                   records);
+}
+
+struct TCompareChunk {
+    TComparison Result;
+    int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
+    int32_t NewBegin = 0, NewEnd = 0;
+    uint64_t NewStep = 0;  // the new log's part checked against its own step
+    bool NewSteady = true;
+};
+
+void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
+                  TCompareChunk& chunk) {
+    TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
+                       chunk.NewEnd - chunk.NewBegin);
+    chunk.Result = comparer.Run();
+    chunk.FirstWorseMatch = comparer.FirstWorseMatch;
+    chunk.LastWorseMatch = comparer.LastWorseMatch;
+    if (chunk.NewBegin == chunk.NewEnd) return;
+    uint64_t previous;
+    ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, previous);
+    uint64_t otherStep = 0;
+    for (int32_t i = chunk.NewBegin; i < chunk.NewEnd; ++i) {
+        otherStep |= (uint64_t(newRecords[i].Lba) - previous) ^ chunk.NewStep;
+        previous = uint64_t(newRecords[i].Lba);
+    }
+    chunk.NewSteady = otherStep == 0;
+}
+
+// A chunk's results after those of the chunks before it; its first worse
+// range continues the last one when their matched blocks are consecutive.
+void AppendChunk(TComparison& total, int64_t& lastWorseMatch, TCompareChunk& chunk) {
+    TComparison& part = chunk.Result;
+    std::vector<TWorseRange>& worse = part.Worse;
+    size_t from = 0;
+    if (!worse.empty() && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
+        TWorseRange& joined = total.Worse.back();
+        joined.LastLba = worse[0].LastLba;
+        joined.Blocks += worse[0].Blocks;
+        joined.OldMaxTime = std::max(joined.OldMaxTime, worse[0].OldMaxTime);
+        joined.NewMaxTime = std::max(joined.NewMaxTime, worse[0].NewMaxTime);
+        from = 1;
+    }
+    total.Worse.insert(total.Worse.end(), worse.begin() + std::ptrdiff_t(from), worse.end());
+    std::vector<TWorseRange>().swap(worse);
+    if (chunk.LastWorseMatch >= 0) lastWorseMatch = total.Both + chunk.LastWorseMatch;
+    total.Both += part.Both;
+    total.OnlyOld += part.OnlyOld;
+    total.OnlyNew += part.OnlyNew;
+    total.WorseBlocks += part.WorseBlocks;
+    for (int was = 0; was < CategoryCount; ++was) {
+        for (int is = 0; is < CategoryCount; ++is) total.Moves[was][is] += part.Moves[was][is];
+        total.OldCounts[size_t(was)] += part.OldCounts[size_t(was)];
+        total.NewCounts[size_t(was)] += part.NewCounts[size_t(was)];
+    }
+}
+
+}  // namespace
+
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
-                         int32_t newCount) {
-    return TComparer(oldRecords, oldCount, newRecords, newCount).Run();
+                         int32_t newCount, int threads) {
+    std::vector<TCompareChunk> chunks(size_t(std::max<int64_t>(1, ChunkCountOf(oldCount, PassChunkRecords))));
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        const int32_t oldBegin = int32_t(k) * PassChunkRecords, oldEnd = std::min(oldCount, oldBegin + PassChunkRecords);
+        chunks[k].NewBegin = k == 0 ? 0 : chunks[k - 1].NewEnd;
+        chunks[k].NewEnd = oldEnd < oldCount ? FirstAtOrAbove(newRecords, newCount, oldRecords[oldEnd].Lba) : newCount;
+    }
+    TPassControl control;
+    RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
+        const int32_t oldBegin = int32_t(k) * PassChunkRecords;
+        CompareChunk(oldRecords, std::min(oldCount, oldBegin), std::min(oldCount, oldBegin + PassChunkRecords),
+                     newRecords, chunks[size_t(k)]);
+    });
+    TComparison total;
+    size_t worse = 0;
+    for (const TCompareChunk& chunk : chunks) worse += chunk.Result.Worse.size();
+    total.Worse.reserve(worse);
+    int64_t lastWorseMatch = -2;
+    TStepFinder newStep;
+    for (TCompareChunk& chunk : chunks) {
+        newStep.AddChunk(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, chunk.NewSteady);
+        AppendChunk(total, lastWorseMatch, chunk);
+    }
+    const TLbaStep step = newStep.Finish(newRecords, newCount);
+    for (TWorseRange& range : total.Worse) range.EndLba = EndLbaOf(range.LastLba, step);
+    return total;
 }

@@ -25,6 +25,7 @@ struct TComparison {
     std::array<int64_t, CategoryCount> OldCounts{}, NewCounts{};
 };
 
-// Both logs must rise throughout (FirstRecordOutOfOrder -1).
+// Both logs must rise throughout (FirstRecordOutOfOrder -1). On threads
+// threads, the same for any count.
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
-                         int32_t newCount);
+                         int32_t newCount, int threads);

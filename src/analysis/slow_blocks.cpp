@@ -3,32 +3,81 @@
 #include <algorithm>
 
 #include "block_scan.h"
+#include "parallel_chunks.h"
 
-TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over, int32_t gap) {
-    TSlowScan scan;
-    ReserveRanges(scan.Ranges, count);
-    TStepFinder step;
+namespace {
+
+// Records per chunk of the pass on several threads: whole blocks.
+constexpr int32_t ChunkRecords = 128 * ScanBlockRecords;
+
+// One chunk's ranges, merged within the chunk only, and its step check.
+struct TSlowChunk {
+    std::vector<TSlowRange> Ranges;
+    int64_t SlowBlocks = 0;
+    uint64_t Step = 0;
+    bool Steady = true;
+};
+
+// The step is checked in the same look at each block. Slow blocks are
+// rare: the merger sees only the records of a group that holds one.
+void ScanChunk(const TScanRecord* records, int32_t begin, int32_t end, int64_t over, int32_t gap, TSlowChunk& chunk) {
+    uint64_t previous;
+    ChunkStepCheck(records, begin, end, chunk.Step, previous);
     TSlowRangeMerger merger(over, gap);
     auto keep = [&](const TSlowRange& range) {
-        scan.Ranges.push_back(range);
-        scan.SlowBlocks += range.Slow;
+        chunk.Ranges.push_back(range);
+        chunk.SlowBlocks += range.Slow;
     };
-    // The step is found in the same look at each block. Slow blocks are
-    // rare: the merger sees only the records of a group that holds one.
-    for (int32_t begin = 0; begin < count; begin += ScanBlockRecords) {
-        const int32_t size = std::min(count - begin, ScanBlockRecords);
-        const TScanRecord* block = records + begin;
-        uint64_t stepLba, previous;
-        const bool expected = step.Expects(stepLba, previous);
-        const TBlockScan scan = ScanBlock(block, size, over, stepLba, previous);
+    for (int32_t at = begin; at < end; at += ScanBlockRecords) {
+        const int32_t size = std::min(end - at, ScanBlockRecords);
+        const TScanRecord* block = records + at;
+        const TBlockScan scan = ScanBlock(block, size, over, chunk.Step, previous);
         for (uint64_t groups = scan.SlowGroups; groups != 0; groups &= groups - 1) {
             const int32_t first = int32_t(__builtin_ctzll(groups)) * ScanGroupRecords;
-            const int32_t end = std::min(size, first + ScanGroupRecords);
-            for (int32_t i = first; i < end; ++i) merger.Add(begin + i, block[i], keep);
+            const int32_t last = std::min(size, first + ScanGroupRecords);
+            for (int32_t i = first; i < last; ++i) merger.Add(at + i, block[i], keep);
         }
-        step.AddChecked(block, size, expected && scan.Steady);
+        chunk.Steady = chunk.Steady && scan.Steady;
+        previous = uint64_t(block[size - 1].Lba);
     }
     merger.Finish(keep);
+}
+
+// A range that a chunk began joins the last one before it when the merger,
+// going on record by record, would have added its first slow block there.
+void AppendJoined(std::vector<TSlowRange>& ranges, std::vector<TSlowRange>& next, int32_t gap) {
+    size_t from = 0;
+    if (!ranges.empty() && !next.empty() && next[0].FirstIndex - ranges.back().LastIndex <= gap) {
+        TSlowRange& joined = ranges.back();
+        joined.LastIndex = next[0].LastIndex;
+        joined.LastLba = next[0].LastLba;
+        joined.Slow += next[0].Slow;
+        joined.MaxTime = std::max(joined.MaxTime, next[0].MaxTime);
+        from = 1;
+    }
+    ranges.insert(ranges.end(), next.begin() + std::ptrdiff_t(from), next.end());
+    std::vector<TSlowRange>().swap(next);
+}
+
+}  // namespace
+
+TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over, int32_t gap, int threads) {
+    std::vector<TSlowChunk> chunks(size_t(ChunkCountOf(count, ChunkRecords)));
+    TPassControl control;
+    RunChunks(count, ChunkRecords, threads, control, [&](int64_t chunk, int64_t begin, int64_t end) {
+        ScanChunk(records, int32_t(begin), int32_t(end), over, gap, chunks[size_t(chunk)]);
+    });
+    TSlowScan scan;
+    size_t ranges = 0;
+    for (const TSlowChunk& chunk : chunks) ranges += chunk.Ranges.size();
+    scan.Ranges.reserve(ranges);
+    TStepFinder step;
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        const int32_t begin = int32_t(k) * ChunkRecords;
+        step.AddChunk(records, begin, std::min(count, begin + ChunkRecords), chunks[k].Step, chunks[k].Steady);
+        scan.SlowBlocks += chunks[k].SlowBlocks;
+        AppendJoined(scan.Ranges, chunks[k].Ranges, gap);
+    }
     scan.Step = step.Finish(records, count);
     for (TSlowRange& r : scan.Ranges) r.EndLba = EndLbaOf(r.LastLba, scan.Step);
     return scan;

@@ -74,8 +74,9 @@ struct TSlowScan {
     int64_t SlowBlocks = 0;
 };
 
-// One pass: the ranges and the log's step for their ends.
-TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over, int32_t gap);
+// One pass on threads threads: the ranges and the log's step for their ends,
+// the same for any thread count.
+TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over, int32_t gap, int threads);
 
 // The limit ranges (gap 1) with the largest slowest time, slowest first; ties in file order.
 std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,

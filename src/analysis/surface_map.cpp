@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "parallel_chunks.h"
 #include "png_writer.h"
 #include "strip_columns.h"
 
@@ -20,11 +21,19 @@ TMapPlan PlanMap(int32_t records, int32_t width, int32_t height) {
     return plan;
 }
 
-std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan) {
+std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan, int threads) {
     const int64_t cells = int64_t(plan.Width) * plan.Height;
     std::vector<uint8_t> map(size_t(cells), NoGroup);
     const int64_t covered = std::min<int64_t>(count, cells * plan.GroupRecords);
-    ClassifyGroups(records, int32_t(covered), int32_t(plan.GroupRecords), map.data());
+    // Groups are classified each on its own: a chunk is whole groups of about 2^17 records.
+    const int64_t groups = (covered + plan.GroupRecords - 1) / plan.GroupRecords;
+    const int64_t chunkGroups = std::max<int64_t>(1, (int64_t(1) << 17) / plan.GroupRecords);
+    TPassControl control;
+    RunChunks(groups, chunkGroups, threads, control, [&](int64_t, int64_t first, int64_t end) {
+        const int64_t begin = first * plan.GroupRecords;
+        const int64_t size = std::min(covered, end * plan.GroupRecords) - begin;
+        ClassifyGroups(records + begin, int32_t(size), int32_t(plan.GroupRecords), map.data() + first);
+    });
     return map;
 }
 

@@ -24,8 +24,8 @@ struct TMapPlan {
 // as many records as in a square picture, and rows no group reaches are left out.
 TMapPlan PlanMap(int32_t records, int32_t width, int32_t height);
 
-// The category of the group of each cell, or NoGroup.
-std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan);
+// The category of the group of each cell, or NoGroup; on threads threads.
+std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan, int threads);
 
 // The cells as an RGB PNG file image in the category colours (0x00BBGGRR).
 std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors);

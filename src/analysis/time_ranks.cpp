@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "parallel_chunks.h"
+#include "pass_slots.h"
 #include "time_tally.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -197,8 +199,19 @@ void CountTimeBins(const TScanRecord* records, int32_t count, uint32_t* counters
 
 namespace {
 
-// One pass over the records for the searches of different spans.
-void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSearch*>& searches) {
+void CountFineSpans(const TScanRecord* records, int32_t count, const TFineSpans& spans) {
+    if (WideRanks())
+        CountFineWide(records, count, spans);
+    else
+        CountFinePlain(records, 0, count, spans);
+}
+
+// Records per chunk of a fine pass on several threads.
+constexpr int32_t FineChunkRecords = 1 << 17;
+
+// One pass over the records for the searches of different spans; on several
+// threads each counts into its own cells, which are then added up.
+void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSearch*>& searches, int threads) {
     TFineSpans spans;
     spans.Count = std::min(searches.size(), MaxSpans);
     for (size_t k = 0; k < spans.Count; ++k) {
@@ -208,10 +221,26 @@ void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSea
         spans.Shift[k] = searches[k]->Shift;
         spans.Fine[k] = searches[k]->Fine.data();
     }
-    if (WideRanks())
-        CountFineWide(records, count, spans);
-    else
-        CountFinePlain(records, 0, count, spans);
+    if (threads <= 1 || count <= FineChunkRecords) {
+        CountFineSpans(records, count, spans);
+        return;
+    }
+    using TCells = std::vector<std::vector<uint32_t>>;
+    TPassSlots<TCells> slots(threads, TCells());
+    TPassControl control;
+    RunChunks(count, FineChunkRecords, threads, control, [&](int64_t, int64_t begin, int64_t end) {
+        slots.With([&](TCells& cells) {
+            TFineSpans own = spans;
+            for (size_t k = 0; k < spans.Count; ++k) {
+                if (cells.size() <= k) cells.emplace_back(searches[k]->Fine.size(), 0);
+                own.Fine[k] = cells[k].data();
+            }
+            CountFineSpans(records + begin, int32_t(end - begin), own);
+        });
+    });
+    for (const TCells& cells : slots.All())
+        for (size_t k = 0; k < cells.size(); ++k)
+            for (size_t cell = 0; cell < cells[k].size(); ++cell) searches[k]->Fine[cell] += cells[k][cell];
 }
 
 void Narrow(TSearch& search) {
@@ -251,7 +280,7 @@ TTimeSpan TimeBinSpan(uint32_t bin) {
 }
 
 std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
-                                  const std::vector<int64_t>& ranks, const uint32_t* exact) {
+                                  const std::vector<int64_t>& ranks, const uint32_t* exact, int threads) {
     std::vector<TSearch> searches;
     for (int64_t rank : ranks) {
         int64_t before = 0;
@@ -282,7 +311,7 @@ std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, con
             if (!seen) distinct.push_back(search);
         }
         if (distinct.size() > 3) distinct.resize(3);  // the rest wait for the next pass
-        CountFine(records, count, distinct);
+        CountFine(records, count, distinct, threads);
         for (TSearch* search : open) {
             if (search->Fine.empty()) {
                 for (TSearch* counted : distinct)

@@ -69,8 +69,10 @@ TTimeSpan TimeBinSpan(uint32_t bin);
 // exact; histogram holds TimeBinCount counts of all count records' times,
 // exact (when not null) the ExactTimes counters of the counting pass, which
 // spare the passes over the records for a rank in a bin of those times.
+// Those passes run on threads threads.
 std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
-                                  const std::vector<int64_t>& ranks, const uint32_t* exact = nullptr);
+                                  const std::vector<int64_t>& ranks, const uint32_t* exact = nullptr,
+                                  int threads = 1);
 
 // The nearest rank of a percentile given in tenths of a per cent (500 is the median).
 int64_t NearestRank(int64_t count, int64_t perMille);

@@ -14,8 +14,14 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 void WriteStdout(const std::string& text);
 void WriteStderr(const std::string& text);
 
-// Writes bytes as the whole content of the file at path; false on failure.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Writes bytes as the whole content of the file at path, through a temporary
+// file beside it that then replaces it: the file is whole or as it was. On
+// failure false, and reason holds the system's text.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& reason);
+
+// The user's language for the system's texts (natively strerror's; numbers
+// keep the "." of the C locale).
+void UseUserLanguage();
 
 #ifdef _WIN32
 std::string AnsiFromUtf8(const std::string& text);

@@ -1,6 +1,7 @@
 #include "zelkstat_cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <memory>
 
 #include "command_output.h"
@@ -9,6 +10,8 @@
 #include "html_report.h"
 #include "log_file.h"
 #include "number_text.h"
+#include "parallel_chunks.h"
+#include "pass_slots.h"
 #include "surface_map.h"
 #include "viewer_settings.h"
 
@@ -24,6 +27,8 @@ struct TOutputError {
     std::string Message;
 };
 
+constexpr int32_t MaxThreads = 1024;
+
 struct TOptions {
     std::vector<std::string> Logs;
     std::string OldLog, NewLog;
@@ -35,6 +40,7 @@ struct TOptions {
     std::string Output;
     int32_t Width = DefaultMapWidth, Height = 0;
     bool FailIfWorse = false;
+    int32_t Threads = 0;  // 0: PassThreadCount()
 };
 
 void SetRussianLabels(CLI::App& app) {
@@ -67,6 +73,20 @@ void AddFormat(CLI::App* command, TOptions& options, const std::string& formats)
         ->type_name("FORMAT");
 }
 
+void AddThreads(CLI::App* command, TOptions& options) {
+    command
+        ->add_option("--threads", options.Threads,
+                     "Число потоков прохода по записям (по умолчанию все процессоры или ZELK_THREADS)")
+        ->type_name("N");
+}
+
+int ThreadsOf(const TOptions& options) {
+    if (options.Threads == 0) return PassThreadCount();
+    if (options.Threads < 1 || options.Threads > MaxThreads)
+        throw TUsageError{"Число потоков --threads должно быть от 1 до " + std::to_string(MaxThreads)};
+    return options.Threads;
+}
+
 void CheckFormat(const TOptions& options, std::initializer_list<const char*> allowed) {
     for (const char* name : allowed)
         if (options.Format == name) return;
@@ -92,16 +112,39 @@ void ApplyBounds(const TOptions& options) {
 void WriteJsonLine(TTextOut& out, const TJson& json) { out.Write(json.dump() + "\n"); }
 
 void WriteOutputFile(const std::string& path, const std::string& bytes) {
-    if (!WriteWholeFile(path, bytes)) throw TOutputError{"Не удалось записать файл \"" + path + "\""};
+    std::string reason;
+    if (!WriteWholeFile(path, bytes, reason))
+        throw TOutputError{"Не удалось записать файл \"" + path + "\"\n" + reason};
 }
 
+// One log's summary, or why it could not be read.
+struct TSummaryOfLog {
+    std::unique_ptr<TLogFile> File;
+    TLogSummary Summary;
+    std::string Failure;
+};
+
+// The logs are read side by side, the threads shared among them; the
+// results come in the order given, up to the first log that was not read.
 void RunSummary(const TOptions& options, TTextOut& out) {
     CheckFormat(options, {"text", "csv", "json"});
+    const int threads = ThreadsOf(options);
+    std::vector<TSummaryOfLog> results(options.Logs.size());
+    RunSideBySide(int64_t(results.size()), threads, [&](int64_t i, int logThreads) {
+        TSummaryOfLog& result = results[size_t(i)];
+        try {
+            result.File.reset(new TLogFile(options.Logs[size_t(i)]));
+            const TLog& log = result.File->Log();
+            result.Summary = SummarizeLog(log.Records, log.Count, logThreads);
+        } catch (const Exception& error) {
+            result.Failure = error.Message();
+        }
+    });
     if (options.Format == "csv") out.Write(SummaryCsvHeader());
-    for (size_t i = 0; i < options.Logs.size(); ++i) {
-        TLogFile file(options.Logs[i]);
-        const TLog& log = file.Log();
-        const TLogSummary summary = SummarizeLog(log.Records, log.Count);
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!results[i].Failure.empty()) throw Exception(results[i].Failure);
+        const TLog& log = results[i].File->Log();
+        const TLogSummary& summary = results[i].Summary;
         if (options.Format == "csv")
             out.Write(SummaryCsvRow(log, summary));
         else if (options.Format == "json")
@@ -142,7 +185,7 @@ void RunSlow(const TOptions& options, TTextOut& out) {
         WriteBadBlocks(BadFilesystemBlocks(log.Records, log.Count, over, step, sectorSize, fsBlockSize), out);
         return;
     }
-    const TSlowScan scan = ScanSlowBlocks(log.Records, log.Count, over, options.Gap);
+    const TSlowScan scan = ScanSlowBlocks(log.Records, log.Count, over, options.Gap, ThreadsOf(options));
     if (options.Format == "csv")
         out.Write(SlowCsv(scan));
     else if (options.Format == "json")
@@ -162,25 +205,26 @@ TMapPlan CheckedMapPlan(const TOptions& options, int32_t records) {
     return plan;
 }
 
-std::string MapPng(const TLog& log, const TMapPlan& plan) {
-    return EncodeMapPng(MapCells(log.Records, log.Count, plan), plan, CategoryColors);
+std::string MapPng(const TLog& log, const TMapPlan& plan, int threads) {
+    return EncodeMapPng(MapCells(log.Records, log.Count, plan, threads), plan, CategoryColors);
 }
 
 void RunMap(const TOptions& options) {
     TLogFile file(options.Logs[0]);
     const TLog& log = file.Log();
-    WriteOutputFile(options.Output, MapPng(log, CheckedMapPlan(options, log.Count)));
+    WriteOutputFile(options.Output, MapPng(log, CheckedMapPlan(options, log.Count), ThreadsOf(options)));
 }
 
 void RunReport(const TOptions& options) {
     TLogFile file(options.Logs[0]);
     const TLog& log = file.Log();
-    const TLogSummary summary = SummarizeLog(log.Records, log.Count);
+    const int threads = ThreadsOf(options);
+    const TLogSummary summary = SummarizeLog(log.Records, log.Count, threads);
     TReportInput input;
     input.Log = &log;
     input.Summary = &summary;
     const TMapPlan plan = CheckedMapPlan(options, log.Count);
-    input.MapPng = MapPng(log, plan);
+    input.MapPng = MapPng(log, plan, threads);
     input.MapWidth = plan.Width;
     input.MapHeight = plan.Height;
     // Slow here means outside the fastest category.
@@ -203,7 +247,8 @@ int RunCompare(const TOptions& options, TTextOut& out) {
     RequireRising(before.Log());
     RequireRising(after.Log());
     const TComparison comparison =
-        CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count);
+        CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count,
+                     ThreadsOf(options));
     if (options.Format == "csv")
         out.Write(CompareCsv(comparison));
     else if (options.Format == "json")
@@ -214,12 +259,14 @@ int RunCompare(const TOptions& options, TTextOut& out) {
 }
 
 // CLI11's own texts are English: the Russian reason, then what it names.
-std::string RussianParseError(const CLI::ParseError& error) {
+std::string RussianParseError(const CLI::ParseError& error, const std::vector<std::string>& arguments) {
     std::string detail = error.what();
     if (dynamic_cast<const CLI::RequiredError*>(&error)) {
         const size_t end = detail.find(" is required");
         if (detail.rfind("A subcommand", 0) == 0 || detail.find("subcommand") != std::string::npos)
-            return "Не задана команда";
+            return !arguments.empty() && arguments[0].rfind('-', 0) != 0
+                       ? "Неизвестная команда «" + arguments[0] + "»"
+                       : "Не задана команда";
         return "Не задан обязательный аргумент " + detail.substr(0, end);
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&error))
@@ -227,6 +274,20 @@ std::string RussianParseError(const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::ConversionError*>(&error)) return "Неверное число: " + detail;
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) return "Неверное число значений: " + detail;
     return "Неверные аргументы: " + detail;
+}
+
+// The message, the one usage line of the command given (or of the tool), and
+// where the whole help is: a newcomer's typo needs no page of options.
+std::string UsageMessage(CLI::App& app, const std::string& message) {
+    CLI::App* command = &app;
+    std::string name = app.get_name();
+    for (std::vector<CLI::App*> chosen; !(chosen = command->get_subcommands()).empty();) {
+        command = chosen.front();
+        name += " " + command->get_name();
+    }
+    const auto formatter = std::dynamic_pointer_cast<CLI::Formatter>(app.get_formatter());
+    const std::string usage = formatter ? formatter->make_usage(command, name) : "";
+    return "zelkstat: " + message + "\n" + usage + "Подробнее: " + name + " --help\n";
 }
 
 }  // namespace
@@ -252,6 +313,7 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
     summary->add_option("LOG", options.Logs, "Файлы логов")->required()->type_name("");
     AddFormat(summary, options, "text, csv, json (по строке или объекту на лог)");
     AddBounds(summary, options);
+    AddThreads(summary, options);
 
     CLI::App* slow = AddCommand(app, "slow", "Блоки медленнее порога, слитые в диапазоны");
     slow->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
@@ -265,6 +327,7 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
                      "Байт в блоке файловой системы для badblocks (по умолчанию 4096)")
         ->type_name("BYTES");
     AddBounds(slow, options);
+    AddThreads(slow, options);
 
     CLI::App* map = AddCommand(app, "map", "Картинка PNG всей поверхности");
     map->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
@@ -273,11 +336,13 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
     map->add_option("--height", options.Height, "Высота в клетках (по умолчанию картинка не выше квадрата)")
         ->type_name("H");
     AddBounds(map, options);
+    AddThreads(map, options);
 
     CLI::App* report = AddCommand(app, "report", "Отчёт HTML для заказчика, одним файлом");
     report->add_option("LOG", options.Logs, "Файл лога")->required()->expected(1)->type_name("");
     report->add_option("-o", options.Output, "Файл HTML")->required()->type_name("FILE");
     AddBounds(report, options);
+    AddThreads(report, options);
 
     CLI::App* compare = AddCommand(app, "compare", "Сравнение двух проверок одного диска по LBA");
     compare->add_option("OLD", options.OldLog, "Старый лог")->required()->type_name("");
@@ -286,6 +351,7 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
     compare->add_flag("--fail-if-worse", options.FailIfWorse,
                       "Код выхода 3, если хоть один блок перешёл в более медленную категорию");
     AddBounds(compare, options);
+    AddThreads(compare, options);
 
     try {
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -294,7 +360,7 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
         out.Write(app.help());
         return ExitDone;
     } catch (const CLI::ParseError& error) {
-        err.Write("zelkstat: " + RussianParseError(error) + "\n\n" + app.help());
+        err.Write(UsageMessage(app, RussianParseError(error, arguments)));
         return ExitUsage;
     }
 
@@ -307,7 +373,7 @@ int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextO
         if (compare->parsed()) return RunCompare(options, out);
         return ExitDone;
     } catch (const TUsageError& error) {
-        err.Write("zelkstat: " + error.Message + "\n\n" + app.help());
+        err.Write(UsageMessage(app, error.Message));
         return ExitUsage;
     } catch (const TOutputError& error) {
         err.Write("zelkstat: " + error.Message + "\n");

@@ -3,6 +3,7 @@
 #include "zelkstat_cli.h"
 
 int main(int argc, char** argv) {
+    UseUserLanguage();
     TTextOut out(WriteStdout), err(WriteStderr);
     const int code = RunZelkstat(Utf8Arguments(argc, argv), out, err);
     out.Flush();

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "zelkstat_fixture.h"
 
@@ -89,3 +91,61 @@ TEST(BadFilesTest, CyrillicPathsWork) {
 }
 
 }  // namespace
+
+// What a newcomer meets: a file that cannot be written names the system's
+// reason and leaves nothing behind; a wrong argument gives one usage line and
+// the way to the help, not the whole help.
+TEST(MessagesTest, AnOutputThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
+    TScratchDir dir;
+    const std::string log = WriteLog(dir, "log.bin", Records({0, 8}, {100, 200}));
+    std::filesystem::create_directory(dir.File("folder"));
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Target;
+        std::string Reason;
+    } cases[] = {
+        {{"map", log, "-o", dir.File("folder")}, dir.File("folder"), std::strerror(EISDIR)},
+        {{"report", log, "-o", dir.File("missing/r.html")}, dir.File("missing/r.html"), std::strerror(ENOENT)},
+    };
+    for (const auto& c : cases) {
+        const TToolRun run = RunTool(c.Arguments);
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_EQ(run.Err, "zelkstat: Не удалось записать файл \"" + c.Target + "\"\n" + c.Reason + "\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("")), {}), 2);  // the log and the folder
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
+}
+
+TEST(MessagesTest, AnOutputFileIsReplacedWhole) {
+    TScratchDir dir;
+    const std::string log = WriteLog(dir, "log.bin", Records({0, 8}, {100, 200}));
+    WriteBytes(dir.File("map.png"), std::vector<uint8_t>(100000, 'x'));
+    ASSERT_EQ(RunTool({"map", log, "-o", dir.File("map.png")}).Code, 0);
+    EXPECT_EQ(ReadBytes(dir.File("map.png")).substr(1, 3), "PNG");
+    EXPECT_LT(ReadBytes(dir.File("map.png")).size(), 1000u);
+}
+
+TEST(MessagesTest, AWrongArgumentGivesTheMessageTheUsageLineAndTheWayToHelp) {
+    TScratchDir dir;
+    const std::string log = WriteLog(dir, "log.bin", Records({0, 8}, {100, 200}));
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Err;
+    } cases[] = {
+        {{}, "zelkstat: Не задана команда\nИспользование: zelkstat [ПАРАМЕТРЫ] КОМАНДА\nПодробнее: zelkstat --help\n"},
+        {{"sumary", log},
+         "zelkstat: Неизвестная команда «sumary»\nИспользование: zelkstat [ПАРАМЕТРЫ] КОМАНДА\n"
+         "Подробнее: zelkstat --help\n"},
+        {{"summary", "--format", "xml", log},
+         "zelkstat: Неизвестный формат вывода «xml»\nИспользование: zelkstat summary [ПАРАМЕТРЫ] LOG...\n"
+         "Подробнее: zelkstat summary --help\n"},
+        {{"slow", log, "--over", "abc"},
+         "zelkstat: Порог --over должен быть числом миллисекунд, а не «abc»\n"
+         "Использование: zelkstat slow [ПАРАМЕТРЫ] LOG\nПодробнее: zelkstat slow --help\n"},
+    };
+    for (const auto& c : cases) {
+        const TToolRun run = RunTool(c.Arguments);
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_EQ(run.Err, c.Err);
+    }
+}

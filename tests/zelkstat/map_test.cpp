@@ -7,6 +7,9 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include <stb_image.h>
+
+#include <cerrno>
+#include <cstring>
 #pragma GCC diagnostic pop
 
 #include "categories.h"
@@ -97,7 +100,8 @@ TEST(MapTest, WrongSizesAndUnwritableFiles) {
     EXPECT_EQ(RunTool({"map", path}).Code, 1);  // no -o
     const TToolRun unwritable = RunTool({"map", path, "-o", dir.File("no/such/folder.png")});
     EXPECT_EQ(unwritable.Code, 2);
-    EXPECT_EQ(unwritable.Err, "zelkstat: Не удалось записать файл \"" + dir.File("no/such/folder.png") + "\"\n");
+    EXPECT_EQ(unwritable.Err, "zelkstat: Не удалось записать файл \"" + dir.File("no/such/folder.png") + "\"\n" +
+                                  std::strerror(ENOENT) + "\n");
 }
 
 }  // namespace

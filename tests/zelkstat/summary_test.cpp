@@ -159,7 +159,7 @@ TEST_F(SummaryCountsTest, CountsEqualTheViewersRecount) {
         for (const TCategoryBounds& bounds : boundsSets) {
             CategoryBounds = bounds;
             PublishLog(image.data(), layout, "");
-            const TLogSummary summary = SummarizeLog(LogRecords, RecordCount);
+            const TLogSummary summary = SummarizeLog(LogRecords, RecordCount, 3);
             EXPECT_EQ(summary.Counts, CategoryCounts);
         }
     }

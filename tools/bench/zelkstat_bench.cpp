@@ -1,42 +1,75 @@
-// zelkstat's passes against the plain pass over the same 2^26 records.
+// zelkstat's passes against the plain pass over the same 2^26 records, both
+// on all the threads a pass takes (ZELK_THREADS pins their count).
 #include <cstdio>
 #include <vector>
 
 #include "bench_support.h"
+#include "command_output.h"
 #include "log_summary.h"
+#include "parallel_chunks.h"
+#include "pass_slots.h"
 #include "scan_compare.h"
 #include "slow_blocks.h"
 #include "surface_map.h"
+#include "text_out.h"
+#include "zelk_log.h"
 
 namespace {
 
 const int32_t Records = int32_t(BenchRecords);
 
+int Threads() {
+    static const int threads = PassThreadCount();
+    return threads;
+}
+
+// The plain pass on all threads: the sum of the times, chunk by chunk.
+int64_t SumTimesOnAllThreads(const TScanRecord* records, int32_t count, int threads) {
+    std::atomic<int64_t> total{0};
+    TPassControl control;
+    RunChunks(count, 1 << 17, threads, control, [&](int64_t, int64_t begin, int64_t end) {
+        total += SumTimes(records + begin, int32_t(end - begin));
+    });
+    return total;
+}
+
 void BM_PlainPass(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
-    for (auto _ : state) benchmark::DoNotOptimize(SumTimes(records, Records));
+    for (auto _ : state) benchmark::DoNotOptimize(SumTimesOnAllThreads(records, Records, Threads()));
 }
 
 void BM_Summary(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
-    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLog(records, Records));
+    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLog(records, Records, Threads()));
 }
 
 void BM_Slow(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
-    for (auto _ : state) benchmark::DoNotOptimize(ScanSlowBlocks(records, Records, 150000, 1));
+    for (auto _ : state) benchmark::DoNotOptimize(ScanSlowBlocks(records, Records, 150000, 1, Threads()));
 }
 
 void BM_Map(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
     const TMapPlan plan = PlanMap(Records, DefaultMapWidth, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(MapCells(records, Records, plan));
+    for (auto _ : state) benchmark::DoNotOptimize(MapCells(records, Records, plan, Threads()));
 }
 
 // A rescan of the same disk: the same LBAs, times of another seed.
+// The whole command: the comparison and its text, written in large pieces to nowhere.
+size_t CompareWithOutput(const TScanRecord* before, const TScanRecord* after) {
+    TLog oldLog, newLog;
+    oldLog.Path = "old.bin";
+    newLog.Path = "new.bin";
+    size_t bytes = 0;
+    TTextOut out([&](const std::string& text) { bytes += text.size(); });
+    out.Write(CompareText(oldLog, newLog, CompareScans(before, Records, after, Records, Threads())));
+    out.Flush();
+    return bytes;
+}
+
 void BM_Compare(benchmark::State& state) {
     const TScanRecord *before = SampleRecords(1), *after = SampleRecords(2);
-    for (auto _ : state) benchmark::DoNotOptimize(CompareScans(before, Records, after, Records));
+    for (auto _ : state) benchmark::DoNotOptimize(CompareWithOutput(before, after));
 }
 
 // The rescan the command is for: the same log with a few known blocks made
@@ -53,7 +86,26 @@ const TScanRecord* RescanRecords() {
 
 void BM_CompareRescan(benchmark::State& state) {
     const TScanRecord *before = SampleRecords(1), *after = RescanRecords();
-    for (auto _ : state) benchmark::DoNotOptimize(CompareScans(before, Records, after, Records));
+    for (auto _ : state) benchmark::DoNotOptimize(CompareWithOutput(before, after));
+}
+
+// Ten logs of 2^23 records: summaries side by side against the plain pass over all of them.
+constexpr int TenLogs = 10;
+constexpr int32_t TenLogRecords = Records / 8;
+const TScanRecord* TenthLog(int log) { return SampleRecords(1) + int64_t(log % 8) * TenLogRecords; }
+
+void BM_PlainPassTenLogs(benchmark::State& state) {
+    for (auto _ : state)
+        for (int log = 0; log < TenLogs; ++log)
+            benchmark::DoNotOptimize(SumTimesOnAllThreads(TenthLog(log), TenLogRecords, Threads()));
+}
+
+void BM_SummaryTenLogs(benchmark::State& state) {
+    std::vector<TLogSummary> summaries(TenLogs);
+    for (auto _ : state)
+        RunSideBySide(TenLogs, Threads(), [&](int64_t log, int threads) {
+            summaries[size_t(log)] = SummarizeLog(TenthLog(int(log)), TenLogRecords, threads);
+        });
 }
 
 #define ZELKSTAT_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)
@@ -63,6 +115,8 @@ ZELKSTAT_BENCH(BM_Slow);
 ZELKSTAT_BENCH(BM_Map);
 ZELKSTAT_BENCH(BM_Compare);
 ZELKSTAT_BENCH(BM_CompareRescan);
+ZELKSTAT_BENCH(BM_PlainPassTenLogs);
+ZELKSTAT_BENCH(BM_SummaryTenLogs);
 
 }  // namespace
 
@@ -77,15 +131,19 @@ int main(int argc, char** argv) {
         const char* Text;
         double Passes, Goal;
     };
-    const TGoal goals[] = {{"BM_Summary", "summary", 1, 2.2},
+    const TGoal goals[] = {{"BM_Summary", "summary", 1, 1.5},
                            {"BM_Slow", "slow", 1, 1.2},
                            {"BM_Map", "map before encoding", 1, 1.3},
-                           {"BM_Compare", "compare / two plain passes", 2, 1.5},
-                           {"BM_CompareRescan", "compare, rescan / two plain", 2, 1.5}};
-    std::printf("zelkstat over %d records, best of the runs, against the plain pass:\n", Records);
+                           {"BM_Compare", "compare + text / two plain", 2, 1.5},
+                           {"BM_CompareRescan", "compare + text, rescan / two", 2, 1.5}};
+    std::printf("zelkstat over %d records on %d threads, best of the runs, against the plain pass on as many:\n",
+                Records, Threads());
     for (const TGoal& goal : goals)
         if (reporter.best.count(goal.Name))
             std::printf("  %-28s %.3f (goal <= %.1f)\n", goal.Text, reporter.best[goal.Name] / (plain * goal.Passes),
                         goal.Goal);
+    if (reporter.best["BM_PlainPassTenLogs"] > 0)
+        std::printf("  %-28s %.3f (goal <= 1.3)\n", "summary of ten logs of 2^23",
+                    reporter.best["BM_SummaryTenLogs"] / reporter.best["BM_PlainPassTenLogs"]);
     return 0;
 }

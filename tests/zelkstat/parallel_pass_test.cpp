@@ -1,0 +1,251 @@
+// The passes of summary, slow, map and compare on several threads give what
+// one thread gives, byte for byte, around the edges of blocks, chunks and
+// groups, for logs of a steady, a changing and an unclear LBA step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "categories.h"
+#include "log_summary.h"
+#include "sample_log.h"
+#include "scan_compare.h"
+#include "scan_log.h"
+#include "slow_blocks.h"
+#include "surface_map.h"
+
+namespace {
+
+std::vector<TScanRecord> SampleRecords(int64_t count, uint32_t seed) {
+    if (count == 0) return {};
+    SampleLogOptions options;
+    options.RecordCount = count;
+    options.Seed = seed;
+    const std::vector<uint8_t> image = MakeSampleLog(options);
+    TLogLayout layout;
+    EXPECT_TRUE(LocateLogParts(image.data(), uint32_t(image.size()), layout));
+    std::vector<TScanRecord> records(static_cast<size_t>(count));
+    std::memcpy(records.data(), image.data() + layout.RecordsOffset, size_t(count) * sizeof(TScanRecord));
+    return records;
+}
+
+enum class TLbas { Steady, Changing, Unclear };
+
+// The sample's times, with some exactly on the bounds and some negative;
+// LBAs by the given kind: one step, a step that changes every 100,003
+// records, or rising by differences none of which holds a majority.
+std::vector<TScanRecord> TestLog(int64_t count, uint32_t seed, TLbas lbas) {
+    std::vector<TScanRecord> records = SampleRecords(count, seed);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i % 97 == 5) records[i].Time = DefaultBounds[i % CategoryCount % 5];
+        if (i % 89 == 3) records[i].Time = -int64_t(i % 7);
+    }
+    int64_t lba = 63;
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].Lba = lba;
+        if (lbas == TLbas::Steady) lba += 256;
+        if (lbas == TLbas::Changing) lba += i / 100003 % 2 ? 128 : 256;
+        if (lbas == TLbas::Unclear) lba += 1 + int64_t(i * 2654435761u % 5);
+    }
+    return records;
+}
+
+// 2^11 records to a summary block, 2^17 to a chunk; 2^20 + 3 spans many.
+const int64_t Counts[] = {0, 1, 2, 3, 2047, 2048, 2049, 131071, 131072, 131073, 262145, (1 << 20) + 3};
+const int ThreadCounts[] = {2, 3, 7};
+const TLbas AllLbas[] = {TLbas::Steady, TLbas::Changing, TLbas::Unclear};
+// The largest log only with the steady step: the others' edges are all in the smaller ones.
+bool Worth(int64_t count, TLbas lbas) { return count < (1 << 20) || lbas == TLbas::Steady; }
+
+void ExpectSameSummary(const TLogSummary& a, const TLogSummary& b) {
+    EXPECT_EQ(a.Records, b.Records);
+    EXPECT_EQ(a.FirstLba, b.FirstLba);
+    EXPECT_EQ(a.LastLba, b.LastLba);
+    EXPECT_EQ(a.Step.Known, b.Step.Known);
+    EXPECT_EQ(a.Step.Step, b.Step.Step);
+    EXPECT_EQ(a.Rising, b.Rising);
+    EXPECT_EQ(a.Counts, b.Counts);
+    EXPECT_EQ(a.MinTime, b.MinTime);
+    EXPECT_EQ(a.MaxTime, b.MaxTime);
+    EXPECT_EQ(a.MedianTime, b.MedianTime);
+    EXPECT_EQ(a.P99Time, b.P99Time);
+    EXPECT_EQ(a.P999Time, b.P999Time);
+    EXPECT_EQ(a.MeanTime, b.MeanTime);
+    EXPECT_EQ(a.SlowestIndex, b.SlowestIndex);
+    EXPECT_EQ(a.Histogram, b.Histogram);
+}
+
+TEST(ParallelPassTest, SummaryEqualsTheOneThreadSummaryAndTheStepFinder) {
+    for (const TLbas lbas : AllLbas)
+        for (const int64_t count : Counts) {
+            if (count == 0) continue;  // a log holds at least one record
+            const std::vector<TScanRecord> log = TestLog(count, 1, lbas);
+            const TLogSummary one = SummarizeLog(log.data(), int32_t(count), 1);
+            const TLbaStep step = FindLbaStep(log.data(), int32_t(count));
+            EXPECT_EQ(one.Step.Known, step.Known) << count;
+            EXPECT_EQ(one.Step.Step, step.Step) << count;
+            const auto slowest = std::max_element(log.begin(), log.end(), [](const TScanRecord& a, const TScanRecord& b) {
+                return a.Time < b.Time;
+            });  // the first of the largest
+            EXPECT_EQ(one.SlowestIndex, slowest - log.begin()) << count;
+            for (const int threads : ThreadCounts) {
+                SCOPED_TRACE(testing::Message() << count << " records, " << threads << " threads");
+                ExpectSameSummary(SummarizeLog(log.data(), int32_t(count), threads), one);
+            }
+        }
+}
+
+// The ranges of the record-by-record merger, the reference for any chunking.
+std::vector<TSlowRange> MergedRecordByRecord(const std::vector<TScanRecord>& log, int64_t over, int32_t gap) {
+    std::vector<TSlowRange> ranges;
+    ForEachSlowRange(log.data(), int32_t(log.size()), over, gap, [&](const TSlowRange& r) { ranges.push_back(r); });
+    return ranges;
+}
+
+TEST(ParallelPassTest, SlowRangesJoinAcrossChunkEdgesAsRecordByRecord) {
+    const struct {
+        int64_t Over;
+        int32_t Gap;
+    } cases[] = {{150000, 1}, {3000, 1}, {2999, 7}, {-1, 1}, {10000, 300000}};
+    for (const TLbas lbas : AllLbas)
+        for (const int64_t count : Counts) {
+            if (!Worth(count, lbas)) continue;
+            const std::vector<TScanRecord> log = TestLog(count, 2, lbas);
+            const TLbaStep step = FindLbaStep(log.data(), int32_t(count));
+            for (const auto& c : cases) {
+                const std::vector<TSlowRange> expected = MergedRecordByRecord(log, c.Over, c.Gap);
+                for (const int threads : {1, 2, 3, 7}) {
+                    SCOPED_TRACE(testing::Message() << count << " records, over " << c.Over << ", gap " << c.Gap
+                                                    << ", " << threads << " threads");
+                    const TSlowScan scan = ScanSlowBlocks(log.data(), int32_t(count), c.Over, c.Gap, threads);
+                    EXPECT_EQ(scan.Step.Known, step.Known);
+                    EXPECT_EQ(scan.Step.Step, step.Step);
+                    ASSERT_EQ(scan.Ranges.size(), expected.size());
+                    int64_t slow = 0;
+                    for (size_t i = 0; i < expected.size(); ++i) {
+                        const TSlowRange &a = scan.Ranges[i], &b = expected[i];
+                        EXPECT_EQ(a.FirstIndex, b.FirstIndex);
+                        EXPECT_EQ(a.LastIndex, b.LastIndex);
+                        EXPECT_EQ(a.FirstLba, b.FirstLba);
+                        EXPECT_EQ(a.LastLba, b.LastLba);
+                        EXPECT_EQ(a.EndLba, EndLbaOf(b.LastLba, step));
+                        EXPECT_EQ(a.Slow, b.Slow);
+                        EXPECT_EQ(a.MaxTime, b.MaxTime);
+                        slow += b.Slow;
+                    }
+                    EXPECT_EQ(scan.SlowBlocks, slow);
+                }
+            }
+        }
+}
+
+TEST(ParallelPassTest, MapCellsEqualOneThreadsForGroupsOfEverySize) {
+    for (const int64_t count : Counts) {
+        const std::vector<TScanRecord> log = TestLog(count, 3, TLbas::Steady);
+        for (const auto& size : {std::pair<int32_t, int32_t>{1024, 0}, {7, 3}, {333, 1}, {16384, 64}}) {
+            const TMapPlan plan = PlanMap(int32_t(count), size.first, size.second);
+            const std::vector<uint8_t> one = MapCells(log.data(), int32_t(count), plan, 1);
+            for (const int threads : ThreadCounts)
+                EXPECT_EQ(MapCells(log.data(), int32_t(count), plan, threads), one)
+                    << count << " records, " << size.first << " x " << size.second << ", " << threads << " threads";
+        }
+    }
+}
+
+// The walk by LBA record by record, the reference for any chunking.
+TComparison ComparedRecordByRecord(const std::vector<TScanRecord>& a, const std::vector<TScanRecord>& b) {
+    const TCategoryTally tally = StartCategoryTally();
+    TComparison result;
+    size_t i = 0, j = 0;
+    int64_t match = 0, lastWorse = -2;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && a[i].Lba < b[j].Lba)) {
+            ++result.OnlyOld;
+            ++result.OldCounts[size_t(TallyCategory(tally, a[i++].Time))];
+        } else if (i == a.size() || b[j].Lba < a[i].Lba) {
+            ++result.OnlyNew;
+            ++result.NewCounts[size_t(TallyCategory(tally, b[j++].Time))];
+        } else {
+            const int was = TallyCategory(tally, a[i].Time), is = TallyCategory(tally, b[j].Time);
+            ++result.Moves[was][is];
+            ++result.OldCounts[size_t(was)];
+            ++result.NewCounts[size_t(is)];
+            if (is > was) {
+                ++result.WorseBlocks;
+                if (lastWorse == match - 1) {
+                    TWorseRange& r = result.Worse.back();
+                    r.LastLba = b[j].Lba;
+                    ++r.Blocks;
+                    r.OldMaxTime = std::max(r.OldMaxTime, a[i].Time);
+                    r.NewMaxTime = std::max(r.NewMaxTime, b[j].Time);
+                } else {
+                    result.Worse.push_back({b[j].Lba, b[j].Lba, 0, 1, a[i].Time, b[j].Time});
+                }
+                lastWorse = match;
+            }
+            ++match, ++i, ++j;
+        }
+    }
+    result.Both = match;
+    const TLbaStep step = FindLbaStep(b.data(), int32_t(b.size()));
+    for (TWorseRange& r : result.Worse) r.EndLba = EndLbaOf(r.LastLba, step);
+    return result;
+}
+
+void ExpectSameComparison(const TComparison& a, const TComparison& b) {
+    EXPECT_EQ(a.Both, b.Both);
+    EXPECT_EQ(a.OnlyOld, b.OnlyOld);
+    EXPECT_EQ(a.OnlyNew, b.OnlyNew);
+    EXPECT_EQ(0, std::memcmp(a.Moves, b.Moves, sizeof a.Moves));
+    EXPECT_EQ(a.WorseBlocks, b.WorseBlocks);
+    EXPECT_EQ(a.OldCounts, b.OldCounts);
+    EXPECT_EQ(a.NewCounts, b.NewCounts);
+    ASSERT_EQ(a.Worse.size(), b.Worse.size());
+    for (size_t i = 0; i < a.Worse.size(); ++i) {
+        EXPECT_EQ(a.Worse[i].FirstLba, b.Worse[i].FirstLba);
+        EXPECT_EQ(a.Worse[i].LastLba, b.Worse[i].LastLba);
+        EXPECT_EQ(a.Worse[i].EndLba, b.Worse[i].EndLba);
+        EXPECT_EQ(a.Worse[i].Blocks, b.Worse[i].Blocks);
+        EXPECT_EQ(a.Worse[i].OldMaxTime, b.Worse[i].OldMaxTime);
+        EXPECT_EQ(a.Worse[i].NewMaxTime, b.Worse[i].NewMaxTime);
+    }
+}
+
+// Every other of a run of records left out: blocks only in one log, and
+// chunks of the old log whose new part is shorter, longer or empty.
+std::vector<TScanRecord> WithHoles(std::vector<TScanRecord> log, size_t from, size_t length) {
+    std::vector<TScanRecord> kept;
+    for (size_t i = 0; i < log.size(); ++i)
+        if (i < from || i >= from + length || i % 2 == 0) kept.push_back(log[i]);
+    return kept;
+}
+
+TEST(ParallelPassTest, ComparisonEqualsTheWalkByLbaForRescansAndOtherLogs) {
+    for (const TLbas lbas : AllLbas)
+        for (const int64_t count : Counts) {
+            if (!Worth(count, lbas)) continue;
+            const std::vector<TScanRecord> before = TestLog(count, 4, lbas);
+            std::vector<TScanRecord> rescan = before;
+            for (size_t i = 7; i < rescan.size(); i += 4099) rescan[i].Time = 900000;
+            const std::vector<std::pair<std::vector<TScanRecord>, std::vector<TScanRecord>>> pairs = {
+                {before, rescan},
+                {before, TestLog(count, 5, lbas)},
+                {WithHoles(before, before.size() / 3, 200000), TestLog(count, 6, lbas)},
+                {before, WithHoles(rescan, 100, 300000)},
+                {before, {}},
+                {{}, rescan},
+            };
+            for (size_t p = 0; p < pairs.size(); ++p) {
+                const auto& [a, b] = pairs[p];
+                const TComparison expected = ComparedRecordByRecord(a, b);
+                for (const int threads : {1, 2, 3, 7}) {
+                    SCOPED_TRACE(testing::Message() << count << " records, pair " << p << ", " << threads << " threads");
+                    ExpectSameComparison(CompareScans(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), threads),
+                                         expected);
+                }
+            }
+        }
+}
+
+}  // namespace
