@@ -23,7 +23,8 @@ if(BUILD_TESTING)
     tests/native/view_layout_test.cpp
     tests/native/strip_columns_test.cpp
     tests/native/palette_tint_test.cpp
-    tests/native/parallel_chunks_test.cpp)
+    tests/native/parallel_chunks_test.cpp
+    tests/native/open_pass_test.cpp)
   target_link_libraries(native_tests PRIVATE vararuvido_core sample_log GTest::gtest_main)
   gtest_discover_tests(native_tests TEST_PREFIX "native." PROPERTIES TIMEOUT 60)
 
