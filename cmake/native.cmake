@@ -11,9 +11,9 @@ if(BUILD_TESTING)
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   include(GoogleTest)
   # The ThreadSanitizer tree runs only the tests of the parallel passes:
-  # the chunk runner here, zelkstat's commands below.
+  # the chunk runner and the open pass here, zelkstat's commands below.
   if(VARARUVIDO_TSAN)
-    add_executable(native_tests tests/native/parallel_chunks_test.cpp)
+    add_executable(native_tests tests/native/parallel_chunks_test.cpp tests/native/open_pass_test.cpp)
   else()
     add_executable(native_tests
       tests/native/categories_test.cpp
@@ -28,7 +28,8 @@ if(BUILD_TESTING)
       tests/native/view_layout_test.cpp
       tests/native/strip_columns_test.cpp
       tests/native/palette_tint_test.cpp
-      tests/native/parallel_chunks_test.cpp)
+      tests/native/parallel_chunks_test.cpp
+      tests/native/open_pass_test.cpp)
   endif()
   target_link_libraries(native_tests PRIVATE vararuvido_core sample_log GTest::gtest_main)
   gtest_discover_tests(native_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}." PROPERTIES TIMEOUT 60)

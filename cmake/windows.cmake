@@ -4,6 +4,8 @@ enable_language(RC)
 add_library(vararuvido_win STATIC
   src/app/main_window.cpp
   src/app/message_loop.cpp
+  src/app/log_page_fault.cpp
+  src/app/background_pass.cpp
   src/app/zoom_search.cpp
   src/base/deferred_exception.cpp
   src/base/shared_resources.cpp

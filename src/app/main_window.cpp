@@ -3,9 +3,11 @@
 #include <string>
 
 #include "antilicense.h"
+#include "background_pass.h"
 #include "category_resources.h"
-#include "main_window_text.h"
 #include "deferred_exception.h"
+#include "main_window_text.h"
+#include "mapped_file.h"
 #include "resource_ids.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
@@ -56,6 +58,13 @@ std::string UserDecimalSeparator() {
 
 void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
 
+void UpdateCounts() {
+    for (int i = 0; i < CategoryCount; ++i) {
+        SetNumber(CategoryRows[i].Count, CategoryCounts[i]);
+        SetWindowTextA(CategoryRows[i].Share, ShareText(CategoryCounts[i], RecordCount).c_str());
+    }
+}
+
 void UpdateStatsPanel() {
     // The sixth item, "&6: больше", never changes.
     for (int n = 1; n < CategoryCount; ++n) {
@@ -64,13 +73,48 @@ void UpdateStatsPanel() {
                     SearchItemText(n, CategoryLabels[n - 1]).c_str());
     }
     for (int i = 0; i < CategoryCount; ++i) {
-        const TCategoryRow& row = CategoryRows[i];
-        SetWindowTextW(row.Label, CategoryLabels[i].c_str());
-        SetBoxColor(row.Color, CategoryColors[i]);
-        SetNumber(row.Count, CategoryCounts[i]);
-        SetWindowTextA(row.Share, ShareText(CategoryCounts[i], RecordCount).c_str());
+        SetWindowTextW(CategoryRows[i].Label, CategoryLabels[i].c_str());
+        SetBoxColor(CategoryRows[i].Color, CategoryColors[i]);
     }
+    UpdateCounts();
     SetNumber(TotalField, RecordCount);
+}
+
+// The counts and the strip come from a pass in the background; until its
+// first progress the counts are 0 and the strip is empty.
+void StartCounting() {
+    CategoryCounts = {};
+    RECT strip = {};
+    GetClientRect(ScaleView, &strip);
+    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
+    StartLogPass(MainWindow, strip.right);
+    SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
+}
+
+// The pass's state so far: the counts of its done chunks, the strip's final
+// columns, the percent in the caption; at the end, the plain caption.
+void ShowPassState(TOpenPass& pass, bool done) {
+    CategoryCounts = pass.Counts();
+    UpdateCounts();
+    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
+    if (done) UpdateCaption();
+    else SetWindowTextA(MainWindow, CountingCaption(LogFileName, pass.RecordsDone(), RecordCount).c_str());
+}
+
+void OnPassProgress(WPARAM generation) {
+    TOpenPass* pass = PassOf(generation);
+    if (!pass) return;  // of a pass stopped since
+    ShowPassState(*pass, false);
+    PassProgressShown();
+}
+
+// A failed read ends the program with its message (through the message
+// loop's owner): nothing the window shows would still be true.
+void OnPassDone(WPARAM generation) {
+    TOpenPass* pass = PassOf(generation);
+    if (!pass) return;
+    FinishLogPass();
+    ShowPassState(*pass, true);
 }
 
 // A group of block fields shows record index, or nothing (and black) for -1.
@@ -78,6 +122,7 @@ void ShowBlockInfo(const TBlockFields& fields, int32_t index) {
     std::string lba, time;
     COLORREF color = 0;
     if (index >= 0) {
+        CheckOpenLogWhole();
         const TScanRecord& record = LogRecords[index];
         lba = std::to_string(record.Lba);
         time = MillisecondsText(record.Time, UserDecimalSeparator());
@@ -114,10 +159,10 @@ BOOL OnInitDialog(HWND window) {
     UpdateCaption();
     if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
-    SendMessageA(GetDlgItem(window, IDC_SCALE_VIEW), SCALEVIEW_REDRAW, 0, 0);
     TakeControls(window);
     SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
     TakeCategoryRows(window);
+    StartCounting();
     UpdateStatsPanel();
     return TRUE;  // the dialog manager focuses the first tab stop, the block map
 }
@@ -126,10 +171,9 @@ BOOL OnInitDialog(HWND window) {
 void ShowNewLog() {
     TopRow = 0;
     SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
+    StartCounting();
     UpdateStatsPanel();
     SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
-    UpdateCaption();
     // The block fields described blocks of the previous log.
     ShowTopLba(0);
     ShowBlockInfo(HoverFields, -1);
@@ -139,7 +183,7 @@ void ShowNewLog() {
 void OpenLogCommand() {
     if (!GetOpenFileNameA(&OpenLogDialog)) return;
     try {
-        ReplaceScanLog(FileNameBuffer);
+        ReplaceScanLog(FileNameBuffer, StopLogPass);  // the old log's pass ends before its mapping
         ShowNewLog();
     } catch (const std::exception& error) {
         // The previous log is still open and shown: nothing was replaced.
@@ -150,12 +194,11 @@ void OpenLogCommand() {
 void SettingsCommand() {
     if (!ShowSetupDialog(MainWindow)) return;
     RebuildCategoryResources();
-    UpdateStatistics();
+    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+    StartCounting();  // anew, with the new bounds
     UpdateStatsPanel();
     SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
     SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
 }
 
 // Menu items, accelerators and the legend's colour boxes share these numbers.
@@ -188,13 +231,17 @@ void OnNotify(const NMHDR& header) {
 }
 
 void OnDestroy() {
+    StopLogPass();
     SaveConfiguration();
     PostQuitMessage(0);
 }
 
 }  // namespace
 
-void ShowTopLba(int32_t index) { SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str()); }
+void ShowTopLba(int32_t index) {
+    CheckOpenLogWhole();
+    SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str());
+}
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
@@ -202,6 +249,8 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
             case WM_INITDIALOG: return OnInitDialog(window);
             case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
             case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
+            case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
+            case WM_PASS_DONE: OnPassDone(wParam); break;
             case WM_DESTROY: OnDestroy(); break;
         }
     } catch (...) {

@@ -97,8 +97,13 @@
 #define VIEW_PALETTECHANGED 1027
 #define SCALEVIEW_REDRAW 1025
 #define SCALEVIEW_PALETTECHANGED 1026
+#define SCALEVIEW_SHOWCOLUMNS 1027
 #define COLORBOX_SETCOLOR 1025
 #define COLORBOX_GETCOLOR 1026
+
+/* Posted to the main window by the background pass (WM_APP + n) */
+#define WM_PASS_PROGRESS 0x8001
+#define WM_PASS_DONE 0x8002
 
 /* Notification codes of the block map view (WM_NOTIFY) */
 #define VIEWN_TOPROWCHANGED 666
