@@ -23,7 +23,10 @@ if(BUILD_TESTING)
     tests/native/view_layout_test.cpp
     tests/native/strip_columns_test.cpp
     tests/native/palette_tint_test.cpp
-    tests/native/parallel_chunks_test.cpp)
+    tests/native/parallel_chunks_test.cpp
+    tests/native/lba_input_test.cpp
+    tests/native/recent_list_test.cpp
+    tests/native/save_names_test.cpp)
   target_link_libraries(native_tests PRIVATE vararuvido_core sample_log GTest::gtest_main)
   gtest_discover_tests(native_tests TEST_PREFIX "native." PROPERTIES TIMEOUT 60)
 
@@ -39,6 +42,7 @@ if(BUILD_TESTING)
     tests/zelkstat/compare_test.cpp
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
+    tests/zelkstat/log_exports_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     src/zelkstat/console_posix.cpp
     src/zelkstat/log_file_posix.cpp
