@@ -59,7 +59,7 @@ void OnOk(HWND dialog) {
 INT_PTR CALLBACK GotoLbaDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         switch (message) {
-            // FALSE: the focus stays where OnInitDialog's selection is, in the edit.
+            // FALSE: the focus is already in the edit, its text selected.
             case WM_INITDIALOG:
                 OnInitDialog(dialog, *reinterpret_cast<TLbaSearch*>(lParam));
                 SetFocus(GetDlgItem(dialog, IDC_GOTO_LBA_EDIT));

@@ -192,7 +192,10 @@ void GotoLbaCommand() {
     const int32_t index = AskBlockByLba(MainWindow, LogRecords, RecordCount, step.Known ? step.Step : 1);
     if (index < 0) return;
     const int32_t row = index / BlocksPerRow;
-    if (row < TopRow || row >= TopRow + VisibleRows) SendMessageA(BlockView, VIEW_SCROLLTOROW, 0, row);
+    if (row < TopRow || row >= TopRow + VisibleRows) {
+        SendMessageA(BlockView, VIEW_SCROLLTOROW, 0, row);
+        ShowTopLba(TopRow * BlocksPerRow);
+    }
     ShowBlockInfo(SelectedFields, index);
 }
 
