@@ -29,7 +29,10 @@ if(BUILD_TESTING)
       tests/native/strip_columns_test.cpp
       tests/native/palette_tint_test.cpp
       tests/native/parallel_chunks_test.cpp
-      tests/native/open_pass_test.cpp)
+      tests/native/open_pass_test.cpp
+      tests/native/lba_input_test.cpp
+      tests/native/recent_list_test.cpp
+      tests/native/save_names_test.cpp)
   endif()
   target_link_libraries(native_tests PRIVATE vararuvido_core sample_log GTest::gtest_main)
   gtest_discover_tests(native_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}." PROPERTIES TIMEOUT 60)
@@ -47,6 +50,7 @@ if(BUILD_TESTING)
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
     tests/zelkstat/parallel_pass_test.cpp
+    tests/zelkstat/log_exports_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     src/zelkstat/console_posix.cpp
     src/zelkstat/log_file_posix.cpp

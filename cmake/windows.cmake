@@ -2,11 +2,20 @@
 enable_language(RC)
 
 add_library(vararuvido_win STATIC
+  src/app/atomic_file.cpp
+  src/app/background_job.cpp
+  src/app/block_clipboard.cpp
+  src/app/file_drop.cpp
+  src/app/goto_lba_dialog.cpp
   src/app/main_window.cpp
   src/app/message_loop.cpp
   src/app/log_page_fault.cpp
   src/app/background_pass.cpp
+  src/app/recent_logs.cpp
+  src/app/save_commands.cpp
+  src/app/slow_blocks_dialog.cpp
   src/app/zoom_search.cpp
+  src/base/code_page_text.cpp
   src/base/deferred_exception.cpp
   src/base/shared_resources.cpp
   src/controls/block_map_view.cpp
@@ -24,7 +33,7 @@ add_library(vararuvido_win STATIC
   src/settings/reg.cpp
   src/settings/vararuvido_config.cpp
   src/settings/vararuvido_setup.cpp)
-target_link_libraries(vararuvido_win PUBLIC vararuvido_core log_analysis comctl32 comdlg32 gdi32 user32 advapi32)
+target_link_libraries(vararuvido_win PUBLIC vararuvido_core log_analysis comctl32 comdlg32 gdi32 user32 advapi32 shell32)
 
 # The resources as an object library, so that the test programs carry them too.
 add_library(vararuvido_res OBJECT src/res/vararuvido.rc)

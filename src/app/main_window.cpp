@@ -1,14 +1,24 @@
 #include "main_window.h"
 
+#include <shellapi.h>
+
+#include <stdexcept>
 #include <string>
 
 #include "antilicense.h"
+#include "background_job.h"
 #include "background_pass.h"
+#include "block_clipboard.h"
 #include "category_resources.h"
 #include "deferred_exception.h"
+#include "file_drop.h"
+#include "goto_lba_dialog.h"
+#include "lba_step.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
+#include "recent_logs.h"
 #include "resource_ids.h"
+#include "save_commands.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "shared_resources.h"
@@ -25,6 +35,7 @@ struct TBlockFields {
     HWND Lba;
     HWND Time;
     HWND Color;  // a colour box
+    int32_t Index = -1;  // the block shown, or -1
 };
 
 // The main window's controls, taken at initialisation; the dialog owns them.
@@ -118,7 +129,8 @@ void OnPassDone(WPARAM generation) {
 }
 
 // A group of block fields shows record index, or nothing (and black) for -1.
-void ShowBlockInfo(const TBlockFields& fields, int32_t index) {
+void ShowBlockInfo(TBlockFields& fields, int32_t index) {
+    fields.Index = index;
     std::string lba, time;
     COLORREF color = 0;
     if (index >= 0) {
@@ -160,6 +172,9 @@ BOOL OnInitDialog(HWND window) {
     if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
     TakeControls(window);
+    LoadRecentLogs(GetSubMenu(MenuBar, 0));
+    NoteRecentLog(LogFileName);
+    DragAcceptFiles(window, TRUE);
     SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
     TakeCategoryRows(window);
     StartCounting();
@@ -180,15 +195,52 @@ void ShowNewLog() {
     ShowBlockInfo(SelectedFields, -1);
 }
 
-void OpenLogCommand() {
-    if (!GetOpenFileNameA(&OpenLogDialog)) return;
+// Opens the log at path in place of the open one, which stays open and
+// shown when path cannot be read. False after the message.
+bool OpenLog(const std::string& path) {
     try {
-        ReplaceScanLog(FileNameBuffer, StopLogPass);  // the old log's pass ends before its mapping
+        // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
+        if (BackgroundJobRunning()) throw std::runtime_error("Лог нельзя сменить, пока идёт сохранение.");
+        ReplaceScanLog(path, StopLogPass);  // the old log's pass ends before its mapping
         ShowNewLog();
+        NoteRecentLog(LogFileName);
+        return true;
     } catch (const std::exception& error) {
         // The previous log is still open and shown: nothing was replaced.
         MessageBoxA(MainWindow, error.what(), "Ошибка", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+        return false;
     }
+}
+
+void OpenLogCommand() {
+    if (GetOpenFileNameA(&OpenLogDialog)) OpenLog(FileNameBuffer);
+}
+
+// A recent log that no longer opens leaves the list.
+void OpenRecentCommand(int command) {
+    const std::string path = RecentLogPath(command);
+    if (!path.empty() && !OpenLog(path)) ForgetRecentLog(path);
+}
+
+void OnDropFiles(HDROP drop) {
+    const std::string path = TakeFirstDroppedFile(drop);
+    if (!path.empty()) OpenLog(path);
+}
+
+// The selected block, else the one under the pointer, else -1.
+int32_t CopiedBlock() { return SelectedFields.Index >= 0 ? SelectedFields.Index : HoverFields.Index; }
+
+// The map shows the block in its visible rows, and the block becomes the selected one.
+void GotoLbaCommand() {
+    const TLbaStep step = FindLbaStep(LogRecords, RecordCount);
+    const int32_t index = AskBlockByLba(MainWindow, LogRecords, RecordCount, step.Known ? step.Step : 1);
+    if (index < 0) return;
+    const int32_t row = index / BlocksPerRow;
+    if (row < TopRow || row >= TopRow + VisibleRows) {
+        SendMessageA(BlockView, VIEW_SCROLLTOROW, 0, row);
+        ShowTopLba(TopRow * BlocksPerRow);
+    }
+    ShowBlockInfo(SelectedFields, index);
 }
 
 void SettingsCommand() {
@@ -206,6 +258,9 @@ void OnCommand(int command) {
     switch (command) {
         case CMD_EXIT: DestroyWindow(MainWindow); break;
         case CMD_OPEN: OpenLogCommand(); break;
+        case CMD_SAVE_REPORT: SaveReportCommand(MainWindow); break;
+        case CMD_SAVE_PICTURE: SavePictureCommand(MainWindow); break;
+        case CMD_SAVE_SLOW: SaveSlowBlocksCommand(MainWindow); break;
         case CMD_ZOOM_IN: ZoomBy(BlockView, +1); break;
         case CMD_ZOOM_OUT: ZoomBy(BlockView, -1); break;
         case CMD_FIND_1:
@@ -214,9 +269,13 @@ void OnCommand(int command) {
         case CMD_FIND_4:
         case CMD_FIND_5:
         case CMD_FIND_6: FindNextBlock(BlockView, command - (CMD_FIND_1 - 1)); break;
+        case CMD_GOTO_LBA: GotoLbaCommand(); break;
+        case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, HeaderEdit, CopiedBlock()); break;
         case CMD_SETTINGS: SettingsCommand(); break;
         case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
         case CMD_TERMS: ShowTermsDialog(MainWindow); break;
+        default:
+            if (command >= CMD_RECENT_FIRST && command <= CMD_RECENT_LAST) OpenRecentCommand(command);
     }
 }
 
@@ -251,6 +310,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
             case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
             case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
             case WM_PASS_DONE: OnPassDone(wParam); break;
+            case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
             case WM_DESTROY: OnDestroy(); break;
         }
     } catch (...) {
