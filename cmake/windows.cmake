@@ -28,13 +28,22 @@ target_link_libraries(vararuvido_win PUBLIC vararuvido_core log_analysis comctl3
 add_library(vararuvido_res OBJECT src/res/vararuvido.rc)
 # The files the script pulls in, which CMake's scan of the script does not see.
 set(VARARUVIDO_RES_FILES resource_ids.h vararuvido.manifest mainicon.ico view.cur hand.cur drive.bmp copyleft.ico
-  antilicense.rtf)
+  antilicense.rtf version_info.rc)
 list(TRANSFORM VARARUVIDO_RES_FILES PREPEND "${CMAKE_SOURCE_DIR}/src/res/")
-set_source_files_properties(src/res/vararuvido.rc PROPERTIES OBJECT_DEPENDS "${VARARUVIDO_RES_FILES}")
-target_include_directories(vararuvido_res PRIVATE src/res)
+set(PROGRAM_VERSION_HEADER "${CMAKE_SOURCE_DIR}/src/base/program_version.h")
+set_source_files_properties(src/res/vararuvido.rc PROPERTIES
+  OBJECT_DEPENDS "${VARARUVIDO_RES_FILES};${PROGRAM_VERSION_HEADER}")
+target_include_directories(vararuvido_res PRIVATE src/res src/base)
+
+# zelkstat.exe's manifest and version block.
+add_library(zelkstat_res OBJECT src/res/zelkstat.rc)
+set_source_files_properties(src/res/zelkstat.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/src/res/zelkstat.manifest;${CMAKE_SOURCE_DIR}/src/res/version_info.rc;${PROGRAM_VERSION_HEADER}")
+target_include_directories(zelkstat_res PRIVATE src/res src/base)
 
 # Self-contained: the runtime is linked in, only system DLLs are imported.
-set(VARARUVIDO_STATIC_LINK -static -static-libgcc -static-libstdc++)
+# No link time in the image, so that two builds of one commit are the same bytes.
+set(VARARUVIDO_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # Up to about 1.9 GB of views instead of 0.6 GB; 64-bit images have it anyway.
   list(APPEND VARARUVIDO_STATIC_LINK -Wl,--large-address-aware)
@@ -46,7 +55,7 @@ target_link_options(vararuvido PRIVATE ${VARARUVIDO_STATIC_LINK})
 
 # zelkstat.exe: a console program, self-contained like the viewer.
 add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console_win.cpp
-  src/zelkstat/log_file_win.cpp src/zelkstat/viewer_settings_win.cpp)
+  src/zelkstat/log_file_win.cpp src/zelkstat/viewer_settings_win.cpp $<TARGET_OBJECTS:zelkstat_res>)
 target_link_libraries(zelkstat PRIVATE zelkstat_core vararuvido_win shell32)
 target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 
