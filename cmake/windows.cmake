@@ -165,6 +165,21 @@ if(BUILD_TESTING)
       ${ZELKSTAT_NATIVE_TREE}/zelkstat ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
 
+  # The installer and the archive (tools/package.sh, which test.sh runs before
+  # the tests), once, from the 64-bit tree: each case in a Wine prefix of its own.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(PACKAGE_DIST ${CMAKE_BINARY_DIR}/../dist CACHE PATH "The folder of the release files the package tests check")
+    set(PACKAGE_STAGE ${CMAKE_BINARY_DIR}/../package-stage CACHE PATH "The builds tools/package.sh packed")
+    foreach(case per-user all-users 32-bit archive)
+      set(name ${VARARUVIDO_TEST_PREFIX}.package.${case})
+      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh ${case}
+        ${PACKAGE_DIST} ${PACKAGE_STAGE} $<TARGET_FILE:vdriver> ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    endforeach()
+    # The viewer's window comes up on the display.
+    set_tests_properties(${VARARUVIDO_TEST_PREFIX}.package.per-user PROPERTIES RESOURCE_LOCK display)
+  endif()
+
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)
   target_link_libraries(vdriver PRIVATE test_support e2e_driver)

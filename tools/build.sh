@@ -3,6 +3,7 @@
 # (g++, sanitizers), win32 (i686), win64 (x86_64) and fuzz (clang, libFuzzer),
 # or only the TREEs named (fuzz-cov: the fuzz targets with source coverage).
 #   build.sh [BUILD [TREE...]]
+# BUILD_TARGETS, when set, names the targets to build instead of all.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
@@ -12,7 +13,8 @@ JOBS=$(nproc)
 configure() {  # tree, extra cmake arguments
   local tree=$1; shift
   [ -f "$BUILD/$tree/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$BUILD/$tree" -DVARARUVIDO_TEST_PREFIX="${tree%-cov}" "$@" >/dev/null
-  cmake --build "$BUILD/$tree" -j "$JOBS"
+  # shellcheck disable=SC2086  # a list of target names
+  cmake --build "$BUILD/$tree" -j "$JOBS" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
 }
 
 CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVARARUVIDO_FUZZ=ON)
