@@ -59,6 +59,11 @@ add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console_win.
 target_link_libraries(zelkstat PRIVATE zelkstat_core vararuvido_win shell32)
 target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 
+# The sample-log writer as a Windows program too: a log to try the viewer on.
+add_executable(make_sample_log tools/make_sample_log.cpp)
+target_link_libraries(make_sample_log PRIVATE sample_log)
+target_link_options(make_sample_log PRIVATE ${VARARUVIDO_STATIC_LINK})
+
 if(BUILD_TESTING)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -179,6 +184,12 @@ if(BUILD_TESTING)
     # The viewer's window comes up on the display.
     set_tests_properties(${VARARUVIDO_TEST_PREFIX}.package.per-user PROPERTIES RESOURCE_LOCK display)
   endif()
+
+  # Two builds from two folders give the same bytes (of a small program here;
+  # tools/repro-check.sh compares the real exes and the packages).
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.reproducible.TwoFoldersOneExe
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/package/reproducible_test.sh ${CMAKE_TOOLCHAIN_FILE})
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.reproducible.TwoFoldersOneExe PROPERTIES TIMEOUT 300)
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)
