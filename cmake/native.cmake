@@ -37,6 +37,7 @@ if(BUILD_TESTING)
     tests/zelkstat/slow_test.cpp
     tests/zelkstat/map_test.cpp
     tests/zelkstat/compare_test.cpp
+    tests/zelkstat/scan_difference_test.cpp
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp

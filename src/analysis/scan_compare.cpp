@@ -20,11 +20,18 @@ constexpr int32_t ChunkRecords = MoveChunkRecords;
 
 class TComparer {
 public:
-    TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount)
-        : old_(oldRecords), new_(newRecords), oldCount_(oldCount), newCount_(newCount), tally_(StartCategoryTally()) {}
+    // Without ranges only the counts are kept: no range is built and no step found.
+    TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
+              bool ranges)
+        : old_(oldRecords),
+          new_(newRecords),
+          oldCount_(oldCount),
+          newCount_(newCount),
+          ranges_(ranges),
+          tally_(StartCategoryTally()) {}
 
     TComparison Run() {
-        ReserveRanges(result_.Worse, std::min(oldCount_, newCount_));
+        if (ranges_) ReserveRanges(result_.Worse, std::min(oldCount_, newCount_));
         while (i_ < oldCount_ && j_ < newCount_) {
             const int32_t n = std::min({ChunkRecords, oldCount_ - i_, newCount_ - j_});
             if (!CountMatchedChunk(n))
@@ -39,7 +46,7 @@ private:
     int Category(const TScanRecord& record) const { return TallyCategory(tally_, record.Time); }
 
     int TakeNew(int32_t index) {
-        newStep_.Add(new_[index].Lba);
+        if (ranges_) newStep_.Add(new_[index].Lba);
         return Category(new_[index]);
     }
 
@@ -56,7 +63,7 @@ private:
             const int32_t k = chunk_.Worse[w];
             AddWorse(matched_ + k, before[k], after[k]);
         }
-        newStep_.AddBlock(after, n);
+        if (ranges_) newStep_.AddBlock(after, n);
         matched_ += n;
         i_ += n;
         j_ += n;
@@ -90,6 +97,7 @@ private:
     // The matched block of index match moved to a slower category.
     void AddWorse(int64_t match, const TScanRecord& before, const TScanRecord& after) {
         ++result_.WorseBlocks;
+        if (!ranges_) return;
         if (lastWorseMatch_ == match - 1) {
             TWorseRange& range = result_.Worse.back();
             range.LastLba = after.Lba;
@@ -112,6 +120,7 @@ private:
                 result_.OldCounts[was] += blocks;
                 result_.NewCounts[is] += blocks;
             }
+        if (!ranges_) return std::move(result_);
         const TLbaStep step = newStep_.Finish(new_, newCount_);
         for (TWorseRange& range : result_.Worse) range.EndLba = EndLbaOf(range.LastLba, step);
         return std::move(result_);
@@ -119,6 +128,7 @@ private:
 
     const TScanRecord *old_, *new_;
     int32_t oldCount_, newCount_;
+    const bool ranges_;
     int32_t i_ = 0, j_ = 0;
     int64_t matched_ = 0, lastWorseMatch_ = -2;
     const TCategoryTally tally_;
@@ -132,5 +142,16 @@ private:
 
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
                          int32_t newCount) {
-    return TComparer(oldRecords, oldCount, newRecords, newCount).Run();
+    return TComparer(oldRecords, oldCount, newRecords, newCount, true).Run();
+}
+
+TMoveCounts CountScanMoves(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
+                           int32_t newCount) {
+    const TComparison comparison = TComparer(oldRecords, oldCount, newRecords, newCount, false).Run();
+    TMoveCounts counts;
+    counts.Both = comparison.Both;
+    counts.OnlyOld = comparison.OnlyOld;
+    counts.OnlyNew = comparison.OnlyNew;
+    std::copy(&comparison.Moves[0][0], &comparison.Moves[0][0] + MoveCells, &counts.Moves[0][0]);
+    return counts;
 }
