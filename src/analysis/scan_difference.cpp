@@ -97,17 +97,20 @@ TLbaStep StepOfPiece(const TScanRecord* records, int32_t count) {
     return finder.Finish(records, count);
 }
 
-// Whether records[begin, end) rise, the one before begin included.
+// Whether records[begin, end) rise, the one before begin included. Without
+// a branch a record: a log that rises is read to its end anyway.
 bool PieceRises(const TScanRecord* records, int32_t begin, int32_t end) {
-    const int32_t from = begin > 0 ? begin - 1 : begin;
-    return FirstRecordOutOfOrder(records + from, end - from) < 0;
+    bool rises = true;
+    for (int32_t i = begin > 0 ? begin : 1; i < end; ++i) rises &= records[i].Lba > records[i - 1].Lba;
+    return rises;
 }
 
-// The worst change of [begin, end), which lies in one strip group; stops at the worst there is.
-uint8_t WorstChange(TChangeCursor& cursor, int32_t begin, int32_t end) {
-    cursor.SkipTo(begin);
-    TChange worst = TChange::Faster;
-    while (cursor.Index() < end && worst != TChange::MuchSlower) worst = std::max(worst, cursor.Next());
+// The worst change among the new blocks that a comparison of a piece counted.
+uint8_t WorstChange(const TMoveCounts& moves) {
+    TChange worst = moves.OnlyNew > 0 ? TChange::OnlyInOne : TChange::Faster;
+    for (int was = 0; was < CategoryCount; ++was)
+        for (int is = 0; is < CategoryCount; ++is)
+            if (moves.Moves[was][is] > 0) worst = std::max(worst, ChangeOfMove(was, is));
     return uint8_t(worst);
 }
 
@@ -115,6 +118,14 @@ void RaiseTo(std::atomic<uint8_t>& column, uint8_t change) {
     uint8_t shown = column.load(std::memory_order_relaxed);
     while (shown < change && !column.compare_exchange_weak(shown, change, std::memory_order_relaxed)) {
     }
+}
+
+void AddMoves(TMoveCounts& total, const TMoveCounts& moves) {
+    total.Both += moves.Both;
+    total.OnlyOld += moves.OnlyOld;
+    total.OnlyNew += moves.OnlyNew;
+    for (int was = 0; was < CategoryCount; ++was)
+        for (int is = 0; is < CategoryCount; ++is) total.Moves[was][is] += moves.Moves[was][is];
 }
 
 // The merged results of the pieces; the strip's columns are raised in place.
@@ -127,11 +138,7 @@ struct TPassTotals {
     void Add(const TMoveCounts& moves, const TLbaStep& oldStep, int32_t oldRecords, const TLbaStep& newStep,
              int32_t newRecords, bool oldRises, bool newRises) {
         std::lock_guard<std::mutex> guard(Lock);
-        Moves.Both += moves.Both;
-        Moves.OnlyOld += moves.OnlyOld;
-        Moves.OnlyNew += moves.OnlyNew;
-        for (int was = 0; was < CategoryCount; ++was)
-            for (int is = 0; is < CategoryCount; ++is) Moves.Moves[was][is] += moves.Moves[was][is];
+        AddMoves(Moves, moves);
         OldSteps.Add(oldStep, oldRecords);
         NewSteps.Add(newStep, newRecords);
         OldRises = OldRises && oldRises;
@@ -139,26 +146,35 @@ struct TPassTotals {
     }
 };
 
-// One piece: new records [begin, end) and the old ones with LBAs from the
-// first of them up to the first of the next piece (all before and after
-// for the first and the last piece), so that the pieces add up exactly.
+// The old records that go with the new ones [begin, end): LBAs from the
+// first of them up to the first of the next (all before and after at the
+// ends of the log), so that pieces cut anywhere add up exactly.
+int32_t OldPieceEdge(const TScanPair& pair, int32_t newIndex) {
+    if (newIndex == 0) return 0;
+    return newIndex == pair.NewCount ? pair.OldCount : FirstOldAtOrAbove(pair, 0, pair.New[newIndex].Lba);
+}
+
+// One chunk of the new log, compared in parts that lie in one strip group
+// each, so that each part's matrix gives its group's worst change.
 void CountPiece(const TScanPair& pair, int32_t begin, int32_t end, int32_t group, std::atomic<uint8_t>* strip,
                 TPassTotals& totals) {
-    const int32_t low = begin == 0 ? 0 : FirstOldAtOrAbove(pair, 0, pair.New[begin].Lba);
-    const int32_t high = end == pair.NewCount ? pair.OldCount : FirstOldAtOrAbove(pair, 0, pair.New[end].Lba);
+    const int32_t low = OldPieceEdge(pair, begin), high = OldPieceEdge(pair, end);
     // Pieces out of order are a sign of an old log that does not rise.
     const bool oldRises = low <= high && PieceRises(pair.Old, low, high);
     const bool newRises = PieceRises(pair.New, begin, end);
-    const int32_t oldRecords = oldRises ? high - low : 0;
-    const TMoveCounts moves = CountScanMoves(pair.Old + low, oldRecords, pair.New + begin, end - begin);
-    TChangeCursor cursor(pair, begin);
+    TMoveCounts moves;
     if (oldRises && newRises)
-        for (int32_t from = begin; from < end;) {
+        for (int32_t from = begin, oldFrom = low; from < end;) {
             const int32_t column = from / group;
             const int32_t to = std::min(end, (column + 1) * group);
-            RaiseTo(strip[column], WorstChange(cursor, from, to));
+            const int32_t oldTo = to == end ? high : OldPieceEdge(pair, to);
+            const TMoveCounts part = CountScanMoves(pair.Old + oldFrom, oldTo - oldFrom, pair.New + from, to - from);
+            RaiseTo(strip[column], WorstChange(part));
+            AddMoves(moves, part);
             from = to;
+            oldFrom = oldTo;
         }
+    const int32_t oldRecords = oldRises ? high - low : 0;
     totals.Add(moves, StepOfPiece(pair.Old + low, oldRecords), oldRecords,
                StepOfPiece(pair.New + begin, end - begin), end - begin, oldRises, newRises);
 }
