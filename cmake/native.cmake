@@ -47,6 +47,7 @@ if(BUILD_TESTING)
     tests/zelkstat/slow_test.cpp
     tests/zelkstat/map_test.cpp
     tests/zelkstat/compare_test.cpp
+    tests/zelkstat/scan_difference_test.cpp
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
     tests/zelkstat/parallel_pass_test.cpp
@@ -75,4 +76,6 @@ if(VARARUVIDO_BENCH)
   target_link_libraries(zelkstat_bench PRIVATE zelkstat_core sample_log benchmark::benchmark)
   add_executable(map_sum tools/bench/map_sum.cpp)
   target_link_libraries(map_sum PRIVATE vararuvido_core)
+  add_executable(difference_bench tools/bench/difference_bench.cpp)
+  target_link_libraries(difference_bench PRIVATE log_analysis sample_log benchmark::benchmark)
 endif()
