@@ -122,7 +122,7 @@ TEST_F(ScanDifference, CountsEqualTheComparisonsAndTheDefinitionOnAnyCutOfThePie
     for (const TCase& c : Cases()) {
         const TScanPair pair = PairOf(c.Old, c.New);
         const TChangeCounts expected = CountsByDefinition(c.Old, c.New);
-        EXPECT_EQ(ChangeCountsOf(CompareScans(pair.Old, pair.OldCount, pair.New, pair.NewCount)), expected) << c.Name;
+        EXPECT_EQ(ChangeCountsOf(CompareScans(pair.Old, pair.OldCount, pair.New, pair.NewCount, 3)), expected) << c.Name;
         for (int threads : {1, 3, 7})
             for (int32_t chunk : {1, 7, 512, 1 << 15}) {
                 const TDifference difference = Difference(pair, threads, chunk);
