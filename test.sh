@@ -10,6 +10,8 @@ BUILD=$ROOT/build
 
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD"
+# The installer and the archive, once; the package tests check these.
+"$ROOT/tools/package.sh" "$BUILD" "$BUILD/dist" >/dev/null
 
 . "$ROOT/tools/wine-session.sh"
 trap wine_session_stop EXIT

@@ -11,9 +11,9 @@ if(BUILD_TESTING)
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   include(GoogleTest)
   # The ThreadSanitizer tree runs only the tests of the parallel passes:
-  # the chunk runner here, zelkstat's commands below.
+  # the chunk runner and the open pass here, zelkstat's commands below.
   if(VARARUVIDO_TSAN)
-    add_executable(native_tests tests/native/parallel_chunks_test.cpp)
+    add_executable(native_tests tests/native/parallel_chunks_test.cpp tests/native/open_pass_test.cpp)
   else()
     add_executable(native_tests
       tests/native/categories_test.cpp
@@ -28,7 +28,11 @@ if(BUILD_TESTING)
       tests/native/view_layout_test.cpp
       tests/native/strip_columns_test.cpp
       tests/native/palette_tint_test.cpp
-      tests/native/parallel_chunks_test.cpp)
+      tests/native/parallel_chunks_test.cpp
+      tests/native/open_pass_test.cpp
+      tests/native/lba_input_test.cpp
+      tests/native/recent_list_test.cpp
+      tests/native/save_names_test.cpp)
   endif()
   target_link_libraries(native_tests PRIVATE vararuvido_core sample_log GTest::gtest_main)
   gtest_discover_tests(native_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}." PROPERTIES TIMEOUT 60)
@@ -43,9 +47,11 @@ if(BUILD_TESTING)
     tests/zelkstat/slow_test.cpp
     tests/zelkstat/map_test.cpp
     tests/zelkstat/compare_test.cpp
+    tests/zelkstat/scan_difference_test.cpp
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
     tests/zelkstat/parallel_pass_test.cpp
+    tests/zelkstat/log_exports_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     src/zelkstat/console_posix.cpp
     src/zelkstat/log_file_posix.cpp
@@ -70,4 +76,6 @@ if(VARARUVIDO_BENCH)
   target_link_libraries(zelkstat_bench PRIVATE zelkstat_core sample_log benchmark::benchmark)
   add_executable(map_sum tools/bench/map_sum.cpp)
   target_link_libraries(map_sum PRIVATE vararuvido_core)
+  add_executable(difference_bench tools/bench/difference_bench.cpp)
+  target_link_libraries(difference_bench PRIVATE log_analysis sample_log benchmark::benchmark)
 endif()

@@ -2,9 +2,20 @@
 enable_language(RC)
 
 add_library(vararuvido_win STATIC
+  src/app/atomic_file.cpp
+  src/app/background_job.cpp
+  src/app/block_clipboard.cpp
+  src/app/file_drop.cpp
+  src/app/goto_lba_dialog.cpp
   src/app/main_window.cpp
   src/app/message_loop.cpp
+  src/app/log_page_fault.cpp
+  src/app/background_pass.cpp
+  src/app/recent_logs.cpp
+  src/app/save_commands.cpp
+  src/app/slow_blocks_dialog.cpp
   src/app/zoom_search.cpp
+  src/base/code_page_text.cpp
   src/base/deferred_exception.cpp
   src/base/shared_resources.cpp
   src/controls/block_map_view.cpp
@@ -22,19 +33,28 @@ add_library(vararuvido_win STATIC
   src/settings/reg.cpp
   src/settings/vararuvido_config.cpp
   src/settings/vararuvido_setup.cpp)
-target_link_libraries(vararuvido_win PUBLIC vararuvido_core log_analysis comctl32 comdlg32 gdi32 user32 advapi32)
+target_link_libraries(vararuvido_win PUBLIC vararuvido_core log_analysis comctl32 comdlg32 gdi32 user32 advapi32 shell32)
 
 # The resources as an object library, so that the test programs carry them too.
 add_library(vararuvido_res OBJECT src/res/vararuvido.rc)
 # The files the script pulls in, which CMake's scan of the script does not see.
 set(VARARUVIDO_RES_FILES resource_ids.h vararuvido.manifest mainicon.ico view.cur hand.cur drive.bmp copyleft.ico
-  antilicense.rtf)
+  antilicense.rtf version_info.rc)
 list(TRANSFORM VARARUVIDO_RES_FILES PREPEND "${CMAKE_SOURCE_DIR}/src/res/")
-set_source_files_properties(src/res/vararuvido.rc PROPERTIES OBJECT_DEPENDS "${VARARUVIDO_RES_FILES}")
-target_include_directories(vararuvido_res PRIVATE src/res)
+set(PROGRAM_VERSION_HEADER "${CMAKE_SOURCE_DIR}/src/base/program_version.h")
+set_source_files_properties(src/res/vararuvido.rc PROPERTIES
+  OBJECT_DEPENDS "${VARARUVIDO_RES_FILES};${PROGRAM_VERSION_HEADER}")
+target_include_directories(vararuvido_res PRIVATE src/res src/base)
+
+# zelkstat.exe's manifest and version block.
+add_library(zelkstat_res OBJECT src/res/zelkstat.rc)
+set_source_files_properties(src/res/zelkstat.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/src/res/zelkstat.manifest;${CMAKE_SOURCE_DIR}/src/res/version_info.rc;${PROGRAM_VERSION_HEADER}")
+target_include_directories(zelkstat_res PRIVATE src/res src/base)
 
 # Self-contained: the runtime is linked in, only system DLLs are imported.
-set(VARARUVIDO_STATIC_LINK -static -static-libgcc -static-libstdc++)
+# No link time in the image, so that two builds of one commit are the same bytes.
+set(VARARUVIDO_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # Up to about 1.9 GB of views instead of 0.6 GB; 64-bit images have it anyway.
   list(APPEND VARARUVIDO_STATIC_LINK -Wl,--large-address-aware)
@@ -46,9 +66,14 @@ target_link_options(vararuvido PRIVATE ${VARARUVIDO_STATIC_LINK})
 
 # zelkstat.exe: a console program, self-contained like the viewer.
 add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console_win.cpp
-  src/zelkstat/log_file_win.cpp src/zelkstat/viewer_settings_win.cpp)
+  src/zelkstat/log_file_win.cpp src/zelkstat/viewer_settings_win.cpp $<TARGET_OBJECTS:zelkstat_res>)
 target_link_libraries(zelkstat PRIVATE zelkstat_core vararuvido_win shell32)
 target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+# The sample-log writer as a Windows program too: a log to try the viewer on.
+add_executable(make_sample_log tools/make_sample_log.cpp)
+target_link_libraries(make_sample_log PRIVATE sample_log)
+target_link_options(make_sample_log PRIVATE ${VARARUVIDO_STATIC_LINK})
 
 if(BUILD_TESTING)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -155,6 +180,27 @@ if(BUILD_TESTING)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/wine_test.sh $<TARGET_FILE:zelkstat>
       ${ZELKSTAT_NATIVE_TREE}/zelkstat ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
+
+  # The installer and the archive (tools/package.sh, which test.sh runs before
+  # the tests), once, from the 64-bit tree: each case in a Wine prefix of its own.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(PACKAGE_DIST ${CMAKE_BINARY_DIR}/../dist CACHE PATH "The folder of the release files the package tests check")
+    set(PACKAGE_STAGE ${CMAKE_BINARY_DIR}/../package-stage CACHE PATH "The builds tools/package.sh packed")
+    foreach(case per-user all-users 32-bit archive)
+      set(name ${VARARUVIDO_TEST_PREFIX}.package.${case})
+      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh ${case}
+        ${PACKAGE_DIST} ${PACKAGE_STAGE} $<TARGET_FILE:vdriver> ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    endforeach()
+    # The viewer's window comes up on the display.
+    set_tests_properties(${VARARUVIDO_TEST_PREFIX}.package.per-user PROPERTIES RESOURCE_LOCK display)
+  endif()
+
+  # Two builds from two folders give the same bytes (of a small program here;
+  # tools/repro-check.sh compares the real exes and the packages).
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.reproducible.TwoFoldersOneExe
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/package/reproducible_test.sh ${CMAKE_TOOLCHAIN_FILE})
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.reproducible.TwoFoldersOneExe PROPERTIES TIMEOUT 300)
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)

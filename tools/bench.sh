@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks (not tests): the category recount, the overview strip's pass
 # and the block search without a match against a plain pass over the records,
-# natively; opening a 1 GiB log with the real program code, a full repaint of
+# natively, and the difference of two scans against a plain pass over both; opening a 1 GiB log with the real program code, a full repaint of
 # the block map, and the real program's start to its visible main window and
 # its repaints while it runs, under Wine, in the 32-bit and the 64-bit build.
 set -euo pipefail
@@ -13,6 +13,7 @@ BUILD=$ROOT/build
 
 "$BUILD/bench/vararuvido_bench"
 "$BUILD/bench/zelkstat_bench"
+"$BUILD/bench/difference_bench"
 
 # zelkstat summary of the largest log: 4 GiB - 12 bytes, sparse (a 4-byte
 # header, 2^28 - 1 records of zeros). Its time, and the peak of its anonymous

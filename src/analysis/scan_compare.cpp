@@ -21,11 +21,18 @@ constexpr int32_t ChunkRecords = MoveChunkRecords;
 
 class TComparer {
 public:
-    TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount)
-        : old_(oldRecords), new_(newRecords), oldCount_(oldCount), newCount_(newCount), tally_(StartCategoryTally()) {}
+    // Without ranges only the counts: no worse ranges are built.
+    TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
+              bool ranges = true)
+        : old_(oldRecords),
+          new_(newRecords),
+          oldCount_(oldCount),
+          newCount_(newCount),
+          ranges_(ranges),
+          tally_(StartCategoryTally()) {}
 
     TComparison Run() {
-        ReserveRanges(result_.Worse, std::min(oldCount_, newCount_));
+        if (ranges_) ReserveRanges(result_.Worse, std::min(oldCount_, newCount_));
         while (i_ < oldCount_ && j_ < newCount_) {
             const int32_t n = std::min({ChunkRecords, oldCount_ - i_, newCount_ - j_});
             if (!CountMatchedChunk(n))
@@ -87,6 +94,7 @@ private:
     // The matched block of index match moved to a slower category.
     void AddWorse(int64_t match, const TScanRecord& before, const TScanRecord& after) {
         ++result_.WorseBlocks;
+        if (!ranges_) return;
         if (lastWorseMatch_ == match - 1) {
             TWorseRange& range = result_.Worse.back();
             range.LastLba = after.Lba;
@@ -124,6 +132,7 @@ private:
 
     const TScanRecord *old_, *new_;
     int32_t oldCount_, newCount_;
+    const bool ranges_;
     int32_t i_ = 0, j_ = 0;
     int64_t matched_ = 0, firstWorseMatch_ = -1, lastWorseMatch_ = -2;
     const TCategoryTally tally_;
@@ -229,4 +238,15 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
     const TLbaStep step = newStep.Finish(newRecords, newCount);
     for (TWorseRange& range : total.Worse) range.EndLba = EndLbaOf(range.LastLba, step);
     return total;
+}
+
+TMoveCounts CountScanMoves(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
+                           int32_t newCount) {
+    const TComparison comparison = TComparer(oldRecords, oldCount, newRecords, newCount, false).Run();
+    TMoveCounts counts;
+    counts.Both = comparison.Both;
+    counts.OnlyOld = comparison.OnlyOld;
+    counts.OnlyNew = comparison.OnlyNew;
+    std::copy(&comparison.Moves[0][0], &comparison.Moves[0][0] + MoveCells, &counts.Moves[0][0]);
+    return counts;
 }

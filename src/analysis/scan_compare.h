@@ -29,3 +29,13 @@ struct TComparison {
 // threads, the same for any count.
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
                          int32_t newCount, int threads);
+
+// Of a comparison only the matrix and the only-in counts: no ranges and no
+// step, for a caller that cuts both logs into pieces at the same LBAs and
+// adds the pieces' counts up (they add up to CompareScans' over the whole).
+struct TMoveCounts {
+    int64_t Both = 0, OnlyOld = 0, OnlyNew = 0;
+    int64_t Moves[CategoryCount][CategoryCount] = {};  // as TComparison's
+};
+TMoveCounts CountScanMoves(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
+                           int32_t newCount);

@@ -1,12 +1,24 @@
 #include "main_window.h"
 
+#include <shellapi.h>
+
+#include <stdexcept>
 #include <string>
 
 #include "antilicense.h"
+#include "background_job.h"
+#include "background_pass.h"
+#include "block_clipboard.h"
 #include "category_resources.h"
-#include "main_window_text.h"
 #include "deferred_exception.h"
+#include "file_drop.h"
+#include "goto_lba_dialog.h"
+#include "lba_step.h"
+#include "main_window_text.h"
+#include "mapped_file.h"
+#include "recent_logs.h"
 #include "resource_ids.h"
+#include "save_commands.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "shared_resources.h"
@@ -23,6 +35,7 @@ struct TBlockFields {
     HWND Lba;
     HWND Time;
     HWND Color;  // a colour box
+    int32_t Index = -1;  // the block shown, or -1
 };
 
 // The main window's controls, taken at initialisation; the dialog owns them.
@@ -56,6 +69,13 @@ std::string UserDecimalSeparator() {
 
 void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
 
+void UpdateCounts() {
+    for (int i = 0; i < CategoryCount; ++i) {
+        SetNumber(CategoryRows[i].Count, CategoryCounts[i]);
+        SetWindowTextA(CategoryRows[i].Share, ShareText(CategoryCounts[i], RecordCount).c_str());
+    }
+}
+
 void UpdateStatsPanel() {
     // The sixth item, "&6: больше", never changes.
     for (int n = 1; n < CategoryCount; ++n) {
@@ -64,20 +84,57 @@ void UpdateStatsPanel() {
                     SearchItemText(n, CategoryLabels[n - 1]).c_str());
     }
     for (int i = 0; i < CategoryCount; ++i) {
-        const TCategoryRow& row = CategoryRows[i];
-        SetWindowTextW(row.Label, CategoryLabels[i].c_str());
-        SetBoxColor(row.Color, CategoryColors[i]);
-        SetNumber(row.Count, CategoryCounts[i]);
-        SetWindowTextA(row.Share, ShareText(CategoryCounts[i], RecordCount).c_str());
+        SetWindowTextW(CategoryRows[i].Label, CategoryLabels[i].c_str());
+        SetBoxColor(CategoryRows[i].Color, CategoryColors[i]);
     }
+    UpdateCounts();
     SetNumber(TotalField, RecordCount);
 }
 
+// The counts and the strip come from a pass in the background; until its
+// first progress the counts are 0 and the strip is empty.
+void StartCounting() {
+    CategoryCounts = {};
+    RECT strip = {};
+    GetClientRect(ScaleView, &strip);
+    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
+    StartLogPass(MainWindow, strip.right);
+    SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
+}
+
+// The pass's state so far: the counts of its done chunks, the strip's final
+// columns, the percent in the caption; at the end, the plain caption.
+void ShowPassState(TOpenPass& pass, bool done) {
+    CategoryCounts = pass.Counts();
+    UpdateCounts();
+    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
+    if (done) UpdateCaption();
+    else SetWindowTextA(MainWindow, CountingCaption(LogFileName, pass.RecordsDone(), RecordCount).c_str());
+}
+
+void OnPassProgress(WPARAM generation) {
+    TOpenPass* pass = PassOf(generation);
+    if (!pass) return;  // of a pass stopped since
+    ShowPassState(*pass, false);
+    PassProgressShown();
+}
+
+// A failed read ends the program with its message (through the message
+// loop's owner): nothing the window shows would still be true.
+void OnPassDone(WPARAM generation) {
+    TOpenPass* pass = PassOf(generation);
+    if (!pass) return;
+    FinishLogPass();
+    ShowPassState(*pass, true);
+}
+
 // A group of block fields shows record index, or nothing (and black) for -1.
-void ShowBlockInfo(const TBlockFields& fields, int32_t index) {
+void ShowBlockInfo(TBlockFields& fields, int32_t index) {
+    fields.Index = index;
     std::string lba, time;
     COLORREF color = 0;
     if (index >= 0) {
+        CheckOpenLogWhole();
         const TScanRecord& record = LogRecords[index];
         lba = std::to_string(record.Lba);
         time = MillisecondsText(record.Time, UserDecimalSeparator());
@@ -114,10 +171,13 @@ BOOL OnInitDialog(HWND window) {
     UpdateCaption();
     if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
-    SendMessageA(GetDlgItem(window, IDC_SCALE_VIEW), SCALEVIEW_REDRAW, 0, 0);
     TakeControls(window);
+    LoadRecentLogs(GetSubMenu(MenuBar, 0));
+    NoteRecentLog(LogFileName);
+    DragAcceptFiles(window, TRUE);
     SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
     TakeCategoryRows(window);
+    StartCounting();
     UpdateStatsPanel();
     return TRUE;  // the dialog manager focuses the first tab stop, the block map
 }
@@ -126,36 +186,71 @@ BOOL OnInitDialog(HWND window) {
 void ShowNewLog() {
     TopRow = 0;
     SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
+    StartCounting();
     UpdateStatsPanel();
     SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
-    UpdateCaption();
     // The block fields described blocks of the previous log.
     ShowTopLba(0);
     ShowBlockInfo(HoverFields, -1);
     ShowBlockInfo(SelectedFields, -1);
 }
 
-void OpenLogCommand() {
-    if (!GetOpenFileNameA(&OpenLogDialog)) return;
+// Opens the log at path in place of the open one, which stays open and
+// shown when path cannot be read. False after the message.
+bool OpenLog(const std::string& path) {
     try {
-        ReplaceScanLog(FileNameBuffer);
+        // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
+        if (BackgroundJobRunning()) throw std::runtime_error("Лог нельзя сменить, пока идёт сохранение.");
+        ReplaceScanLog(path, StopLogPass);  // the old log's pass ends before its mapping
         ShowNewLog();
+        NoteRecentLog(LogFileName);
+        return true;
     } catch (const std::exception& error) {
         // The previous log is still open and shown: nothing was replaced.
         MessageBoxA(MainWindow, error.what(), "Ошибка", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+        return false;
     }
+}
+
+void OpenLogCommand() {
+    if (GetOpenFileNameA(&OpenLogDialog)) OpenLog(FileNameBuffer);
+}
+
+// A recent log that no longer opens leaves the list.
+void OpenRecentCommand(int command) {
+    const std::string path = RecentLogPath(command);
+    if (!path.empty() && !OpenLog(path)) ForgetRecentLog(path);
+}
+
+void OnDropFiles(HDROP drop) {
+    const std::string path = TakeFirstDroppedFile(drop);
+    if (!path.empty()) OpenLog(path);
+}
+
+// The selected block, else the one under the pointer, else -1.
+int32_t CopiedBlock() { return SelectedFields.Index >= 0 ? SelectedFields.Index : HoverFields.Index; }
+
+// The map shows the block in its visible rows, and the block becomes the selected one.
+void GotoLbaCommand() {
+    const TLbaStep step = FindLbaStep(LogRecords, RecordCount);
+    const int32_t index = AskBlockByLba(MainWindow, LogRecords, RecordCount, step.Known ? step.Step : 1);
+    if (index < 0) return;
+    const int32_t row = index / BlocksPerRow;
+    if (row < TopRow || row >= TopRow + VisibleRows) {
+        SendMessageA(BlockView, VIEW_SCROLLTOROW, 0, row);
+        ShowTopLba(TopRow * BlocksPerRow);
+    }
+    ShowBlockInfo(SelectedFields, index);
 }
 
 void SettingsCommand() {
     if (!ShowSetupDialog(MainWindow)) return;
     RebuildCategoryResources();
-    UpdateStatistics();
+    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+    StartCounting();  // anew, with the new bounds
     UpdateStatsPanel();
     SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
     SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
 }
 
 // Menu items, accelerators and the legend's colour boxes share these numbers.
@@ -163,6 +258,9 @@ void OnCommand(int command) {
     switch (command) {
         case CMD_EXIT: DestroyWindow(MainWindow); break;
         case CMD_OPEN: OpenLogCommand(); break;
+        case CMD_SAVE_REPORT: SaveReportCommand(MainWindow); break;
+        case CMD_SAVE_PICTURE: SavePictureCommand(MainWindow); break;
+        case CMD_SAVE_SLOW: SaveSlowBlocksCommand(MainWindow); break;
         case CMD_ZOOM_IN: ZoomBy(BlockView, +1); break;
         case CMD_ZOOM_OUT: ZoomBy(BlockView, -1); break;
         case CMD_FIND_1:
@@ -171,9 +269,13 @@ void OnCommand(int command) {
         case CMD_FIND_4:
         case CMD_FIND_5:
         case CMD_FIND_6: FindNextBlock(BlockView, command - (CMD_FIND_1 - 1)); break;
+        case CMD_GOTO_LBA: GotoLbaCommand(); break;
+        case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, HeaderEdit, CopiedBlock()); break;
         case CMD_SETTINGS: SettingsCommand(); break;
         case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
         case CMD_TERMS: ShowTermsDialog(MainWindow); break;
+        default:
+            if (command >= CMD_RECENT_FIRST && command <= CMD_RECENT_LAST) OpenRecentCommand(command);
     }
 }
 
@@ -188,13 +290,17 @@ void OnNotify(const NMHDR& header) {
 }
 
 void OnDestroy() {
+    StopLogPass();
     SaveConfiguration();
     PostQuitMessage(0);
 }
 
 }  // namespace
 
-void ShowTopLba(int32_t index) { SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str()); }
+void ShowTopLba(int32_t index) {
+    CheckOpenLogWhole();
+    SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str());
+}
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
@@ -202,6 +308,9 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
             case WM_INITDIALOG: return OnInitDialog(window);
             case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
             case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
+            case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
+            case WM_PASS_DONE: OnPassDone(wParam); break;
+            case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
             case WM_DESTROY: OnDestroy(); break;
         }
     } catch (...) {

@@ -12,6 +12,11 @@ std::string FileNamePart(const std::string& path) {
 
 std::string MainWindowCaption(const std::string& logPath) { return FileNamePart(logPath) + " - " + ProgramTitle; }
 
+std::string CountingCaption(const std::string& logPath, int64_t done, int64_t total) {
+    const int64_t percent = total > 0 ? done * 100 / total : 0;
+    return FileNamePart(logPath) + " (подсчёт: " + std::to_string(percent) + "%) - " + ProgramTitle;
+}
+
 std::string ShareText(int32_t count, int32_t total) {
     if (total <= 0) return "0.0";  // no log: nothing to share
     const float share = float(double(count) / double(total) * 100.0);

@@ -8,6 +8,9 @@ std::string FileNamePart(const std::string& path);
 
 // "<file name> - <program title>".
 std::string MainWindowCaption(const std::string& logPath);
+// The caption while the log is being counted: done records of total as a
+// whole percent (rounded down, so 100 only at the end) before the title.
+std::string CountingCaption(const std::string& logPath, int64_t done, int64_t total);
 
 // A category's share of the log in per cent: count / total * 100 as a float,
 // one decimal rounded half away from zero, always "." ("0.0" … "100.0").

@@ -8,6 +8,8 @@
 #include <exception>
 
 #include "antilicense.h"
+#include "background_pass.h"
+#include "log_page_fault.h"
 #include "mapped_file.h"
 #include "message_loop.h"
 #include "program_info.h"
@@ -40,6 +42,8 @@ void RunViewer() {
     LogFile = new TMappedFile(LogFileName);
     TScopeExit closeLog(CloseLogFile);  // frees whichever log is open by then
     ParseScanLog();
+    InstallLogPageFaultHandler();
+    TScopeExit stopPass(StopLogPass);  // before the log's release, on every path
     RunMessageLoop();
 }
 

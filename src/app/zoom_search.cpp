@@ -3,6 +3,7 @@
 #include "block_search.h"
 #include "block_size.h"
 #include "main_window.h"
+#include "mapped_file.h"
 #include "scan_log.h"
 #include "vararuvido_config.h"
 #include "vararuvido_ctls.h"
@@ -17,6 +18,7 @@ void ZoomBy(HWND view, int32_t delta) {
 }
 
 void FindNextBlock(HWND view, int32_t category) {
+    CheckOpenLogWhole();
     const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, RecordCount);
     const int32_t found =
         FindRecordInRange(LogRecords, RecordCount, start, CategoryTimeRange(CategoryBounds, category));

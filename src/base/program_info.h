@@ -1,4 +1,7 @@
 #pragma once
 // The program's name and version, as the caption, the error box and the about box show them.
-constexpr const char* ProgramTitle = "Просмотр логов ZELK";
-constexpr const char* ProgramVersion = "v1.08";
+#include "program_version.h"
+
+constexpr const char* ProgramTitle = PROGRAM_TITLE;
+constexpr const char* ProgramVersion = PROGRAM_VERSION_SHORT;
+constexpr const char* ProgramCopyright = PROGRAM_COPYRIGHT;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "category_resources.h"
+#include "mapped_file.h"
 #include "picture_window.h"
 #include "scan_log.h"
 #include "vararuvido_config.h"
@@ -173,6 +174,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RenderMap(HWND view) {
+    CheckOpenLogWhole();
     const TPictureWindowData& record = *WindowRecord<TPictureWindowData>(view);
     const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);

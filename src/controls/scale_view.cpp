@@ -29,6 +29,14 @@ void OnRedraw(const TPictureWindowData& record) {
     record.Picture->Draw(record.WindowDC);
 }
 
+// Columns classified elsewhere (the background pass): the first count of them.
+void OnShowColumns(const TPictureWindowData& record, int32_t count, const uint8_t* columns) {
+    const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
+    FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
+    if (columns) PaintStripColumns(canvas, columns, count);
+    record.Picture->Draw(record.WindowDC);
+}
+
 void OnPaletteChanged(const TPictureWindowData& record) {
     record.Picture->SetColorTable(CategoryCount, CategoryPalette);
     record.Picture->Draw(record.WindowDC);
@@ -45,6 +53,7 @@ LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY: DestroyPictureWindowData(strip); return 0;
         case WM_PAINT: OnPaint(strip, *record); return 0;
         case SCALEVIEW_REDRAW: OnRedraw(*record); return 0;
+        case SCALEVIEW_SHOWCOLUMNS: OnShowColumns(*record, int32_t(wParam), reinterpret_cast<const uint8_t*>(lParam)); return 0;
         case SCALEVIEW_PALETTECHANGED: OnPaletteChanged(*record); return 0;
     }
     return DefWindowProcA(strip, message, wParam, lParam);

@@ -57,14 +57,10 @@ int64_t SlowestTimeWide(const TScanRecord* begin, const TScanRecord* end) { retu
 
 #endif
 
-namespace {
-
 int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end) {
     static const bool wide = WideTallyAvailable();
     return (wide ? SlowestTimeWide : SlowestTimePlain)(begin, end);
 }
-
-}  // namespace
 
 int32_t ClassifyGroups(const TScanRecord* records, int32_t recordCount, int32_t group, uint8_t* categories) {
     int32_t groups = 0;
@@ -84,6 +80,13 @@ int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, in
 void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount) {
     if (!canvas.Bits || canvas.Height <= 0) return;
     const int32_t columns = ClassifyStripColumns(records, recordCount, canvas.Width, canvas.Bits);
+    PaintStripColumns(canvas, canvas.Bits, columns);
+}
+
+void PaintStripColumns(const TIndexCanvas& canvas, const uint8_t* categories, int32_t columns) {
+    if (!canvas.Bits || canvas.Height <= 0) return;
+    columns = std::max(0, std::min(columns, canvas.Width));
+    if (categories != canvas.Bits) std::memcpy(canvas.Bits, categories, size_t(columns));
     for (int32_t y = 1; y < canvas.Height; ++y)
         std::memcpy(canvas.Bits + int64_t(y) * canvas.Stride, canvas.Bits, size_t(columns));
 }

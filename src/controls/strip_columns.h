@@ -26,7 +26,13 @@ int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, in
 // plainly and once with vector compares, used where WideTallyAvailable().
 int64_t SlowestTimePlain(const TScanRecord* begin, const TScanRecord* end);
 int64_t SlowestTimeWide(const TScanRecord* begin, const TScanRecord* end);
+// The one of the two this processor runs best.
+int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end);
 
 // Classifies the records into the canvas's top row and repeats it down the
 // full height; columns past the last group keep what they had.
 void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount);
+
+// The same for columns already classified: categories[0 .. columns) into the
+// top row (at most the canvas's width), repeated down the full height.
+void PaintStripColumns(const TIndexCanvas& canvas, const uint8_t* categories, int32_t columns);

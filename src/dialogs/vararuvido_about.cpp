@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* AuthorLine = "© 2026 Orvo";
 constexpr UINT ColorTableSize = 256;
 
 // The drive picture (bitmap 1) as a DIB section whose colour table is
@@ -40,7 +39,7 @@ HBITMAP SetPicture(HWND dialog, HBITMAP picture) {
 void FillAboutDialog(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_ABOUT_TITLE, ProgramTitle);
     SetDlgItemTextA(dialog, IDC_ABOUT_VERSION, ProgramVersion);
-    SetDlgItemTextA(dialog, IDC_ABOUT_AUTHOR, AuthorLine);
+    SetDlgItemTextA(dialog, IDC_ABOUT_AUTHOR, ProgramCopyright);
     // The static loaded the untinted picture from the template; it is ours to delete.
     if (HBITMAP untinted = SetPicture(dialog, TintBitmap())) DeleteObject(untinted);
 }

@@ -25,6 +25,8 @@ extern const char* const TooSmallFormat;
 extern const char* const MappingFailedFormat;
 extern const char* const ViewFailedFormat;
 extern const char* const CorruptLogFormat;
+// A read of the open log failed or found it shorter than when it was opened.
+extern const char* const ReadFailedFormat;
 
 // A message format with one "%s", applied to arg.
 std::string FormatMessageText(const char* format, const std::string& arg);

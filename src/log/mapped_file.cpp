@@ -50,3 +50,12 @@ void CloseLogFile() {
     LogRecords = nullptr;
     RecordCount = 0;
 }
+
+void CheckOpenLogWhole() {
+    if (!LogFile) return;
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(LogFile->FileHandle, &size)) RaiseError(ReadFailedFormat, LogFile->FileName, true);
+    if (size.QuadPart >= LONGLONG(LogFile->SizeLow)) return;
+    SetLastError(ERROR_HANDLE_EOF);
+    RaiseError(ReadFailedFormat, LogFile->FileName, true);
+}

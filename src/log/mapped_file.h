@@ -30,3 +30,10 @@ extern TMappedFile* LogFile;
 
 // Frees LogFile and forgets the records that pointed into its view.
 void CloseLogFile();
+
+// Before the window thread touches the open log's view: a file shrunk from
+// outside would fault at the first page past its new end, so its size is
+// asked first, and a shorter file raises ESysError (ReadFailedFormat, the
+// end-of-file reason) naming it. Nothing to check without a mapped file.
+void CheckOpenLogWhole();
+

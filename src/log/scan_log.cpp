@@ -38,8 +38,12 @@ bool LocateLogParts(const uint8_t* data, uint32_t size, TLogLayout& layout) {
 }
 
 void PublishLog(const uint8_t* data, const TLogLayout& layout, std::string headerText) {
+    PublishLogRecords(data, layout, std::move(headerText));
+    UpdateStatistics();
+}
+
+void PublishLogRecords(const uint8_t* data, const TLogLayout& layout, std::string headerText) {
     LogHeaderText = std::move(headerText);
     LogRecords = reinterpret_cast<const TScanRecord*>(data + layout.RecordsOffset);
     RecordCount = layout.RecordCount;
-    UpdateStatistics();
 }

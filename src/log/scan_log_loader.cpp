@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "categories.h"
 #include "mapped_file.h"
 #include "sys_error.h"
 
@@ -21,15 +22,17 @@ TCheckedLog CheckScanLog(const TMappedFile& file) {
 }
 
 void PublishScanLog(const TMappedFile& file, TCheckedLog log) {
-    PublishLog(file.Data, log.Layout, std::move(log.HeaderText));
+    PublishLogRecords(file.Data, log.Layout, std::move(log.HeaderText));
+    CategoryCounts = {};
 }
 
 void ParseScanLog() { PublishScanLog(*LogFile, CheckScanLog(*LogFile)); }
 
-void ReplaceScanLog(const std::string& path) {
+void ReplaceScanLog(const std::string& path, void (*beforeRelease)()) {
     // Everything that can fail happens before the open log is touched.
     auto file = std::make_unique<TMappedFile>(path);
     TCheckedLog log = CheckScanLog(*file);
+    if (beforeRelease) beforeRelease();
     LogFileName = file->FileName;
     delete LogFile;
     LogFile = file.release();

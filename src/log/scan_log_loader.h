@@ -16,8 +16,9 @@ struct TCheckedLog {
 // that is not a valid log raises the corrupt-log Exception naming file.
 TCheckedLog CheckScanLog(const TMappedFile& file);
 
-// Publishes LogHeaderText, LogRecords and RecordCount of a checked log and
-// recounts the categories; file must stay mapped while it is the open log.
+// Publishes LogHeaderText, LogRecords and RecordCount of a checked log, the
+// category counts zero until a pass counts them; file must stay mapped
+// while it is the open log.
 void PublishScanLog(const TMappedFile& file, TCheckedLog log);
 
 // Checks and publishes LogFile, naming LogFileName in the error. On failure
@@ -27,4 +28,6 @@ void ParseScanLog();
 // Maps and checks the file at path; only when it is a valid log does it
 // become LogFile (the previous one is freed) and get published, with
 // LogFileName naming it. On any error the open log stays as it was.
-void ReplaceScanLog(const std::string& path);
+// beforeRelease runs just before the previous log is freed: whatever still
+// reads it stops there.
+void ReplaceScanLog(const std::string& path, void (*beforeRelease)() = nullptr);

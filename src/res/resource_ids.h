@@ -6,6 +6,9 @@
 #define IDD_MAIN 1
 #define IDD_ABOUT 2
 #define IDD_SETUP 3
+#define IDD_GOTO_LBA 4
+#define IDD_SLOW_BLOCKS 5
+#define IDD_PROGRESS 6
 #define IDM_MAIN 1
 #define IDA_MAIN 1
 #define IDC_VIEW_CURSOR 1
@@ -61,6 +64,11 @@
 /* Commands: menu items, accelerators and the legend's colour boxes */
 #define CMD_EXIT 2
 #define CMD_OPEN 5000
+#define CMD_SAVE_REPORT 5001
+#define CMD_SAVE_PICTURE 5002
+#define CMD_SAVE_SLOW 5003
+#define CMD_RECENT_FIRST 5010
+#define CMD_RECENT_LAST 5017
 #define CMD_ZOOM_IN 5100
 #define CMD_ZOOM_OUT 5101
 #define CMD_FIND_1 5150
@@ -69,9 +77,22 @@
 #define CMD_FIND_4 5153
 #define CMD_FIND_5 5154
 #define CMD_FIND_6 5155
+#define CMD_GOTO_LBA 5160
+#define CMD_COPY_BLOCK 5161
 #define CMD_SETTINGS 5199
 #define CMD_ABOUT 5200
 #define CMD_TERMS 5201
+
+/* Go to LBA, the slow-block list's options and the progress of long work */
+#define IDC_GOTO_LBA_EDIT 1001
+#define IDC_SLOW_OVER 1001
+#define IDC_SLOW_TEXT 1002
+#define IDC_SLOW_CSV 1003
+#define IDC_SLOW_BADBLOCKS 1004
+#define IDC_SLOW_FS_BLOCK 1005
+#define IDC_SLOW_SECTOR 1006
+#define IDC_PROGRESS_TEXT 1001
+#define IDC_PROGRESS_BAR 1002
 
 /* About dialog: its picture and the texts set when it opens */
 #define IDB_DRIVE 1
@@ -97,8 +118,13 @@
 #define VIEW_PALETTECHANGED 1027
 #define SCALEVIEW_REDRAW 1025
 #define SCALEVIEW_PALETTECHANGED 1026
+#define SCALEVIEW_SHOWCOLUMNS 1027
 #define COLORBOX_SETCOLOR 1025
 #define COLORBOX_GETCOLOR 1026
+
+/* Posted to the main window by the background pass (WM_APP + n) */
+#define WM_PASS_PROGRESS 0x8001
+#define WM_PASS_DONE 0x8002
 
 /* Notification codes of the block map view (WM_NOTIFY) */
 #define VIEWN_TOPROWCHANGED 666

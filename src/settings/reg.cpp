@@ -77,3 +77,20 @@ bool WriteInt64(HKEY key, const char* name, int64_t value) {
 bool WriteBool(HKEY key, const char* name, bool value) {
     return WriteInteger(key, name, value ? int32_t(0xFFFFFFFF) : 0);
 }
+
+bool QueryString(HKEY key, const char* name, std::string& value) {
+    std::string data(32768, '\0');
+    DWORD type = 0, length = DWORD(data.size());
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &length) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    // The stored terminator, if any, is no part of the text.
+    data.resize(length);
+    while (!data.empty() && data.back() == '\0') data.pop_back();
+    value = data;
+    return true;
+}
+
+bool WriteString(HKEY key, const char* name, const std::string& value) {
+    return SetValue(key, name, REG_SZ, value.c_str(), DWORD(value.size() + 1));
+}

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 // Creates or opens root\subKey for query, set and create-subkey; null on failure.
 HKEY OpenKey(HKEY root, const char* subKey);
@@ -22,6 +23,10 @@ bool ReadBool(HKEY key, const char* name, bool defaultValue);
 bool WriteInteger(HKEY key, const char* name, int32_t value);
 bool WriteInt64(HKEY key, const char* name, int64_t value);
 bool WriteBool(HKEY key, const char* name, bool value);  // 0xFFFFFFFF or 0
+
+// A REG_SZ value (ANSI) of at most 32 KiB; false for any other type.
+bool QueryString(HKEY key, const char* name, std::string& value);
+bool WriteString(HKEY key, const char* name, const std::string& value);
 
 // Closes the key when the scope ends.
 class TScopedKey {

@@ -7,8 +7,8 @@
 #include "command_output.h"
 #include "console.h"
 #include "errors.h"
-#include "html_report.h"
 #include "log_file.h"
+#include "log_exports.h"
 #include "number_text.h"
 #include "parallel_chunks.h"
 #include "pass_slots.h"
@@ -94,12 +94,10 @@ void CheckFormat(const TOptions& options, std::initializer_list<const char*> all
 }
 
 uint32_t ParseBlockSize(const std::string& text, const char* what) {
-    int64_t value = 0;
-    const bool number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
-                        text.size() <= 6 && (value = std::stoll(text)) >= 256 && value <= 65536;
-    if (!number || (value & (value - 1)) != 0)
+    uint32_t bytes = 0;
+    if (!ParseBlockSizeText(text, bytes))
         throw TUsageError{std::string(what) + " должен быть степенью двойки от 256 до 65536, а не «" + text + "»"};
-    return uint32_t(value);
+    return bytes;
 }
 
 void ApplyBounds(const TOptions& options) {
@@ -154,16 +152,6 @@ void RunSummary(const TOptions& options, TTextOut& out) {
     }
 }
 
-constexpr int64_t MaxBadBlockStep = 65536;  // sectors: 32 MiB of 512-byte sectors
-
-void WriteBadBlocks(const std::vector<TBlockInterval>& intervals, TTextOut& out) {
-    for (const TBlockInterval& interval : intervals)
-        for (uint64_t block = interval.First;; ++block) {
-            out.Write(std::to_string(block) + "\n");
-            if (block == interval.Last) break;
-        }
-}
-
 void RunSlow(const TOptions& options, TTextOut& out) {
     CheckFormat(options, {"text", "csv", "json", "badblocks"});
     int64_t over = 0;
@@ -173,64 +161,37 @@ void RunSlow(const TOptions& options, TTextOut& out) {
     const uint32_t sectorSize = ParseBlockSize(options.SectorSize, "Размер сектора --sector-size");
     const uint32_t fsBlockSize = ParseBlockSize(options.FsBlockSize, "Размер блока --fs-block-size");
 
+    TSlowListOptions list;
+    list.Over = over;
+    list.Gap = options.Gap;
+    list.Format = options.Format == "badblocks" ? TSlowFormat::BadBlocks
+                  : options.Format == "csv"      ? TSlowFormat::Csv
+                  : options.Format == "json"     ? TSlowFormat::Json
+                                                 : TSlowFormat::Text;
+    list.SectorSize = sectorSize;
+    list.FsBlockSize = fsBlockSize;
     TLogFile file(options.Logs[0]);
-    const TLog& log = file.Log();
-    if (options.Format == "badblocks") {
-        const TLbaStep step = FindLbaStep(log.Records, log.Count);
-        // A scanned block covers step sectors: a step beyond any scan tool's
-        // block would list billions of filesystem blocks for a single record.
-        if (step.Known && step.Step > MaxBadBlockStep)
-            throw Exception("Шаг LBA " + std::to_string(step.Step) + " в логе \"" + log.Path + "\" больше " +
-                            std::to_string(MaxBadBlockStep) + " секторов: такой лог не даёт списка плохих блоков");
-        WriteBadBlocks(BadFilesystemBlocks(log.Records, log.Count, over, step, sectorSize, fsBlockSize), out);
-        return;
-    }
-    const TSlowScan scan = ScanSlowBlocks(log.Records, log.Count, over, options.Gap, ThreadsOf(options));
-    if (options.Format == "csv")
-        out.Write(SlowCsv(scan));
-    else if (options.Format == "json")
-        WriteJsonLine(out, SlowJson(log, scan, over, options.Gap));
-    else
-        out.Write(SlowText(log, scan, over, options.Gap));
+    list.Threads = ThreadsOf(options);
+    WriteSlowList(file.Log(), list, out);
 }
 
 TMapPlan CheckedMapPlan(const TOptions& options, int32_t records) {
-    if (options.Width < 1 || options.Width > MaxMapSide)
-        throw TUsageError{"Ширина --width должна быть от 1 до " + std::to_string(MaxMapSide)};
-    if (options.Height < 0 || options.Height > MaxMapSide)
-        throw TUsageError{"Высота --height должна быть от 1 до " + std::to_string(MaxMapSide)};
-    const TMapPlan plan = PlanMap(records, options.Width, options.Height);
-    if (int64_t(plan.Width) * plan.Height > MaxMapCells)
-        throw TUsageError{"Картинка больше " + std::to_string(MaxMapCells) + " клеток"};
+    TMapPlan plan;
+    std::string reason;
+    if (!PlanCheckedMap(records, options.Width, options.Height, plan, reason)) throw TUsageError{reason};
     return plan;
-}
-
-std::string MapPng(const TLog& log, const TMapPlan& plan, int threads) {
-    return EncodeMapPng(MapCells(log.Records, log.Count, plan, threads), plan, CategoryColors);
 }
 
 void RunMap(const TOptions& options) {
     TLogFile file(options.Logs[0]);
     const TLog& log = file.Log();
-    WriteOutputFile(options.Output, MapPng(log, CheckedMapPlan(options, log.Count), ThreadsOf(options)));
+    WriteOutputFile(options.Output, SurfaceMapPng(log, CheckedMapPlan(options, log.Count), ThreadsOf(options)));
 }
 
 void RunReport(const TOptions& options) {
     TLogFile file(options.Logs[0]);
     const TLog& log = file.Log();
-    const int threads = ThreadsOf(options);
-    const TLogSummary summary = SummarizeLog(log.Records, log.Count, threads);
-    TReportInput input;
-    input.Log = &log;
-    input.Summary = &summary;
-    const TMapPlan plan = CheckedMapPlan(options, log.Count);
-    input.MapPng = MapPng(log, plan, threads);
-    input.MapWidth = plan.Width;
-    input.MapHeight = plan.Height;
-    // Slow here means outside the fastest category.
-    input.SlowOver = CategoryBounds[0];
-    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20);
-    WriteOutputFile(options.Output, BuildHtmlReport(input));
+    WriteOutputFile(options.Output, ReportHtml(log, CheckedMapPlan(options, log.Count), ThreadsOf(options)));
 }
 
 void RequireRising(const TLog& log) {

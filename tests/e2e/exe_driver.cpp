@@ -143,6 +143,10 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     }
 }
 
+bool WaitForCounted(HWND main, DWORD timeoutMs) {
+    return WaitUntil([main] { return WindowText(main).find(" (подсчёт: ") == std::string::npos; }, timeoutMs);
+}
+
 void SendRealInput(const std::string& arguments) {
     // Wine starts a Unix program given by its path on drive Z:, but without a
     // process handle; so the shell leaves a mark when xdotool is done, and the

@@ -54,6 +54,10 @@ void PumpMessages();
 // thread's own windows keep working meanwhile: their messages are handled.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
+// Waits until the main window's caption no longer shows the percent of its
+// background pass: its counts and strip are final then.
+bool WaitForCounted(HWND main, DWORD timeoutMs = 60000);
+
 // Real input on the X display through xdotool, as a person's: the arguments
 // are xdotool's ("mousemove 10 20 click 1", "key F3"). Returns when xdotool
 // has sent it; the program's reaction is then to be polled for.

@@ -39,7 +39,9 @@ protected:
     // The main window shows the log at path; then it is closed.
     void ExpectShown(TProgramRun& run, const std::string& path, int32_t records) {
         HWND main = run.WaitForWindow(MainCaptionEnd, true);
+    EXPECT_TRUE(WaitForCounted(main));
         ASSERT_TRUE(main) << "no main window";
+        EXPECT_TRUE(WaitForCounted(main));
         EXPECT_EQ(WindowText(main), MainWindowCaption(path));
         EXPECT_EQ(DialogItemText(main, IDC_TOTAL), std::to_string(records));
         PostMessageA(main, WM_CLOSE, 0, 0);
@@ -100,6 +102,7 @@ TEST_F(HostileFilesTest, ThroughTheOpenCommandEachGivesItsMessageAndThePreviousL
 
     TProgramRun run({first});
     HWND main = run.WaitForWindow(MainCaptionEnd, true);
+    EXPECT_TRUE(WaitForCounted(main));
     ASSERT_TRUE(main);
     for (const THostileFile& file : files) {
         const std::string path = dir_.File(file.Name);

@@ -30,6 +30,7 @@ protected:
         run_ = std::make_unique<TProgramRun>(std::vector<std::string>{path_});
         main_ = run_->WaitForWindow(std::string(" - ") + ProgramTitle, true);
         ASSERT_TRUE(main_);
+        ASSERT_TRUE(WaitForCounted(main_));
         view_ = GetDlgItem(main_, IDC_BLOCK_VIEW);
         RECT client = {};
         GetClientRect(view_, &client);

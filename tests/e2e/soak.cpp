@@ -188,7 +188,10 @@ private:
             Fail("no answer to message " + std::to_string(message));
     }
 
-    void Count(const char* kind) { ++report_.ByKind[kind]; }
+    void Count(const char* kind) {
+        ++report_.ByKind[kind];
+        if (main_ && WindowText(main_) != MainWindowCaption(shown_.Path)) ++report_.ByKind["during the pass"];
+    }
 
     void Act() {
         static const int weights[] = {30, 14, 8, 10, 12, 10, 4, 2, 2};  // by kind below
@@ -338,9 +341,12 @@ private:
         ExpectShown(std::string("after ") + target.Kind->What);
     }
 
-    // The log opened last is still the one shown.
+    // The log opened last is still the one shown, counted or being counted.
     void ExpectShown(const std::string& when) {
-        if (WindowText(main_) != MainWindowCaption(shown_.Path)) Fail("caption " + when + ": " + WindowText(main_));
+        const std::string caption = WindowText(main_);
+        const std::string counting = FileNamePart(shown_.Path) + " (подсчёт: ";
+        if (caption != MainWindowCaption(shown_.Path) && caption.compare(0, counting.size(), counting) != 0)
+            Fail("caption " + when + ": " + caption);
         if (DialogItemText(main_, IDC_TOTAL) != std::to_string(shown_.Records))
             Fail("record count " + when + ": " + DialogItemText(main_, IDC_TOTAL));
     }

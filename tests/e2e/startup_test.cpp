@@ -103,6 +103,7 @@ TEST_F(StartupTest, LargestLogOpensInTheWideBuildAndIsRefusedByTheMappingInTheNa
     TProgramRun run({path});
     HWND main = run.WaitForWindow(MainCaptionEnd, true, 120000);
     ASSERT_TRUE(main);
+    EXPECT_TRUE(WaitForCounted(main, 120000));
     EXPECT_EQ(DialogItemText(main, IDC_TOTAL), "268435455");
     EXPECT_EQ(DialogItemText(main, IDC_COUNT_1), "268435455");
     PostMessageA(main, WM_CLOSE, 0, 0);
@@ -142,6 +143,7 @@ TEST_F(StartupTest, ValidLogShowsItsHeaderAndCountsThenSavesAtExit) {
     TProgramRun run({path, dir_.File("ignored.bin")});
     HWND main = run.WaitForWindow(MainCaptionEnd, true);
     ASSERT_TRUE(main);
+    EXPECT_TRUE(WaitForCounted(main));
     EXPECT_EQ(WindowText(main), "scan1.bin" + MainCaptionEnd);
     EXPECT_EQ(DialogItemText(main, IDC_HEADER_EDIT), Cp1251FromUtf8(Trimmed(StandardHeaderTextUtf8())));
     EXPECT_EQ(DialogItemText(main, IDC_TOTAL), "20000");

@@ -11,6 +11,7 @@
 #include "antilicense.h"
 #include "category_resources.h"
 #include "exe_driver.h"
+#include "main_window_text.h"
 #include "mapped_file.h"
 #include "program_info.h"
 #include "resource_ids.h"
@@ -135,6 +136,13 @@ protected:
         scale_ = GetDlgItem(MainWindow, IDC_SCALE_VIEW);
         ViewProc = WNDPROC(SetWindowLongPtrA(view_, GWLP_WNDPROC, LONG_PTR(SpyView)));
         ScaleProc = WNDPROC(SetWindowLongPtrA(scale_, GWLP_WNDPROC, LONG_PTR(SpyScale)));
+        FinishCounting();
+    }
+
+    // The counts and the strip come from the background pass: its messages
+    // are handled until the caption loses the percent.
+    void FinishCounting() {
+        EXPECT_TRUE(WaitUntil([&] { return Caption() == MainWindowCaption(LogFileName); })) << Caption();
     }
 
     // Runs script's steps from a timer while action (which opens a modal window) runs.
@@ -145,6 +153,7 @@ protected:
         action();
         KillTimer(nullptr, timer);
         EXPECT_EQ(Script.Next, Script.Steps.size()) << "a modal step never happened";
+        if (IsWindow(MainWindow)) FinishCounting();
     }
 
     std::string Text(int id) const { return DialogItemText(MainWindow, id); }
@@ -531,7 +540,7 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "");
     EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), 0u);
     EXPECT_EQ(ViewMessages, std::vector<UINT>{VIEW_RELAYOUT});
-    EXPECT_EQ(ScaleMessages.back(), UINT(SCALEVIEW_REDRAW));
+    EXPECT_EQ(ScaleMessages.back(), UINT(SCALEVIEW_SHOWCOLUMNS)) << "the strip shows the new log's pass";
     int32_t sum = 0;
     for (int i = 0; i < CategoryCount; ++i) sum += std::stoi(Text(CountId(i)));
     EXPECT_EQ(sum, 70000);
@@ -583,7 +592,9 @@ TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
                {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
     EXPECT_EQ(MenuText(CMD_FIND_1), L"&1: " + Le + L"4 ms\tF1");
     EXPECT_EQ(ViewMessages, (std::vector<UINT>{VIEW_PALETTECHANGED, VIEW_RELAYOUT}));
-    EXPECT_EQ(ScaleMessages, (std::vector<UINT>{SCALEVIEW_PALETTECHANGED, SCALEVIEW_REDRAW}));
+    ASSERT_GE(ScaleMessages.size(), 2u);
+    EXPECT_EQ(ScaleMessages.front(), UINT(SCALEVIEW_PALETTECHANGED));
+    EXPECT_EQ(ScaleMessages.back(), UINT(SCALEVIEW_SHOWCOLUMNS)) << "the strip shows the pass with the new bounds";
     EXPECT_EQ(Text(IDC_SELECTED_LBA), "1") << "the block fields stay as they were";
     EXPECT_EQ(ReadConfigValues().count("Range1"), 1u) << "the dialog saved the settings";
 }

@@ -89,7 +89,7 @@ TEST_F(MappedFileTest, ParseConvertsTheHeaderFromTheOemCodePage) {
     EXPECT_EQ(LogHeaderText, "Диск При");
     ASSERT_EQ(RecordCount, 1);
     EXPECT_EQ(int64_t{LogRecords[0].Lba}, 1);
-    EXPECT_EQ(CategoryCounts[0], 1);
+    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{})) << "the counting is the window's pass";
 }
 
 TEST_F(MappedFileTest, CorruptLogRaisesAndPublishesNothing) {
@@ -112,7 +112,6 @@ TEST_F(MappedFileTest, CorruptLogRaisesAndPublishesNothing) {
     EXPECT_EQ(LogHeaderText, "A");
     EXPECT_EQ(LogRecords, records);
     EXPECT_EQ(RecordCount, 1);
-    EXPECT_EQ(CategoryCounts[1], 1);
     delete previous;
 }
 

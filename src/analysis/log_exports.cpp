@@ -1,0 +1,107 @@
+#include "log_exports.h"
+
+#include "command_output.h"
+#include "errors.h"
+#include "html_report.h"
+
+namespace {
+
+constexpr int64_t MaxBadBlockStep = 65536;  // sectors: 32 MiB of 512-byte sectors
+
+void Step(const TStepProgress& progress, int step, int steps) {
+    if (progress) progress(step, steps);
+}
+
+std::vector<uint8_t> Cells(const TLog& log, const TMapPlan& plan, int threads) {
+    return MapCells(log.Records, log.Count, plan, threads);
+}
+
+void WriteBadBlocks(const std::vector<TBlockInterval>& intervals, TTextOut& out) {
+    for (const TBlockInterval& interval : intervals)
+        for (uint64_t block = interval.First;; ++block) {
+            out.Write(std::to_string(block) + "\n");
+            if (block == interval.Last) break;
+        }
+}
+
+void WriteBadBlockList(const TLog& log, const TSlowListOptions& options, TTextOut& out) {
+    const TLbaStep step = FindLbaStep(log.Records, log.Count);
+    // A scanned block covers step sectors: a step beyond any scan tool's
+    // block would list billions of filesystem blocks for a single record.
+    if (step.Known && step.Step > MaxBadBlockStep)
+        throw Exception("Шаг LBA " + std::to_string(step.Step) + " в логе \"" + log.Path + "\" больше " +
+                        std::to_string(MaxBadBlockStep) + " секторов: такой лог не даёт списка плохих блоков");
+    WriteBadBlocks(
+        BadFilesystemBlocks(log.Records, log.Count, options.Over, step, options.SectorSize, options.FsBlockSize),
+        out);
+}
+
+}  // namespace
+
+bool PlanCheckedMap(int32_t records, int32_t width, int32_t height, TMapPlan& plan, std::string& reason) {
+    if (width < 1 || width > MaxMapSide) {
+        reason = "Ширина --width должна быть от 1 до " + std::to_string(MaxMapSide);
+        return false;
+    }
+    if (height < 0 || height > MaxMapSide) {
+        reason = "Высота --height должна быть от 1 до " + std::to_string(MaxMapSide);
+        return false;
+    }
+    plan = PlanMap(records, width, height);
+    if (int64_t(plan.Width) * plan.Height > MaxMapCells) {
+        reason = "Картинка больше " + std::to_string(MaxMapCells) + " клеток";
+        return false;
+    }
+    return true;
+}
+
+std::string SurfaceMapPng(const TLog& log, const TMapPlan& plan, int threads, const TStepProgress& progress) {
+    Step(progress, 0, 2);
+    const std::vector<uint8_t> cells = Cells(log, plan, threads);
+    Step(progress, 1, 2);
+    return EncodeMapPng(cells, plan, CategoryColors);
+}
+
+std::string ReportHtml(const TLog& log, const TMapPlan& plan, int threads, const TStepProgress& progress) {
+    constexpr int steps = 5;
+    Step(progress, 0, steps);
+    const TLogSummary summary = SummarizeLog(log.Records, log.Count, threads);
+    TReportInput input;
+    input.Log = &log;
+    input.Summary = &summary;
+    Step(progress, 1, steps);
+    const std::vector<uint8_t> cells = Cells(log, plan, threads);
+    Step(progress, 2, steps);
+    input.MapPng = EncodeMapPng(cells, plan, CategoryColors);
+    input.MapWidth = plan.Width;
+    input.MapHeight = plan.Height;
+    // Slow here means outside the fastest category.
+    input.SlowOver = CategoryBounds[0];
+    Step(progress, 3, steps);
+    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20);
+    Step(progress, 4, steps);
+    return BuildHtmlReport(input);
+}
+
+bool ParseBlockSizeText(const std::string& text, uint32_t& bytes) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int64_t value = std::stoll(text);
+    if (value < 256 || value > 65536 || (value & (value - 1)) != 0) return false;
+    bytes = uint32_t(value);
+    return true;
+}
+
+void WriteSlowList(const TLog& log, const TSlowListOptions& options, TTextOut& out, const TStepProgress& progress) {
+    Step(progress, 0, 2);
+    if (options.Format == TSlowFormat::BadBlocks) {
+        WriteBadBlockList(log, options, out);
+        return;
+    }
+    const TSlowScan scan = ScanSlowBlocks(log.Records, log.Count, options.Over, options.Gap, options.Threads);
+    Step(progress, 1, 2);
+    switch (options.Format) {
+        case TSlowFormat::Csv: out.Write(SlowCsv(scan)); break;
+        case TSlowFormat::Json: out.Write(SlowJson(log, scan, options.Over, options.Gap).dump() + "\n"); break;
+        default: out.Write(SlowText(log, scan, options.Over, options.Gap)); break;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A file written whole or not at all: the bytes go to a temporary file in
+// the target's folder, which replaces the target only once it is complete
+// and flushed. Until then the target is untouched; a failure or an
+// abandoned file removes the temporary one.
+#include <windows.h>
+
+#include <string>
+
+// A file that could not be written: "Не удалось записать файл "path":" and
+// the system's text, for a message box.
+struct TSaveError {
+    std::wstring Message;
+};
+
+class TAtomicFile {
+public:
+    // Creates the temporary file beside target; raises TSaveError.
+    explicit TAtomicFile(const std::wstring& target);
+    ~TAtomicFile();  // removes the temporary file unless committed
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // Appends bytes (from any one thread at a time); raises TSaveError.
+    void Write(const std::string& bytes);
+    // Flushes, closes and puts the file in the target's place; raises TSaveError.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(DWORD code) const;
+    std::wstring target_, temporary_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+void WriteFileAtomically(const std::wstring& target, const std::string& bytes);

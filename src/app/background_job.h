@@ -1,0 +1,22 @@
+#pragma once
+// Long work over the open log: a worker thread computes while the window
+// thread waits in a small modal progress dialog whose "Отмена" stops the
+// worker at its next step. The main window is disabled meanwhile, and the
+// log stays mapped: the dialog returns only after the worker has ended.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "log_exports.h"
+
+using TJobWork = std::function<void(const TStepProgress& progress)>;
+
+// Runs work on a worker; its progress posts the step to the dialog, or
+// throws once "Отмена" was pressed. True when the work finished, false when
+// it was cancelled. An exception of the work is raised again here, on the
+// window thread.
+bool RunWithProgress(HWND owner, const std::wstring& what, const TJobWork& work);
+
+// True while a job runs: nothing may replace the log it reads.
+bool BackgroundJobRunning();

@@ -1,0 +1,143 @@
+#include "background_pass.h"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "mapped_file.h"
+#include "resource_ids.h"
+#include "scan_log.h"
+#include "sys_error.h"
+
+namespace {
+
+// Progress messages come at most this often: posted messages go before
+// input in the queue, and a steady stream of them would starve it.
+constexpr ULONGLONG ProgressIntervalMs = 50;
+
+// Reads the log through its own handle with ReadFile, which gives a failed
+// read as an error code; the pass never touches the mapped view. Overlapped,
+// so that the threads' reads do not wait on one another's.
+class TLogReader {
+public:
+    TLogReader(const TMappedFile& file, const TScanRecord* records)
+        : name_(file.FileName), recordsOffset_(reinterpret_cast<const uint8_t*>(records) - file.Data) {
+        file_ = CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OVERLAPPED, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, name_, true);
+    }
+    ~TLogReader() { CloseHandle(file_); }
+    TLogReader(const TLogReader&) = delete;
+    TLogReader& operator=(const TLogReader&) = delete;
+
+    const TScanRecord* Read(int64_t begin, int32_t count, TScanRecord* buffer) const {
+        const DWORD bytes = DWORD(count) * sizeof(TScanRecord);
+        const uint64_t offset = uint64_t(recordsOffset_) + uint64_t(begin) * sizeof(TScanRecord);
+        OVERLAPPED request = {};
+        request.Offset = DWORD(offset);
+        request.OffsetHigh = DWORD(offset >> 32);
+        request.hEvent = ThreadEvent();
+        DWORD got = 0;
+        if (!ReadFile(file_, buffer, bytes, nullptr, &request) && GetLastError() != ERROR_IO_PENDING)
+            RaiseError(ReadFailedFormat, name_, true);
+        if (!GetOverlappedResult(file_, &request, &got, TRUE)) RaiseError(ReadFailedFormat, name_, true);
+        if (got != bytes) {
+            SetLastError(ERROR_HANDLE_EOF);  // the file became shorter than when it was opened
+            RaiseError(ReadFailedFormat, name_, true);
+        }
+        return buffer;
+    }
+
+private:
+    // One event per thread for its own requests, closed when the thread ends.
+    static HANDLE ThreadEvent() {
+        struct TEvent {
+            HANDLE Handle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            ~TEvent() { CloseHandle(Handle); }
+        };
+        thread_local TEvent event;
+        return event.Handle;
+    }
+
+    std::string name_;
+    ptrdiff_t recordsOffset_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+struct TJob {
+    std::unique_ptr<TOpenPass> Pass;
+    std::unique_ptr<TLogReader> Reader;  // null: the records are in memory only (no file behind them)
+    const TScanRecord* Records = nullptr;  // those records, read only without a reader
+    std::thread Driver;
+    std::exception_ptr Failure;  // written by the driver before it posts WM_PASS_DONE
+    std::atomic<bool> ProgressWaiting{false};
+    std::atomic<ULONGLONG> LastProgressMs{0};
+};
+
+std::unique_ptr<TJob> Job;
+WPARAM Generation = 0;
+
+void PostProgress(TJob& job, HWND window, WPARAM generation) {
+    const ULONGLONG now = GetTickCount64();
+    if (now - job.LastProgressMs.load(std::memory_order_relaxed) < ProgressIntervalMs) return;
+    if (job.ProgressWaiting.exchange(true)) return;
+    job.LastProgressMs = now;
+    PostMessageA(window, WM_PASS_PROGRESS, generation, 0);
+}
+
+void RunJob(TJob& job, HWND window, WPARAM generation) {
+    try {
+        job.Pass->Run(
+            [&](int64_t begin, int32_t count, TScanRecord* buffer) {
+                const TScanRecord* piece =
+                    job.Reader ? job.Reader->Read(begin, count, buffer) : job.Records + begin;
+                PostProgress(job, window, generation);
+                return piece;
+            },
+            PassThreadCount());
+    } catch (...) {
+        job.Failure = std::current_exception();
+    }
+    PostMessageA(window, WM_PASS_DONE, generation, 0);
+}
+
+}  // namespace
+
+void StartLogPass(HWND window, int32_t stripWidth) {
+    StopLogPass();
+    auto job = std::make_unique<TJob>();
+    const TOpenPassPlan plan = PlanOpenPass(RecordCount, stripWidth, 65536);
+    job->Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally());
+    job->Records = LogRecords;
+    if (LogFile && LogFile->Data) job->Reader = std::make_unique<TLogReader>(*LogFile, LogRecords);
+    const WPARAM generation = ++Generation;
+    TJob& started = *job;
+    Job = std::move(job);
+    started.Driver = std::thread(RunJob, std::ref(started), window, generation);
+}
+
+void StopLogPass() {
+    if (!Job) return;
+    Job->Pass->Control().Cancelled = true;
+    if (Job->Driver.joinable()) Job->Driver.join();
+    Job.reset();
+    ++Generation;  // whatever the stopped job posted is stale now
+}
+
+TOpenPass* PassOf(WPARAM generation) { return Job && generation == Generation ? Job->Pass.get() : nullptr; }
+
+void PassProgressShown() {
+    if (Job) Job->ProgressWaiting = false;
+}
+
+void FinishLogPass() {
+    if (!Job) return;
+    if (Job->Driver.joinable()) Job->Driver.join();
+    if (Job->Failure) {
+        const std::exception_ptr failure = Job->Failure;
+        Job.reset();
+        ++Generation;
+        std::rethrow_exception(failure);
+    }
+}

@@ -1,0 +1,43 @@
+#include "block_clipboard.h"
+
+#include <cstring>
+#include <string>
+
+#include "save_names.h"
+#include "scan_log.h"
+
+namespace {
+
+std::wstring UserDecimalSeparator() {
+    wchar_t separator[8] = {};
+    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8)) return L".";
+    return separator;
+}
+
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return;
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return;
+    }
+    EmptyClipboard();
+    // The clipboard owns the memory once it takes it.
+    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+    CloseClipboard();
+}
+
+}  // namespace
+
+void CopyBlockCommand(HWND owner, HWND headerEdit, int32_t index) {
+    if (GetFocus() == headerEdit) {
+        SendMessageW(headerEdit, WM_COPY, 0, 0);
+        return;
+    }
+    if (index < 0) return;
+    const TScanRecord& record = LogRecords[index];
+    PutOnClipboard(owner, BlockClipboardText(record.Lba, record.Time, UserDecimalSeparator()));
+}

@@ -1,0 +1,83 @@
+#include "open_pass.h"
+
+#include <algorithm>
+
+#include "strip_columns.h"
+#include "time_tally.h"
+
+TOpenPassPlan PlanOpenPass(int32_t recordCount, int32_t stripWidth, int64_t minChunkRecords) {
+    TOpenPassPlan plan;
+    plan.RecordCount = std::max(recordCount, 0);
+    plan.GroupSize = StripGroupSize(plan.RecordCount, stripWidth);
+    plan.Columns = stripWidth > 0 ? int32_t(ChunkCountOf(plan.RecordCount, plan.GroupSize)) : 0;
+    const int64_t groupsPerChunk = std::max<int64_t>(1, ChunkCountOf(std::max<int64_t>(minChunkRecords, 1), plan.GroupSize));
+    plan.ChunkRecords = groupsPerChunk * plan.GroupSize;
+    plan.Chunks = ChunkCountOf(plan.RecordCount, plan.ChunkRecords);
+    return plan;
+}
+
+TOpenPass::TOpenPass(const TOpenPassPlan& plan, const TCategoryTally& tally)
+    : plan_(plan), tally_(tally), results_(new TChunkResult[size_t(plan.Chunks)]), columns_(size_t(plan.Columns)) {
+    tally_.Records = 0;
+    for (uint64_t& above : tally_.Above) above = 0;
+}
+
+void TOpenPass::Run(const TRecordReader& read, int threads) {
+    RunChunks(plan_.RecordCount, plan_.ChunkRecords, threads, control_,
+              [&](int64_t chunk, int64_t begin, int64_t end) { RunChunk(read, chunk, begin, end); });
+}
+
+void TOpenPass::RunChunk(const TRecordReader& read, int64_t chunk, int64_t begin, int64_t end) {
+    TScanRecord buffer[PassPieceRecords];
+    TChunkResult& result = results_[size_t(chunk)];
+    const bool strip = plan_.Columns > 0;
+    int64_t group = begin / plan_.GroupSize, groupEnd = std::min<int64_t>(end, (group + 1) * plan_.GroupSize);
+    int64_t slowest = 0;  // of the group so far; times of 0 or below count as 0
+    for (int64_t at = begin; at < end;) {
+        if (control_.Cancelled.load(std::memory_order_relaxed)) return;  // this chunk stays undone
+        const int32_t count = int32_t(std::min<int64_t>(PassPieceRecords, end - at));
+        const TScanRecord* records = read(at, count, buffer);
+        TallyTimesAbove(records, count, tally_.RisingBounds, result.Above);
+        // The piece's part of each group it touches; a group ends within this chunk.
+        for (int32_t i = 0; strip && i < count;) {
+            const int32_t part = int32_t(std::min<int64_t>(count - i, groupEnd - (at + i)));
+            slowest = std::max(slowest, SlowestTime(records + i, records + i + part));
+            i += part;
+            if (at + i == groupEnd) {
+                columns_[size_t(group)] = uint8_t(TallyCategory(tally_, slowest));
+                slowest = 0;
+                ++group;
+                groupEnd = std::min<int64_t>(end, groupEnd + plan_.GroupSize);
+            }
+        }
+        at += count;
+    }
+    result.Done.store(true, std::memory_order_release);
+    chunksDone_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::array<int32_t, CategoryCount> TOpenPass::Counts() const {
+    TCategoryTally sum = tally_;
+    for (int64_t chunk = 0; chunk < plan_.Chunks; ++chunk) {
+        const TChunkResult& result = results_[size_t(chunk)];
+        if (!result.Done.load(std::memory_order_acquire)) continue;
+        const int64_t begin = chunk * plan_.ChunkRecords;
+        AddTimesAbove(sum, result.Above, int32_t(std::min<int64_t>(plan_.ChunkRecords, plan_.RecordCount - begin)));
+    }
+    return CategoryCountsOf(sum);
+}
+
+int64_t TOpenPass::RecordsDone() const {
+    int64_t done = 0;
+    for (int64_t chunk = 0; chunk < plan_.Chunks; ++chunk)
+        if (results_[size_t(chunk)].Done.load(std::memory_order_acquire))
+            done += std::min<int64_t>(plan_.ChunkRecords, plan_.RecordCount - chunk * plan_.ChunkRecords);
+    return done;
+}
+
+int32_t TOpenPass::FinishedColumns() {
+    while (finishedPrefix_ < plan_.Chunks && results_[size_t(finishedPrefix_)].Done.load(std::memory_order_acquire))
+        ++finishedPrefix_;
+    const int64_t records = std::min<int64_t>(finishedPrefix_ * plan_.ChunkRecords, plan_.RecordCount);
+    return int32_t(std::min<int64_t>(plan_.Columns, ChunkCountOf(records, plan_.GroupSize)));
+}

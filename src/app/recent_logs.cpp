@@ -1,0 +1,93 @@
+#include "recent_logs.h"
+
+#include "recent_list.h"
+#include "reg.h"
+#include "resource_ids.h"
+#include "vararuvido_config.h"
+
+namespace {
+
+TRecentLogs RecentLogs;
+HMENU FileMenu;  // the main window's; never destroyed here
+
+std::string RecentKeyPath() { return std::string(ConfigKeyPath) + "\\Recent"; }
+
+void ReadRecentLogs() {
+    RecentLogs.clear();
+    TScopedKey key(OpenKeyForReading(HKEY_CURRENT_USER, RecentKeyPath().c_str()));
+    if (!key.get()) return;
+    // Kept in their order; gaps and repeats of a hand-edited key are dropped.
+    for (size_t n = MaxRecentLogs; n >= 1; --n) {
+        std::string path;
+        if (QueryString(key.get(), std::to_string(n).c_str(), path) && !path.empty()) PushRecentLog(RecentLogs, path);
+    }
+}
+
+void StoreRecentLogs() {
+    TScopedKey key(OpenKey(HKEY_CURRENT_USER, RecentKeyPath().c_str()));
+    if (!key.get()) return;  // the list still works for this run
+    for (size_t n = 1; n <= MaxRecentLogs; ++n) {
+        const std::string name = std::to_string(n);
+        if (n <= RecentLogs.size())
+            WriteString(key.get(), name.c_str(), RecentLogs[n - 1]);
+        else
+            RegDeleteValueA(key.get(), name.c_str());
+    }
+}
+
+int PositionOf(UINT command) {
+    for (int i = 0, count = GetMenuItemCount(FileMenu); i < count; ++i)
+        if (GetMenuItemID(FileMenu, i) == command) return i;
+    return -1;
+}
+
+bool IsSeparator(int position) {
+    MENUITEMINFOW item = {};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_FTYPE;
+    return position >= 0 && GetMenuItemInfoW(FileMenu, UINT(position), TRUE, &item) && (item.fType & MFT_SEPARATOR);
+}
+
+// The entries, then a separator of their own, just above "Выход"'s separator.
+void ShowRecentLogs() {
+    if (!FileMenu) return;
+    bool hadEntries = false;
+    for (UINT command = CMD_RECENT_FIRST; command <= CMD_RECENT_LAST; ++command)
+        hadEntries |= DeleteMenu(FileMenu, command, MF_BYCOMMAND) != FALSE;
+    const int exit = PositionOf(CMD_EXIT);
+    if (hadEntries && IsSeparator(exit - 1) && IsSeparator(exit - 2)) DeleteMenu(FileMenu, UINT(exit - 1), MF_BYPOSITION);
+    if (RecentLogs.empty()) return;
+    UINT position = UINT(PositionOf(CMD_EXIT));
+    for (size_t n = 0; n < RecentLogs.size(); ++n)
+        InsertMenuA(FileMenu, position++, MF_BYPOSITION | MF_STRING, CMD_RECENT_FIRST + n,
+                    RecentItemText(n, RecentLogs[n]).c_str());
+    InsertMenuA(FileMenu, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
+}  // namespace
+
+void LoadRecentLogs(HMENU fileMenu) {
+    FileMenu = fileMenu;
+    ReadRecentLogs();
+    ShowRecentLogs();
+}
+
+void NoteRecentLog(const std::string& path) {
+    // The log named at start may be relative to the folder of that moment.
+    char full[MAX_PATH * 4] = {};
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    PushRecentLog(RecentLogs, length > 0 && length < sizeof full ? std::string(full, length) : path);
+    StoreRecentLogs();
+    ShowRecentLogs();
+}
+
+void ForgetRecentLog(const std::string& path) {
+    RemoveRecentLog(RecentLogs, path);
+    StoreRecentLogs();
+    ShowRecentLogs();
+}
+
+std::string RecentLogPath(int command) {
+    const size_t n = size_t(command - CMD_RECENT_FIRST);
+    return command >= CMD_RECENT_FIRST && n < RecentLogs.size() ? RecentLogs[n] : std::string();
+}

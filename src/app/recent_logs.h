@@ -1,0 +1,17 @@
+#pragma once
+// The recent logs of the File menu (commands CMD_RECENT_FIRST..LAST), kept
+// under the subkey Recent of the program's key as REG_SZ "1".."8".
+#include <windows.h>
+
+#include <string>
+
+// Reads the list and shows it in fileMenu, between "Открыть" and "Выход".
+void LoadRecentLogs(HMENU fileMenu);
+
+// Puts path first in the list, the store and the menu.
+void NoteRecentLog(const std::string& path);
+// Drops path from the list, the store and the menu.
+void ForgetRecentLog(const std::string& path);
+
+// The path of a recent-log command; "" for one not in the menu.
+std::string RecentLogPath(int command);

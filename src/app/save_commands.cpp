@@ -1,0 +1,131 @@
+#include "save_commands.h"
+
+#include <commdlg.h>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "atomic_file.h"
+#include "background_job.h"
+#include "code_page_text.h"
+#include "mapped_file.h"
+#include "parallel_chunks.h"
+#include "save_names.h"
+#include "scan_log.h"
+#include "slow_blocks_dialog.h"
+
+namespace {
+
+// What one save offers in its dialog and shows while it works.
+struct TSavedFile {
+    const char* Ending;       // after the log's name without its extension
+    const wchar_t* Title;     // the save dialog's caption
+    const wchar_t* Filter;    // pairs of description and pattern, ending in "\0\0"
+    const wchar_t* Extension;  // added to a name typed without one
+    const wchar_t* Work;      // the progress dialog's text
+};
+
+const TSavedFile ReportFile = {".html", L"Сохранить отчёт", L"Отчёт HTML (*.html)\0*.html\0Все файлы (*.*)\0*.*\0",
+                               L"html", L"Создаётся отчёт..."};
+const TSavedFile PictureFile = {".png", L"Сохранить картинку", L"Картинка PNG (*.png)\0*.png\0Все файлы (*.*)\0*.*\0",
+                                L"png", L"Создаётся картинка..."};
+const TSavedFile SlowTextFile = {"-slow.txt", L"Сохранить медленные блоки",
+                                 L"Текст (*.txt)\0*.txt\0Все файлы (*.*)\0*.*\0", L"txt",
+                                 L"Ищутся медленные блоки..."};
+const TSavedFile SlowCsvFile = {"-slow.csv", L"Сохранить медленные блоки",
+                                L"CSV (*.csv)\0*.csv\0Все файлы (*.*)\0*.*\0", L"csv", L"Ищутся медленные блоки..."};
+
+// Fills the file with the bytes of a log; progress as the work's.
+using TProducer = std::function<void(const TLog& log, TAtomicFile& file, const TStepProgress& progress)>;
+
+// Pieces of a long list between two looks at the cancel flag (64 KiB each).
+constexpr int PiecesPerStep = 256;
+
+void ShowError(HWND owner, const std::wstring& message) {
+    MessageBoxW(owner, message.c_str(), L"Ошибка", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
+    std::vector<wchar_t> buffer(32768, L'\0');
+    const std::wstring suggested = WideFrom(SavedFilePath(LogFileName, kind.Ending), CP_ACP);
+    suggested.copy(buffer.data(), buffer.size() - 1);
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = kind.Filter;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = DWORD(buffer.size());
+    dialog.lpstrTitle = kind.Title;
+    dialog.lpstrDefExt = kind.Extension;
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&dialog)) {
+        if (const DWORD code = CommDlgExtendedError())
+            ShowError(owner, L"Не удалось открыть окно сохранения файла (код " + std::to_wstring(code) + L").");
+        return false;
+    }
+    path = buffer.data();
+    return true;
+}
+
+// The open log as zelkstat reads it: its path in UTF-8, its header from code page 866.
+TLog LogForExport() {
+    return ReadLogImage(LogFile->Data, LogFile->SizeLow, NarrowFrom(WideFrom(LogFileName, CP_ACP), CP_UTF8));
+}
+
+TMapPlan PictureOf(const TLog& log) { return PlanMap(log.Count, DefaultMapWidth, 0); }
+
+void SaveFile(HWND owner, const TSavedFile& kind, const TProducer& produce) {
+    std::wstring target;
+    if (!AskSavePath(owner, kind, target)) return;
+    try {
+        const TLog log = LogForExport();
+        TAtomicFile file(target);
+        if (!RunWithProgress(owner, kind.Work,
+                             [&](const TStepProgress& progress) { produce(log, file, progress); }))
+            return;  // cancelled: the temporary file goes, the target stays as it was
+        file.Commit();
+    } catch (const TSaveError& error) {
+        ShowError(owner, error.Message);
+    } catch (const std::exception& error) {
+        // The analysis speaks UTF-8.
+        ShowError(owner, WideFrom(error.what(), CP_UTF8));
+    }
+}
+
+void WriteSlowListTo(const TLog& log, const TSlowListOptions& options, TAtomicFile& file,
+                     const TStepProgress& progress) {
+    int pieces = 0;
+    TTextOut out([&](const std::string& piece) {
+        // Unwinding from a cancel or a failure: the file is abandoned anyway.
+        if (std::uncaught_exceptions() > 0) return;
+        if (++pieces % PiecesPerStep == 0) progress(1, 2);
+        file.Write(piece);
+    });
+    WriteSlowList(log, options, out, progress);
+    out.Flush();
+}
+
+}  // namespace
+
+void SaveReportCommand(HWND owner) {
+    SaveFile(owner, ReportFile, [](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+        file.Write(ReportHtml(log, PictureOf(log), PassThreadCount(), progress));
+    });
+}
+
+void SavePictureCommand(HWND owner) {
+    SaveFile(owner, PictureFile, [](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+        file.Write(SurfaceMapPng(log, PictureOf(log), PassThreadCount(), progress));
+    });
+}
+
+void SaveSlowBlocksCommand(HWND owner) {
+    TSlowListOptions options;
+    options.Threads = PassThreadCount();
+    if (!AskSlowListOptions(owner, options)) return;
+    SaveFile(owner, options.Format == TSlowFormat::Csv ? SlowCsvFile : SlowTextFile,
+             [&options](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+                 WriteSlowListTo(log, options, file, progress);
+             });
+}

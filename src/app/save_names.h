@@ -1,0 +1,11 @@
+#pragma once
+// The names offered for the files saved from a log, and the text of a block copied.
+#include <cstdint>
+#include <string>
+
+// The log's path with its extension replaced: ("C:\d\disk.bin", "-slow.txt")
+// gives "C:\d\disk-slow.txt"; a name without an extension gets the ending appended.
+std::string SavedFilePath(const std::string& logPath, const std::string& ending);
+
+// "LBA 123456, 12,34 мс" with the given decimal separator.
+std::wstring BlockClipboardText(int64_t lba, int64_t timeMicroseconds, const std::wstring& decimalSeparator);

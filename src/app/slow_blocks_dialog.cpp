@@ -1,0 +1,86 @@
+#include "slow_blocks_dialog.h"
+
+#include <string>
+
+#include "categories.h"
+#include "deferred_exception.h"
+#include "resource_ids.h"
+#include "setup_rules.h"
+
+namespace {
+
+// What was chosen last in this run; the threshold always starts at the bound.
+TSlowListOptions LastChoice;
+
+const struct {
+    int Id;
+    TSlowFormat Format;
+} FormatButtons[] = {
+    {IDC_SLOW_TEXT, TSlowFormat::Text}, {IDC_SLOW_CSV, TSlowFormat::Csv}, {IDC_SLOW_BADBLOCKS, TSlowFormat::BadBlocks}};
+
+std::string ItemText(HWND dialog, int id) {
+    char text[64] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+void OnInitDialog(HWND dialog, TSlowListOptions& options) {
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&options));
+    SetDlgItemTextA(dialog, IDC_SLOW_OVER, BoundEditText(CategoryBounds[3]).c_str());
+    for (const auto& button : FormatButtons)
+        CheckDlgButton(dialog, button.Id, button.Format == LastChoice.Format ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemTextA(dialog, IDC_SLOW_FS_BLOCK, std::to_string(LastChoice.FsBlockSize).c_str());
+    SetDlgItemTextA(dialog, IDC_SLOW_SECTOR, std::to_string(LastChoice.SectorSize).c_str());
+}
+
+// The message, then the focus back in the edit with its text selected.
+bool Refuse(HWND dialog, int id, const char* message) {
+    MessageBoxA(dialog, message, "Медленные блоки", MB_OK | MB_ICONWARNING);
+    const HWND edit = GetDlgItem(dialog, id);
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    return false;
+}
+
+bool ReadChoice(HWND dialog, TSlowListOptions& options) {
+    if (!ParseBoundMilliseconds(ItemText(dialog, IDC_SLOW_OVER), options.Over))
+        return Refuse(dialog, IDC_SLOW_OVER, "Порог должен быть целым числом миллисекунд.");
+    for (const auto& button : FormatButtons)
+        if (IsDlgButtonChecked(dialog, button.Id) == BST_CHECKED) options.Format = button.Format;
+    if (!ParseBlockSizeText(ItemText(dialog, IDC_SLOW_FS_BLOCK), options.FsBlockSize))
+        return Refuse(dialog, IDC_SLOW_FS_BLOCK,
+                      "Размер блока файловой системы должен быть степенью двойки от 256 до 65536.");
+    if (!ParseBlockSizeText(ItemText(dialog, IDC_SLOW_SECTOR), options.SectorSize))
+        return Refuse(dialog, IDC_SLOW_SECTOR, "Размер сектора должен быть степенью двойки от 256 до 65536.");
+    return true;
+}
+
+void OnOk(HWND dialog) {
+    TSlowListOptions& options = *reinterpret_cast<TSlowListOptions*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (!ReadChoice(dialog, options)) return;
+    LastChoice = options;
+    EndDialog(dialog, IDOK);
+}
+
+INT_PTR CALLBACK SlowDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        switch (message) {
+            case WM_INITDIALOG: OnInitDialog(dialog, *reinterpret_cast<TSlowListOptions*>(lParam)); return TRUE;
+            case WM_COMMAND:
+                if (LOWORD(wParam) == IDOK) OnOk(dialog);
+                if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+                return TRUE;
+        }
+    } catch (...) {
+        DeferException();
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+bool AskSlowListOptions(HWND owner, TSlowListOptions& options) {
+    options = LastChoice;
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SLOW_BLOCKS), owner, SlowDialogProc,
+                           reinterpret_cast<LPARAM>(&options)) == IDOK;
+}
