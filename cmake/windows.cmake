@@ -2,11 +2,13 @@
 enable_language(RC)
 
 add_library(vararuvido_win STATIC
+  src/app/difference_view.cpp
   src/app/main_window.cpp
   src/app/message_loop.cpp
   src/app/zoom_search.cpp
   src/base/deferred_exception.cpp
   src/base/shared_resources.cpp
+  src/controls/alternate_paint.cpp
   src/controls/block_map_view.cpp
   src/controls/color_box.cpp
   src/controls/DIB8picture.cpp

@@ -6,6 +6,7 @@
 #include "category_resources.h"
 #include "main_window_text.h"
 #include "deferred_exception.h"
+#include "difference_view.h"
 #include "resource_ids.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
@@ -48,12 +49,6 @@ void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_stri
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
-std::string UserDecimalSeparator() {
-    char separator[8] = {};
-    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator)) return ".";
-    return separator;
-}
-
 void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
 
 void UpdateStatsPanel() {
@@ -75,6 +70,7 @@ void UpdateStatsPanel() {
 
 // A group of block fields shows record index, or nothing (and black) for -1.
 void ShowBlockInfo(const TBlockFields& fields, int32_t index) {
+    if (DifferenceShown()) return ShowDifferenceBlock(fields.Lba, fields.Time, fields.Color, index);
     std::string lba, time;
     COLORREF color = 0;
     if (index >= 0) {
@@ -138,6 +134,7 @@ void ShowNewLog() {
 
 void OpenLogCommand() {
     if (!GetOpenFileNameA(&OpenLogDialog)) return;
+    LeaveDifferenceView();  // before the log it compares against may be released
     try {
         ReplaceScanLog(FileNameBuffer);
         ShowNewLog();
@@ -147,15 +144,25 @@ void OpenLogCommand() {
     }
 }
 
+// A difference being shown is counted anew under the new bounds.
 void SettingsCommand() {
-    if (!ShowSetupDialog(MainWindow)) return;
-    RebuildCategoryResources();
-    UpdateStatistics();
-    UpdateStatsPanel();
-    SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
+    SuspendDifference();
+    if (ShowSetupDialog(MainWindow)) {
+        RebuildCategoryResources();
+        UpdateStatistics();
+        if (!DifferenceShown()) UpdateStatsPanel();
+        SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+        RepaintLogViews();
+    }
+    ResumeDifference();
+}
+
+// In the difference view the keys and boxes find the next block of a change.
+void FindBlockCommand(int n) {
+    if (DifferenceShown())
+        FindNextChange(BlockView, n);
+    else
+        FindNextBlock(BlockView, n);
 }
 
 // Menu items, accelerators and the legend's colour boxes share these numbers.
@@ -170,7 +177,9 @@ void OnCommand(int command) {
         case CMD_FIND_3:
         case CMD_FIND_4:
         case CMD_FIND_5:
-        case CMD_FIND_6: FindNextBlock(BlockView, command - (CMD_FIND_1 - 1)); break;
+        case CMD_FIND_6: FindBlockCommand(command - (CMD_FIND_1 - 1)); break;
+        case CMD_COMPARE: CompareWithEarlierCommand(MainWindow); break;
+        case CMD_LEAVE_DIFFERENCE: LeaveDifferenceView(); break;
         case CMD_SETTINGS: SettingsCommand(); break;
         case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
         case CMD_TERMS: ShowTermsDialog(MainWindow); break;
@@ -188,11 +197,46 @@ void OnNotify(const NMHDR& header) {
 }
 
 void OnDestroy() {
+    LeaveDifferenceView();  // its job stops before the window and the logs go
     SaveConfiguration();
     PostQuitMessage(0);
 }
 
 }  // namespace
+
+std::string UserDecimalSeparator() {
+    char separator[8] = {};
+    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator)) return ".";
+    return separator;
+}
+
+void RepaintLogViews() {
+    SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
+    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
+}
+
+void ShowLogAsOpened() {
+    ShowPanelRow(CategoryCount - 1, CategoryLabels[CategoryCount - 1], 0, 0, "", true);
+    UpdateStatsPanel();
+    RepaintLogViews();
+    UpdateCaption();
+    ShowBlockInfo(HoverFields, -1);
+    ShowBlockInfo(SelectedFields, -1);
+}
+
+void ShowPanelRow(int row, const std::wstring& label, COLORREF color, long long count, const std::string& share,
+                  bool visible) {
+    const TCategoryRow& fields = CategoryRows[row];
+    for (HWND field : {fields.Label, fields.Color, fields.Count, fields.Share})
+        ShowWindow(field, visible ? SW_SHOWNA : SW_HIDE);
+    SetWindowTextW(fields.Label, label.c_str());
+    SetBoxColor(fields.Color, color);
+    SetNumber(fields.Count, count);
+    SetWindowTextA(fields.Share, share.c_str());
+}
+
+void ShowPanelTotal(long long total) { SetNumber(TotalField, total); }
 
 void ShowTopLba(int32_t index) { SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str()); }
 
@@ -202,6 +246,10 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
             case WM_INITDIALOG: return OnInitDialog(window);
             case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
             case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
+            case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
+            case WM_TIMER:
+                if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
+                break;
             case WM_DESTROY: OnDestroy(); break;
         }
     } catch (...) {

@@ -61,6 +61,8 @@
 /* Commands: menu items, accelerators and the legend's colour boxes */
 #define CMD_EXIT 2
 #define CMD_OPEN 5000
+#define CMD_COMPARE 5004
+#define CMD_LEAVE_DIFFERENCE 5005
 #define CMD_ZOOM_IN 5100
 #define CMD_ZOOM_OUT 5101
 #define CMD_FIND_1 5150
