@@ -158,6 +158,12 @@ if(BUILD_TESTING)
       ${ZELKSTAT_NATIVE_TREE}/zelkstat ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
 
+  # The difference view through the real program and real input.
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.e2e.DifferenceView
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/difference_view_test.sh $<TARGET_FILE:vararuvido>
+      ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.e2e.DifferenceView PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
+
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)
   target_link_libraries(vdriver PRIVATE test_support e2e_driver)
