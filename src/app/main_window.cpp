@@ -151,8 +151,8 @@ void SettingsCommand() {
         RebuildCategoryResources();
         UpdateStatistics();
         if (!DifferenceShown()) UpdateStatsPanel();
-        SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
         RepaintLogViews();
+        SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
     }
     ResumeDifference();
 }
