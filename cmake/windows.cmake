@@ -7,6 +7,7 @@ add_library(vararuvido_win STATIC
   src/app/block_clipboard.cpp
   src/app/file_drop.cpp
   src/app/goto_lba_dialog.cpp
+  src/app/difference_view.cpp
   src/app/main_window.cpp
   src/app/message_loop.cpp
   src/app/log_page_fault.cpp
@@ -18,6 +19,7 @@ add_library(vararuvido_win STATIC
   src/base/code_page_text.cpp
   src/base/deferred_exception.cpp
   src/base/shared_resources.cpp
+  src/controls/alternate_paint.cpp
   src/controls/block_map_view.cpp
   src/controls/color_box.cpp
   src/controls/DIB8picture.cpp
@@ -201,6 +203,11 @@ if(BUILD_TESTING)
   add_test(NAME ${VARARUVIDO_TEST_PREFIX}.reproducible.TwoFoldersOneExe
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/reproducible_test.sh ${CMAKE_TOOLCHAIN_FILE})
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.reproducible.TwoFoldersOneExe PROPERTIES TIMEOUT 300)
+  # The difference view through the real program and real input.
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.e2e.DifferenceView
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/difference_view_test.sh $<TARGET_FILE:vararuvido>
+      ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.e2e.DifferenceView PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
 
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)

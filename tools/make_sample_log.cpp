@@ -12,11 +12,12 @@
 namespace {
 
 const char* const Usage =
-    "usage: make_sample_log OUT [--records N] [--header-length L] [--seed S]\n"
+    "usage: make_sample_log OUT [--records N] [--header-length L] [--seed S] [--rescan]\n"
     "  N  records, 0 or more (default 100000)\n"
     "  L  header length field, 1 or more; below 4 the records start inside it\n"
     "     (default: 4 + the standard header text)\n"
-    "  S  seed, 0..4294967295 (default 1)\n";
+    "  S  seed, 0..4294967295 (default 1)\n"
+    "  --rescan  the same disk scanned again: a band 60 ms slower, a few blocks faster\n";
 
 int BadArguments(const char* why, const char* what = nullptr) {
     std::fprintf(stderr, "make_sample_log: %s%s%s\n%s", why, what ? ": " : "", what ? what : "", Usage);
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
         if (arg == "-h" || arg == "--help") {
             std::fputs(Usage, stdout);
             return 0;
+        }
+        if (arg == "--rescan") {
+            options.Rescan = true;
+            continue;
         }
         if (arg == "--records" || arg == "--header-length" || arg == "--seed") {
             if (i + 1 >= argc) return BadArguments("missing value after", argv[i]);

@@ -122,6 +122,7 @@ int64_t FastTime(uint64_t draw) {
 
 struct TImage {
     uint32_t Seed;
+    bool Rescan;
     int64_t HeaderLength;
     int64_t RecordCount;
     uint64_t Size;
@@ -148,7 +149,8 @@ void FillImage(const TImage& image, uint64_t begin, uint64_t end, uint8_t* out) 
         for (uint64_t index = first; index < last; ++index) {
             uint8_t record[RecordSize];
             PutLe64(record, SampleLba(int64_t(index)));
-            PutLe64(record + 8, SampleTime(image.Seed, int64_t(index)));
+            PutLe64(record + 8, image.Rescan ? RescanTime(image.Seed, int64_t(index), image.RecordCount)
+                                             : SampleTime(image.Seed, int64_t(index)));
             const uint64_t at = headerLength + index * RecordSize;
             const uint64_t from = std::max(at, begin), to = std::min(at + RecordSize, end);
             std::memcpy(out + (from - begin), record + (from - at), size_t(to - from));
@@ -162,6 +164,7 @@ bool PlanImage(const SampleLogOptions& options, TImage& image) {
     image.HeaderLength = SampleHeaderLength(options);
     if (image.HeaderLength == 0) return false;
     image.Seed = options.Seed;
+    image.Rescan = options.Rescan;
     image.RecordCount = options.RecordCount;
     image.Size = uint64_t(image.HeaderLength) + uint64_t(options.RecordCount) * RecordSize;
     return true;
@@ -184,6 +187,12 @@ int64_t SampleHeaderLength(const SampleLogOptions& options) {
 }
 
 int64_t SampleLba(int64_t index) { return int64_t(uint64_t(LbaBase) + uint64_t(index) * uint64_t(LbaStep)); }
+
+int64_t RescanTime(uint32_t seed, int64_t index, int64_t count) {
+    const int64_t time = SampleTime(seed, index);
+    if (index >= count / 100 * 35 && index < count / 100 * 45) return time + 60000;
+    return index % 499 == 7 ? 500 : time;
+}
 
 int64_t SampleTime(uint32_t seed, int64_t index) {
     const uint64_t i = uint64_t(index);

@@ -10,6 +10,7 @@ struct SampleLogOptions {
     int64_t RecordCount = 100000;
     int64_t HeaderLength = -1;  // -1: 4 + the length of the standard header text
     uint32_t Seed = 1;
+    bool Rescan = false;  // RescanTime's times: the same disk scanned again
 };
 
 // The standard header as the log stores it (CP866), blanks at both ends
@@ -28,6 +29,10 @@ int64_t SampleHeaderLength(const SampleLogOptions& options);
 // the length field's high bytes, zero, instead of SampleLba(0)'s.
 int64_t SampleLba(int64_t index);
 int64_t SampleTime(uint32_t seed, int64_t index);
+// A later scan of the disk of SampleTime's log of count records: a band of
+// it (from 35% to 45% of the records) 60 ms slower, and one block in 499 of
+// the rest faster (0.5 ms).
+int64_t RescanTime(uint32_t seed, int64_t index, int64_t count);
 
 // The whole file image; empty for options SampleHeaderLength rejects or an
 // image too large for memory.

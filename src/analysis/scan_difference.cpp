@@ -237,3 +237,9 @@ int32_t FindChange(const TScanPair& pair, int32_t start, TChange change) {
     if (found >= 0 || start == 0) return found;
     return FirstChangeIn(pair, 0, start, change);
 }
+
+int32_t MatchingOldRecord(const TScanPair& pair, int32_t newIndex) {
+    const int64_t lba = pair.New[newIndex].Lba;
+    const int32_t found = FirstOldAtOrAbove(pair, 0, lba);
+    return found < pair.OldCount && pair.Old[found].Lba == lba ? found : -1;
+}

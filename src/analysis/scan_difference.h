@@ -75,3 +75,6 @@ void LookUpChanges(const TScanPair& pair, int32_t first, int32_t count, uint8_t*
 // The first new-log block of change from start on, else the first from 0
 // (the block search's wrap); -1 when the new log has none.
 int32_t FindChange(const TScanPair& pair, int32_t start, TChange change);
+
+// The old log's record of new block newIndex's LBA, or -1 when it has none.
+int32_t MatchingOldRecord(const TScanPair& pair, int32_t newIndex);

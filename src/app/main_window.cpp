@@ -17,6 +17,7 @@
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "recent_logs.h"
+#include "difference_view.h"
 #include "resource_ids.h"
 #include "save_commands.h"
 #include "scan_log.h"
@@ -61,12 +62,6 @@ void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_stri
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
-std::string UserDecimalSeparator() {
-    char separator[8] = {};
-    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator)) return ".";
-    return separator;
-}
-
 void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
 
 void UpdateCounts() {
@@ -99,13 +94,14 @@ void StartCounting() {
     GetClientRect(ScaleView, &strip);
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
     StartLogPass(MainWindow, strip.right);
-    SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
+    if (!DifferenceShown()) SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
 }
 
 // The pass's state so far: the counts of its done chunks, the strip's final
 // columns, the percent in the caption; at the end, the plain caption.
 void ShowPassState(TOpenPass& pass, bool done) {
     CategoryCounts = pass.Counts();
+    if (DifferenceShown()) return;  // shown when the view is left
     UpdateCounts();
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
     if (done) UpdateCaption();
@@ -131,6 +127,7 @@ void OnPassDone(WPARAM generation) {
 // A group of block fields shows record index, or nothing (and black) for -1.
 void ShowBlockInfo(TBlockFields& fields, int32_t index) {
     fields.Index = index;
+    if (DifferenceShown()) return ShowDifferenceBlock(fields.Lba, fields.Time, fields.Color, index);
     std::string lba, time;
     COLORREF color = 0;
     if (index >= 0) {
@@ -198,6 +195,7 @@ void ShowNewLog() {
 // Opens the log at path in place of the open one, which stays open and
 // shown when path cannot be read. False after the message.
 bool OpenLog(const std::string& path) {
+    LeaveDifferenceView();  // before the log it compares against may be released
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
         if (BackgroundJobRunning()) throw std::runtime_error("Лог нельзя сменить, пока идёт сохранение.");
@@ -243,14 +241,25 @@ void GotoLbaCommand() {
     ShowBlockInfo(SelectedFields, index);
 }
 
+// The open log is counted anew under the new bounds, and so is a difference being shown.
 void SettingsCommand() {
-    if (!ShowSetupDialog(MainWindow)) return;
-    RebuildCategoryResources();
-    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
-    StartCounting();  // anew, with the new bounds
-    UpdateStatsPanel();
-    SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+    SuspendDifference();
+    if (ShowSetupDialog(MainWindow)) {
+        RebuildCategoryResources();
+        StartCounting();
+        if (!DifferenceShown()) UpdateStatsPanel();
+        RepaintLogViews();
+        SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+    }
+    ResumeDifference();
+}
+
+// In the difference view the keys and boxes find the next block of a change.
+void FindBlockCommand(int n) {
+    if (DifferenceShown())
+        FindNextChange(BlockView, n);
+    else
+        FindNextBlock(BlockView, n);
 }
 
 // Menu items, accelerators and the legend's colour boxes share these numbers.
@@ -268,9 +277,11 @@ void OnCommand(int command) {
         case CMD_FIND_3:
         case CMD_FIND_4:
         case CMD_FIND_5:
-        case CMD_FIND_6: FindNextBlock(BlockView, command - (CMD_FIND_1 - 1)); break;
+        case CMD_FIND_6: FindBlockCommand(command - (CMD_FIND_1 - 1)); break;
         case CMD_GOTO_LBA: GotoLbaCommand(); break;
         case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, HeaderEdit, CopiedBlock()); break;
+        case CMD_COMPARE: CompareWithEarlierCommand(MainWindow); break;
+        case CMD_LEAVE_DIFFERENCE: LeaveDifferenceView(); break;
         case CMD_SETTINGS: SettingsCommand(); break;
         case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
         case CMD_TERMS: ShowTermsDialog(MainWindow); break;
@@ -290,12 +301,48 @@ void OnNotify(const NMHDR& header) {
 }
 
 void OnDestroy() {
+    LeaveDifferenceView();  // its job stops before the window and the logs go
     StopLogPass();
     SaveConfiguration();
     PostQuitMessage(0);
 }
 
 }  // namespace
+
+std::string UserDecimalSeparator() {
+    char separator[8] = {};
+    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator)) return ".";
+    return separator;
+}
+
+void RepaintLogViews() {
+    SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
+    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
+}
+
+void ShowLogAsOpened() {
+    ShowPanelRow(CategoryCount - 1, CategoryLabels[CategoryCount - 1], 0, 0, "", true);
+    UpdateStatsPanel();
+    RepaintLogViews();
+    UpdateCaption();
+    ShowBlockInfo(HoverFields, -1);
+    ShowBlockInfo(SelectedFields, -1);
+}
+
+void ShowPanelRow(int row, const std::wstring& label, COLORREF color, long long count, const std::string& share,
+                  bool visible) {
+    const TCategoryRow& fields = CategoryRows[row];
+    for (HWND field : {fields.Label, fields.Color, fields.Count, fields.Share})
+        ShowWindow(field, visible ? SW_SHOWNA : SW_HIDE);
+    SetWindowTextW(fields.Label, label.c_str());
+    SetBoxColor(fields.Color, color);
+    SetNumber(fields.Count, count);
+    SetWindowTextA(fields.Share, share.c_str());
+}
+
+void ShowPanelTotal(long long total) { SetNumber(TotalField, total); }
+
 
 void ShowTopLba(int32_t index) {
     CheckOpenLogWhole();
@@ -311,6 +358,10 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
             case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
             case WM_PASS_DONE: OnPassDone(wParam); break;
             case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
+            case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
+            case WM_TIMER:
+                if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
+                break;
             case WM_DESTROY: OnDestroy(); break;
         }
     } catch (...) {

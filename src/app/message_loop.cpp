@@ -9,6 +9,14 @@
 #include "shared_resources.h"
 #include "sys_error.h"
 
+namespace {
+
+// Esc leaves the difference view through its accelerator; the dialog manager
+// would also make it IDCANCEL, the exit command's number.
+bool IsCommandOnlyKey(const MSG& message) { return message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE; }
+
+}  // namespace
+
 void RunMessageLoop() {
     ClearDeferredException();
     // The wide form, so that the controls take the wide labels ("≤" has no ANSI form).
@@ -25,7 +33,7 @@ void RunMessageLoop() {
         if (!TranslateAcceleratorA(MainWindow, AccelTable, &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
-        } else if (!IsDialogMessageA(MainWindow, &message)) {
+        } else if (!IsCommandOnlyKey(message) && !IsDialogMessageA(MainWindow, &message)) {
             DispatchMessageA(&message);
         }
     }

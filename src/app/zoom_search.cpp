@@ -22,6 +22,10 @@ void FindNextBlock(HWND view, int32_t category) {
     const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, RecordCount);
     const int32_t found =
         FindRecordInRange(LogRecords, RecordCount, start, CategoryTimeRange(CategoryBounds, category));
+    ShowFoundBlock(view, found);
+}
+
+void ShowFoundBlock(HWND view, int32_t found) {
     if (found < 0) return;
     SendMessageA(view, VIEW_SCROLLTOROW, 0, found / BlocksPerRow);
     ShowTopLba(found);

@@ -12,3 +12,7 @@ void ZoomBy(HWND view, int32_t delta);
 // top row, wrapping once, and shows its LBA in "Окно:"; without a match
 // nothing happens.
 void FindNextBlock(HWND view, int32_t category);
+
+// A search's find: the map moves to block found's row and "Окно:" shows its
+// LBA; -1 (no match) leaves everything as it is.
+void ShowFoundBlock(HWND view, int32_t found);

@@ -3,7 +3,9 @@
 #include "block_map_view.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "alternate_paint.h"
 #include "category_resources.h"
 #include "mapped_file.h"
 #include "picture_window.h"
@@ -145,7 +147,7 @@ void OnPaint(HWND view) {
 }
 
 void OnPaletteChanged(HWND view) {
-    WindowRecord<TPictureWindowData>(view)->Picture->SetColorTable(CategoryCount, CategoryPalette);
+    SetViewColors(*WindowRecord<TPictureWindowData>(view)->Picture);
     RenderMap(view);
 }
 
@@ -171,6 +173,13 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(view, message, wParam, lParam);
 }
 
+// The visible blocks by the indices that the alternate paint chooses.
+void PaintAlternateSquares(const TIndexCanvas& canvas, int32_t first, int32_t count) {
+    std::vector<uint8_t> indices(static_cast<size_t>(count));  // the visible blocks only
+    AlternatePaint->BlockIndices(first, count, indices.data());
+    PaintIndexSquares(canvas, indices.data(), count, BlocksPerRow, BlockSize, CellSize);
+}
+
 }  // namespace
 
 void RenderMap(HWND view) {
@@ -182,7 +191,10 @@ void RenderMap(HWND view) {
     // bytes a fill with that category's brush leaves, at a small part of the cost.
     const int64_t first = int64_t(TopRow) * BlocksPerRow;
     const int64_t count = std::min<int64_t>(VisibleBlocks, RecordCount - first);
-    if (count > 0) PaintBlockSquares(canvas, LogRecords + first, count, BlocksPerRow, BlockSize, CellSize);
+    if (count > 0 && AlternatePaint)
+        PaintAlternateSquares(canvas, int32_t(first), int32_t(count));
+    else if (count > 0)
+        PaintBlockSquares(canvas, LogRecords + first, count, BlocksPerRow, BlockSize, CellSize);
     BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, record.Picture->DC, 0, 0, SRCCOPY);
 }
 

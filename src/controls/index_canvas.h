@@ -31,3 +31,7 @@ void FillIndexRect(const TIndexCanvas& canvas, int32_t left, int32_t top, int32_
 // the lines between the rows are not touched.
 void PaintBlockSquares(const TIndexCanvas& canvas, const TScanRecord* records, int64_t count, int32_t blocksPerRow,
                        int32_t blockSize, int32_t cellSize);
+
+// The same squares, each of the palette index indices[k] that the caller chose.
+void PaintIndexSquares(const TIndexCanvas& canvas, const uint8_t* indices, int64_t count, int32_t blocksPerRow,
+                       int32_t blockSize, int32_t cellSize);

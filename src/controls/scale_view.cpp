@@ -1,5 +1,9 @@
 // The overview strip: the whole log at once, one pixel column per group of
 // consecutive records, coloured by the group's slowest record.
+#include <algorithm>
+#include <cstring>
+
+#include "alternate_paint.h"
 #include "category_resources.h"
 #include "picture_window.h"
 #include "scan_log.h"
@@ -9,12 +13,23 @@
 
 namespace {
 
+// The columns that the alternate paint gives, down the full height.
+void PaintAlternateStrip(const TIndexCanvas& canvas) {
+    const int32_t columns = std::min(AlternatePaint->StripColumnCount, canvas.Width);
+    if (!canvas.Bits) return;
+    for (int32_t y = 0; y < canvas.Height && columns > 0; ++y)
+        std::memcpy(canvas.Bits + int64_t(y) * canvas.Stride, AlternatePaint->StripColumns, size_t(columns));
+}
+
 // Each column holds its category's palette index, so a recolouring needs only
 // the colour table (SCALEVIEW_PALETTECHANGED), never a new pass over the log.
 void RenderStrip(const TDIB8Picture& picture) {
     const TIndexCanvas canvas = FlushedCanvas(picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-    PaintStrip(canvas, LogRecords, RecordCount);
+    if (AlternatePaint)
+        PaintAlternateStrip(canvas);
+    else
+        PaintStrip(canvas, LogRecords, RecordCount);
 }
 
 void OnPaint(HWND strip, const TPictureWindowData& record) {
@@ -30,7 +45,9 @@ void OnRedraw(const TPictureWindowData& record) {
 }
 
 // Columns classified elsewhere (the background pass): the first count of them.
+// While the alternate paint is shown they wait for the next redraw.
 void OnShowColumns(const TPictureWindowData& record, int32_t count, const uint8_t* columns) {
+    if (AlternatePaint) return;
     const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
     if (columns) PaintStripColumns(canvas, columns, count);
@@ -38,7 +55,7 @@ void OnShowColumns(const TPictureWindowData& record, int32_t count, const uint8_
 }
 
 void OnPaletteChanged(const TPictureWindowData& record) {
-    record.Picture->SetColorTable(CategoryCount, CategoryPalette);
+    SetViewColors(*record.Picture);
     record.Picture->Draw(record.WindowDC);
 }
 

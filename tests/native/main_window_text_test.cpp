@@ -1,4 +1,5 @@
 #include "main_window_text.h"
+#include "difference_text.h"
 
 #include <gtest/gtest.h>
 
@@ -49,3 +50,11 @@ TEST(MillisecondsText, TwoDecimalsWithTheGivenSeparator) {
 }
 
 }  // namespace
+
+TEST(DifferenceTextTest, CaptionProgressAndBothTimes) {
+    EXPECT_EQ(DifferenceCaption("C:\\logs\\new.bin", "D:\\old.bin"),
+              std::string("new.bin (сравнение с old.bin) - ") + ProgramTitle);
+    EXPECT_EQ(DifferenceProgressCaption("C:\\new.bin", 42), std::string("Сравнение: 42% - new.bin - ") + ProgramTitle);
+    EXPECT_EQ(BothTimesText(true, 12340, 456780, ","), L"12,34 \u2192 456,78");
+    EXPECT_EQ(BothTimesText(false, 0, 500, "."), L"\u2014 \u2192 0.50");
+}
