@@ -18,10 +18,12 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 # clang with its compiler runtime (libFuzzer) and llvm (coverage): the fuzz tree.
+# fuse3 and python3-fusepy: the slow and the failing medium of the tests (tools/slow_mount.py).
 PACKAGES=(cmake make g++ googletest libbenchmark-dev clang libclang-rt-dev llvm
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386 xvfb xauth xdotool locales imagemagick
-  libcli11-dev nlohmann-json3-dev libstb-dev chromium-headless-shell)
+  libcli11-dev nlohmann-json3-dev libstb-dev chromium-headless-shell
+  fuse3 python3-fusepy)
 missing=()
 for p in "${PACKAGES[@]}"; do have_pkg "$p" || missing+=("$p"); done
 

@@ -1,6 +1,7 @@
 #include "background_pass.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -26,6 +27,9 @@ public:
         file_ = CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OVERLAPPED, nullptr);
         if (file_ == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, name_, true);
+        // For the tests on a machine without FUSE: a slow medium stood in for
+        // by a pause before each piece's read.
+        if (const char* delay = std::getenv("ZELK_TEST_READ_DELAY_MS")) delayMs_ = DWORD(std::atoi(delay));
     }
     ~TLogReader() { CloseHandle(file_); }
     TLogReader(const TLogReader&) = delete;
@@ -39,6 +43,7 @@ public:
         request.OffsetHigh = DWORD(offset >> 32);
         request.hEvent = ThreadEvent();
         DWORD got = 0;
+        if (delayMs_) Sleep(delayMs_);
         if (!ReadFile(file_, buffer, bytes, nullptr, &request) && GetLastError() != ERROR_IO_PENDING)
             RaiseError(ReadFailedFormat, name_, true);
         if (!GetOverlappedResult(file_, &request, &got, TRUE)) RaiseError(ReadFailedFormat, name_, true);
@@ -63,6 +68,7 @@ private:
     std::string name_;
     ptrdiff_t recordsOffset_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
+    DWORD delayMs_ = 0;
 };
 
 struct TJob {
