@@ -135,8 +135,8 @@ if(BUILD_TESTING)
 
   # The real program on a slow and a failing FUSE medium, and a file shrunk while shown.
   add_wine_tests(slow_media_tests SOURCES tests/e2e/slow_media_test.cpp
-    PROPERTIES RESOURCE_LOCK display ENVIRONMENT
-      "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>;SLOW_MOUNT_SCRIPT=${CMAKE_SOURCE_DIR}/tools/slow_mount.py")
+    PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_compile_definitions(slow_media_tests PRIVATE SLOW_MOUNT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/slow_mount.py")
   add_dependencies(slow_media_tests vararuvido)
 
   # Damaged files and awkward paths through the real program.

@@ -69,7 +69,7 @@ protected:
         options.RecordCount = 1000;
         ASSERT_TRUE(WriteSampleLog(Medium.Plain("small.bin"), options));
 
-        const char* script = std::getenv("SLOW_MOUNT_SCRIPT");
+        const char* script = SLOW_MOUNT_SCRIPT;
         RunUnixCommand("test -c /dev/fuse && /usr/bin/python3 -c 'import fusepy' && touch " + base + "/fuse");
         if (script && Exists(base + "/fuse")) {
             RunUnixCommand("(/usr/bin/python3 " + std::string(script) + " " + base + "/src " + base +
