@@ -12,9 +12,10 @@ BUILD=$ROOT/build
 "$ROOT/tools/build.sh" "$BUILD" >/dev/null
 cmake -S "$ROOT" -B "$BUILD/bench" -DCMAKE_BUILD_TYPE=Release -DVARARUVIDO_SANITIZE=OFF -DVARARUVIDO_BENCH=ON \
   -DBUILD_TESTING=OFF -DVARARUVIDO_TEST_PREFIX=bench >/dev/null
-cmake --build "$BUILD/bench" -j "$(nproc)" --target vararuvido_bench zelkstat_bench zelkstat make_sample_log >/dev/null
+cmake --build "$BUILD/bench" -j "$(nproc)" --target vararuvido_bench open_pass_bench zelkstat_bench zelkstat make_sample_log >/dev/null
 
 "$BUILD/bench/vararuvido_bench"
+"$BUILD/bench/open_pass_bench"
 "$BUILD/bench/zelkstat_bench"
 
 # zelkstat summary of the largest log: 4 GiB - 12 bytes, sparse (a 4-byte
