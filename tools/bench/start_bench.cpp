@@ -64,6 +64,7 @@ double Median(std::vector<double> values) {
 // pass of log done, and the slowest answer of the window to a message asked
 // every 100 ms while the pass runs.
 int SlowMediumBench(const std::string& log, const std::string& small) {
+    SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));
     double smallVisible = -1;
     {
         const double start = Now();
