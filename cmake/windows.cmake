@@ -158,6 +158,12 @@ if(BUILD_TESTING)
   add_library(e2e_driver STATIC tests/e2e/soak.cpp tests/e2e/hostile_files.cpp)
   target_link_libraries(e2e_driver PUBLIC test_support sample_log psapi)
 
+  # The real program on a slow and a failing FUSE medium, and a file shrunk while shown.
+  add_wine_tests(slow_media_tests SOURCES tests/e2e/slow_media_test.cpp
+    PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_compile_definitions(slow_media_tests PRIVATE SLOW_MOUNT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/slow_mount.py")
+  add_dependencies(slow_media_tests vararuvido)
+
   # Damaged files and awkward paths through the real program.
   add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")

@@ -12,6 +12,7 @@ BUILD=$ROOT/build
 "$ROOT/tools/build.sh" "$BUILD" bench release win32 win64 >/dev/null
 
 "$BUILD/bench/vararuvido_bench"
+"$BUILD/bench/open_pass_bench"
 "$BUILD/bench/zelkstat_bench"
 "$BUILD/bench/difference_bench"
 
@@ -40,6 +41,8 @@ printf 'zelkstat summary of a sparse log of 4 GiB - 12 bytes: %.2f s, peak memor
 LOG=$BUILD/bench-1gib.bin
 # 2^26 records of 16 bytes plus the header: just over 1 GiB.
 [ -f "$LOG" ] || "$BUILD/release/make_sample_log" "$LOG" --records 67108864
+SMALL=$BUILD/bench-1000.bin
+[ -f "$SMALL" ] || "$BUILD/release/make_sample_log" "$SMALL" --records 1000
 
 # Whole processes on the log from the page cache, best of five: zelkstat
 # summary against a process that maps the file and sums its times on as many threads.
@@ -70,5 +73,29 @@ for tree in win32 win64; do
 done
 for tree in win32 win64; do
   echo "$tree, the real program:"
-  VARARUVIDO_EXE=$BUILD/$tree/vararuvido.exe wine "$BUILD/$tree/start_bench.exe" "$(winepath -w "$LOG")" 5
+  VARARUVIDO_EXE=$BUILD/$tree/vararuvido.exe wine "$BUILD/$tree/start_bench.exe" "$(winepath -w "$LOG")" 5 \
+    "$(winepath -w "$SMALL")"
+  echo "  (pass threads: ${ZELK_THREADS:-$(nproc)})"
+done
+
+# A slow medium: the logs on a FUSE mount that reads 40 MB/s (Debian's fuse3
+# and python3-fusepy); a 256 MiB log against a 1,000-record one, and its
+# pass against cat reading the file through the same mount.
+MEDIUM=$(mktemp -d)
+mkdir -p "$MEDIUM/src" "$MEDIUM/mnt"
+"$BUILD/release/make_sample_log" "$MEDIUM/src/slow.bin" --records 16777216 >/dev/null
+cp "$SMALL" "$MEDIUM/src/small.bin"
+/usr/bin/python3 "$ROOT/tools/slow_mount.py" "$MEDIUM/src" "$MEDIUM/mnt" --rate 40e6 &
+MOUNT_PID=$!
+trap 'umount "$MEDIUM/mnt" 2>/dev/null; wait $MOUNT_PID 2>/dev/null; rm -rf "$MEDIUM"; wine_session_stop' EXIT
+for i in $(seq 100); do mountpoint -q "$MEDIUM/mnt" && break; sleep 0.1; done
+start=$(date +%s.%N)
+cat "$MEDIUM/mnt/slow.bin" >/dev/null
+end=$(date +%s.%N)
+printf 'slow medium: cat of the 256 MiB log through the mount %.0f ms (the pass goal: <= 1.15 x that)\n' \
+  "$(awk "BEGIN { print ($end - $start) * 1000 }")"
+for tree in win32 win64; do
+  echo "$tree on the slow medium (pass threads: ${ZELK_THREADS:-$(nproc)}):"
+  VARARUVIDO_EXE=$BUILD/$tree/vararuvido.exe wine "$BUILD/$tree/start_bench.exe" --slow-medium \
+    "$(winepath -w "$MEDIUM/mnt/slow.bin")" "$(winepath -w "$MEDIUM/mnt/small.bin")"
 done

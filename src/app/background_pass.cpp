@@ -1,6 +1,7 @@
 #include "background_pass.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -16,32 +17,31 @@ namespace {
 // input in the queue, and a steady stream of them would starve it.
 constexpr ULONGLONG ProgressIntervalMs = 50;
 
-// Reads the log through its own handle with ReadFile, which gives a failed
-// read as an error code; the pass never touches the mapped view. Overlapped,
-// so that the threads' reads do not wait on one another's.
+// Reads the log with ReadFile, which gives a failed read as an error code;
+// the pass never touches the mapped view. Each thread of the pass reads
+// through a handle of its own, opened at its first read and closed when the
+// thread ends (the threads of a pass end with it): a synchronous handle
+// serves one request at a time, and Wine's reads of a plain handle need no
+// server round trip, where an overlapped read's event needs several.
 class TLogReader {
 public:
     TLogReader(const TMappedFile& file, const TScanRecord* records)
         : name_(file.FileName), recordsOffset_(reinterpret_cast<const uint8_t*>(records) - file.Data) {
-        file_ = CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OVERLAPPED, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, name_, true);
+        // For the tests on a machine without FUSE: a slow medium stood in for
+        // by a pause before each piece's read.
+        if (const char* delay = std::getenv("ZELK_TEST_READ_DELAY_MS")) delayMs_ = DWORD(std::atoi(delay));
     }
-    ~TLogReader() { CloseHandle(file_); }
-    TLogReader(const TLogReader&) = delete;
-    TLogReader& operator=(const TLogReader&) = delete;
 
     const TScanRecord* Read(int64_t begin, int32_t count, TScanRecord* buffer) const {
         const DWORD bytes = DWORD(count) * sizeof(TScanRecord);
         const uint64_t offset = uint64_t(recordsOffset_) + uint64_t(begin) * sizeof(TScanRecord);
-        OVERLAPPED request = {};
-        request.Offset = DWORD(offset);
-        request.OffsetHigh = DWORD(offset >> 32);
-        request.hEvent = ThreadEvent();
+        OVERLAPPED at = {};  // on a synchronous handle: only the offset of this read
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
         DWORD got = 0;
-        if (!ReadFile(file_, buffer, bytes, nullptr, &request) && GetLastError() != ERROR_IO_PENDING)
+        if (delayMs_) Sleep(delayMs_);
+        if (!ReadFile(ThreadFile(), buffer, bytes, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
             RaiseError(ReadFailedFormat, name_, true);
-        if (!GetOverlappedResult(file_, &request, &got, TRUE)) RaiseError(ReadFailedFormat, name_, true);
         if (got != bytes) {
             SetLastError(ERROR_HANDLE_EOF);  // the file became shorter than when it was opened
             RaiseError(ReadFailedFormat, name_, true);
@@ -50,19 +50,24 @@ public:
     }
 
 private:
-    // One event per thread for its own requests, closed when the thread ends.
-    static HANDLE ThreadEvent() {
-        struct TEvent {
-            HANDLE Handle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-            ~TEvent() { CloseHandle(Handle); }
+    HANDLE ThreadFile() const {
+        struct TThreadFile {
+            HANDLE Handle = INVALID_HANDLE_VALUE;
+            ~TThreadFile() {
+                if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+            }
         };
-        thread_local TEvent event;
-        return event.Handle;
+        thread_local TThreadFile file;
+        if (file.Handle == INVALID_HANDLE_VALUE) {
+            file.Handle = CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (file.Handle == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, name_, true);
+        }
+        return file.Handle;
     }
 
     std::string name_;
     ptrdiff_t recordsOffset_;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    DWORD delayMs_ = 0;
 };
 
 struct TJob {

@@ -87,14 +87,24 @@ void UpdateStatsPanel() {
 }
 
 // The counts and the strip come from a pass in the background; until its
-// first progress the counts are 0 and the strip is empty.
+// first progress the counts are 0 and the strip is empty. The pass starts
+// from the queue, so that the window is shown before its threads take the
+// processors and the medium.
+bool PassStartPosted;
+
 void StartCounting() {
+    StopLogPass();
     CategoryCounts = {};
+    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
+    if (!DifferenceShown()) SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
+    if (!PassStartPosted) PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
+}
+
+void OnPassStart() {
+    PassStartPosted = false;
     RECT strip = {};
     GetClientRect(ScaleView, &strip);
-    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
     StartLogPass(MainWindow, strip.right);
-    if (!DifferenceShown()) SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
 }
 
 // The pass's state so far: the counts of its done chunks, the strip's final
@@ -174,6 +184,7 @@ BOOL OnInitDialog(HWND window) {
     DragAcceptFiles(window, TRUE);
     SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
     TakeCategoryRows(window);
+    PassStartPosted = false;  // one posted for an earlier window went with it
     StartCounting();
     UpdateStatsPanel();
     return TRUE;  // the dialog manager focuses the first tab stop, the block map
@@ -355,6 +366,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
             case WM_INITDIALOG: return OnInitDialog(window);
             case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
             case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
+            case WM_PASS_START: OnPassStart(); break;
             case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
             case WM_PASS_DONE: OnPassDone(wParam); break;
             case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;

@@ -58,6 +58,35 @@ void UpdateScrollBar(HWND view) {
     if (info.fMask != 0) SetScrollInfo(view, SB_VERT, &info, TRUE);
 }
 
+// The bar follows the map at most once a frame: held PageDown or a fast
+// wheel moves the map many times a frame, and every set of the bar redraws
+// it. An update after a quiet frame is made at once; one within a frame of
+// the last waits for the frame's timer, which makes it with the latest row.
+constexpr UINT ScrollBarFrameMs = 16;
+constexpr UINT_PTR ScrollBarTimer = 1;
+DWORD LastScrollBarUpdate;
+bool ScrollBarPending;
+
+void FollowWithScrollBar(HWND view) {
+    if (ScrollBarPending) return;  // the timer will show the latest row
+    const DWORD now = GetTickCount();
+    if (now - LastScrollBarUpdate >= ScrollBarFrameMs) {
+        UpdateScrollBar(view);
+        LastScrollBarUpdate = now;
+        return;
+    }
+    ScrollBarPending = SetTimer(view, ScrollBarTimer, ScrollBarFrameMs, nullptr) != 0;
+    if (!ScrollBarPending) UpdateScrollBar(view);
+}
+
+// The frame's update, or one that cannot wait (a new range).
+void UpdateScrollBarNow(HWND view) {
+    if (ScrollBarPending) KillTimer(view, ScrollBarTimer);
+    ScrollBarPending = false;
+    UpdateScrollBar(view);
+    LastScrollBarUpdate = GetTickCount();
+}
+
 void SendNotify(HWND view, UINT code, int32_t index) {
     TViewNotify notify = {};
     notify.Header.hwndFrom = view;
@@ -81,7 +110,7 @@ void HandleScroll(HWND view, int code) {
     const int32_t row = ScrolledTopRow(code, TopRow, MaxTopRow, PageRows, track);
     if (row == TopRow) return;
     TopRow = row;
-    UpdateScrollBar(view);
+    FollowWithScrollBar(view);
     RenderMap(view);
     SendNotify(view, VIEWN_TOPROWCHANGED, int32_t(int64_t(TopRow) * BlocksPerRow));
 }
@@ -91,15 +120,16 @@ void ShowRow(HWND view, int64_t row, bool forced) {
     if (!forced && clamped == TopRow) return;
     TopRow = clamped;
     RenderMap(view);
-    UpdateScrollBar(view);
+    FollowWithScrollBar(view);
 }
 
 // The block that was first on screen stays in the top row. The bar takes
-// the new range and position together, in ShowRow.
+// the new range and position together, at once.
 void Relayout(HWND view) {
     const int32_t oldTopRow = TopRow, oldBlocksPerRow = BlocksPerRow;
     ComputeLayout();
     ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, BlocksPerRow), true);
+    UpdateScrollBarNow(view);
 }
 
 void OnKeyDown(HWND view, WPARAM key) {
@@ -134,6 +164,7 @@ void OnCreate(HWND view) {
     ViewWidth = record.Picture->BoundsRect.right;
     ViewHeight = record.Picture->BoundsRect.bottom;
     TopRow = 0;
+    ScrollBarPending = false;
     ComputeLayout();
     UpdateScrollBar(view);
     RenderMap(view);
@@ -160,6 +191,9 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY: DestroyPictureWindowData(view); return 0;
         case WM_PAINT: OnPaint(view); return 0;
+        case WM_TIMER:
+            if (wParam == ScrollBarTimer) UpdateScrollBarNow(view);
+            return 0;
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case WM_KEYDOWN: OnKeyDown(view, wParam); return 0;
         case WM_VSCROLL: HandleScroll(view, LOWORD(wParam)); return 0;

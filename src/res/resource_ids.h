@@ -125,6 +125,7 @@
 #define COLORBOX_GETCOLOR 1026
 
 /* Posted to the main window by the background pass (WM_APP + n) */
+#define WM_PASS_START 0x8003
 #define WM_PASS_PROGRESS 0x8001
 #define WM_PASS_DONE 0x8002
 

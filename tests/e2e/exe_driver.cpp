@@ -147,27 +147,33 @@ bool WaitForCounted(HWND main, DWORD timeoutMs) {
     return WaitUntil([main] { return WindowText(main).find(" (подсчёт: ") == std::string::npos; }, timeoutMs);
 }
 
-void SendRealInput(const std::string& arguments) {
+bool RunUnixCommand(const std::string& command, DWORD timeoutMs) {
     // Wine starts a Unix program given by its path on drive Z:, but without a
-    // process handle; so the shell leaves a mark when xdotool is done, and the
-    // next input never overtakes this one.
-    static int sent = 0;
+    // process handle; so the shell leaves a mark when the command is done.
+    static int run = 0;
     const std::string mark =
-        "/tmp/vararuvido-input-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++sent);
+        "/tmp/vararuvido-unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++run);
     const std::string program = "Z:\\bin\\sh";
-    std::string commandLine = "sh -c \"/usr/bin/xdotool " + arguments + "; touch " + mark + "\"";
+    std::string commandLine = "sh -c \"" + command + "; touch " + mark + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
-        throw std::runtime_error("cannot start xdotool, error " + std::to_string(GetLastError()));
+        throw std::runtime_error("cannot start sh, error " + std::to_string(GetLastError()));
     if (process.hThread) CloseHandle(process.hThread);
     if (process.hProcess) CloseHandle(process.hProcess);
     const std::string windowsMark = WindowsPath(mark);
-    if (!WaitUntil([&] { return GetFileAttributesA(windowsMark.c_str()) != INVALID_FILE_ATTRIBUTES; }))
-        throw std::runtime_error("xdotool " + arguments + " did not finish");
+    const bool done = WaitUntil([&] { return GetFileAttributesA(windowsMark.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                                timeoutMs);
     DeleteFileA(windowsMark.c_str());
+    return done;
+}
+
+void SendRealInput(const std::string& arguments) {
+    // The next input never overtakes this one.
+    if (!RunUnixCommand("/usr/bin/xdotool " + arguments))
+        throw std::runtime_error("xdotool " + arguments + " did not finish");
 }
 
 POINT ScreenPoint(HWND window, int x, int y) {

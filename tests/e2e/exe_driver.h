@@ -58,6 +58,10 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 // background pass: its counts and strip are final then.
 bool WaitForCounted(HWND main, DWORD timeoutMs = 60000);
 
+// Runs a Unix shell command line (sh -c) and waits for it to end, at most
+// timeoutMs; false when it did not end in time. Its exit code is not known.
+bool RunUnixCommand(const std::string& command, DWORD timeoutMs = 10000);
+
 // Real input on the X display through xdotool, as a person's: the arguments
 // are xdotool's ("mousemove 10 20 click 1", "key F3"). Returns when xdotool
 // has sent it; the program's reaction is then to be polled for.

@@ -14,6 +14,18 @@ namespace {
 
 constexpr int ViewId = 1002;
 
+// The bar's position once it has followed the map: a move within a frame of
+// the last one reaches the bar with the frame's timer.
+int SettledScrollPos(HWND view) {
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < 40) {
+        while (PeekMessageA(&message, view, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(2);
+    }
+    return GetScrollPos(view, SB_VERT);
+}
+
 // Times that cycle through the six categories of the default bounds.
 const int64_t CategoryTimes[CategoryCount] = {1000, 5000, 20000, 100000, 300000, 900000};
 
@@ -136,6 +148,7 @@ TEST_F(BlockMapViewTest, LayoutVariablesFollowViewSizeAndBlockSize) {
         EXPECT_EQ(PageRows, c.Page);
         EXPECT_EQ(TopRow, 0);
         int low = -1, high = -1;
+        SettledScrollPos(view);
         GetScrollRange(view, SB_VERT, &low, &high);
         EXPECT_EQ(high, c.MaxTop);
         SCROLLBARINFO bar = {};
@@ -190,7 +203,7 @@ TEST_F(BlockMapViewTest, ScrollCodesKeysAndWheelMoveTopRowAndReportOnlyChanges) 
             parent.Clear();
             SendMessageA(view, input.Message, input.WParam, 0);
             EXPECT_EQ(TopRow, ends[s]);
-            EXPECT_EQ(GetScrollPos(view, SB_VERT), ends[s]);
+            EXPECT_EQ(SettledScrollPos(view), ends[s]);
             if (ends[s] == starts[s]) {
                 EXPECT_TRUE(parent.Notifies.empty());
             } else {
@@ -281,7 +294,7 @@ TEST_F(BlockMapViewTest, ScrollToRowClampsAndRepaintsOnlyForANewRow) {
     EXPECT_EQ(TopRow, 0);
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 300);
     EXPECT_EQ(TopRow, 300);
-    EXPECT_EQ(GetScrollPos(view, SB_VERT), 300);
+    EXPECT_EQ(SettledScrollPos(view), 300);
     ExpectMapPixels();
     GdiFlush();
     Picture().Bits[0] = 99;  // a mark that a repaint would cover
@@ -303,7 +316,7 @@ TEST_F(BlockMapViewTest, RelayoutFromSixToEightKeepsTheFirstBlocksRowAndAlwaysRe
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
     EXPECT_EQ(BlocksPerRow, 75);
     EXPECT_EQ(TopRow, 12);
-    EXPECT_EQ(GetScrollPos(view, SB_VERT), 12);
+    EXPECT_EQ(SettledScrollPos(view), 12);
     EXPECT_TRUE(parent.Notifies.empty());
     ExpectMapPixels();
 
@@ -324,10 +337,11 @@ TEST_F(BlockMapViewTest, TheScrollBarFollowsEveryRelayoutAndScroll) {
     auto expectBar = [&](const char* step) {
         SCOPED_TRACE(step);
         int low = -1, high = -1;
+        SettledScrollPos(view);
         GetScrollRange(view, SB_VERT, &low, &high);
         EXPECT_EQ(low, 0);
         EXPECT_EQ(high, MaxTopRow);
-        EXPECT_EQ(GetScrollPos(view, SB_VERT), TopRow);
+        EXPECT_EQ(SettledScrollPos(view), TopRow);
         SCROLLBARINFO bar = {};
         bar.cbSize = sizeof bar;
         GetScrollBarInfo(view, OBJID_VSCROLL, &bar);

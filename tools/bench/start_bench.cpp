@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exe_driver.h"
+#include "main_window_text.h"
 #include "program_info.h"
 #include "resource_ids.h"
 #include "test_support.h"
@@ -59,11 +60,56 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// On a slow medium: the start to the visible window of log and of small, the
+// pass of log done, and the slowest answer of the window to a message asked
+// every 100 ms while the pass runs.
+int SlowMediumBench(const std::string& log, const std::string& small) {
+    SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));
+    double smallVisible = -1;
+    {
+        const double start = Now();
+        TProgramRun run({small});
+        HWND main = WaitClosely(run, std::string(" - ") + ProgramTitle, true, 60000);
+        if (main) smallVisible = Now() - start;
+        if (main) PostMessageA(main, WM_CLOSE, 0, 0);
+        run.WaitForExit(30000);
+    }
+    const double start = Now();
+    TProgramRun run({log});
+    HWND main = WaitClosely(run, std::string(" - ") + ProgramTitle, true, 60000);
+    if (!main) {
+        std::fprintf(stderr, "start_bench: no main window\n");
+        return 1;
+    }
+    const double visible = Now() - start;
+    double worst = 0;
+    int samples = 0;
+    while (WindowText(main) != MainWindowCaption(log) && Now() - start < 600000) {
+        const double asked = Now();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+        worst = std::max(worst, Now() - asked);
+        ++samples;
+        Sleep(100);
+    }
+    const double counted = Now() - start;
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    run.WaitForExit(30000);
+    std::printf("slow medium: window of the 1,000-record log %.0f ms, of the large log %.0f ms (goal <= 500 ms more)\n",
+                smallVisible, visible);
+    std::printf("slow medium: the large log counted %.0f ms after the start\n", counted);
+    std::printf("slow medium: slowest answer to a message over %d samples during the pass %.1f ms (goal <= 50)\n",
+                samples, worst);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--slow-medium") return SlowMediumBench(argv[2], argv[3]);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: start_bench LOG [ROUNDS]   (VARARUVIDO_EXE names the program)\n");
+        std::fprintf(stderr, "usage: start_bench LOG [ROUNDS [SMALL_LOG]] | --slow-medium LOG SMALL_LOG"
+                             "   (VARARUVIDO_EXE names the program)\n");
         return 2;
     }
     const std::string log = argv[1];
@@ -72,7 +118,8 @@ int main(int argc, char** argv) {
     SetConfigValue("BlockSize", REG_DWORD, DWordBytes(4));
 
     ReadWholeFile(log);  // into the page cache
-    std::vector<double> reads, starts, bare, relayouts, scrolls, paints, roundTrips;
+    const std::string small = argc > 3 ? argv[3] : "";
+    std::vector<double> reads, starts, counted, smallCounted, bare, relayouts, scrolls, paints, roundTrips;
     for (int round = 0; round < rounds; ++round) {
         reads.push_back(ReadWholeFile(log));
         const double start = Now();
@@ -83,6 +130,21 @@ int main(int argc, char** argv) {
             return 1;
         }
         starts.push_back(Now() - start);
+        // The background pass done: the caption loses its percent.
+        if (!WaitClosely(run, MainWindowCaption(log), false, 120000)) {
+            std::fprintf(stderr, "start_bench: the pass never ended\n");
+            return 1;
+        }
+        counted.push_back(Now() - start);
+        if (!small.empty()) {
+            const double smallStart = Now();
+            TProgramRun smallRun({small});
+            if (HWND smallMain = WaitClosely(smallRun, MainWindowCaption(small), false, 60000)) {
+                smallCounted.push_back(Now() - smallStart);
+                PostMessageA(smallMain, WM_CLOSE, 0, 0);
+            }
+            smallRun.WaitForExit(30000);
+        }
         if (round == 0) {
             HWND view = GetDlgItem(main, IDC_BLOCK_VIEW);
             for (int i = 0; i < 200; ++i) {
@@ -123,6 +185,14 @@ int main(int argc, char** argv) {
         " over %d rounds\n",
         started, Median(starts), rounds);
     std::printf("start / read: best %.2f, median %.2f (goal <= 2)\n", started / read, Median(starts) / Median(reads));
+    const double final = *std::min_element(counted.begin(), counted.end());
+    std::printf("start to the window with its final counts: best %.1f ms, median %.1f ms\n", final, Median(counted));
+    if (!smallCounted.empty()) {
+        const double smallFinal = *std::min_element(smallCounted.begin(), smallCounted.end());
+        std::printf("the same with a 1,000-record log: best %.1f ms\n", smallFinal);
+        std::printf("(final counts - the 1,000-record log's) / read: %.2f (goal <= 0.5)\n",
+                    (final - smallFinal) / read);
+    }
     if (!bare.empty()) {
         const double empty = *std::min_element(bare.begin(), bare.end());
         std::printf("start to the error box of a missing log (Wine's process start, no log): best %.1f ms\n", empty);
