@@ -208,7 +208,7 @@ TEST_F(ActionsByHandTest, ReportPictureAndBadBlocksAreZelkstatsBytes) {
     Exit();
 }
 
-TEST_F(ActionsByHandTest, OverwriteIsAskedAndAnUnwritableFolderGetsTheMessage) {
+TEST_F(ActionsByHandTest, OverwriteIsAskedAndAFailedReplaceLeavesTheTarget) {
     const std::string target = dir_.File("old.html");
     WriteFileBytes(target, {'o', 'l', 'd'});
     SendRealInput("key ctrl+s");
@@ -230,14 +230,29 @@ TEST_F(ActionsByHandTest, OverwriteIsAskedAndAnUnwritableFolderGetsTheMessage) {
     ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(target).size() > 1000; }, 20000));
     EXPECT_NE(ReadWholeFile(target).find("<html"), std::string::npos);
 
-    // A folder nobody may create files in, not even root: the message names the file.
+    // A target that cannot be replaced, held open by another program (Wine's
+    // Z: drive shows no folder that root may not write to): the message names
+    // the file and gives the system's text, the target keeps its bytes and
+    // no temporary file stays beside it.
+    const std::string held = dir_.File("held.html");
+    WriteFileBytes(held, {'h', 'e', 'l', 'd'});
+    const HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     SendRealInput("key ctrl+s");
-    SaveAs("Сохранить отчёт", "Z:\\proc\\report.html");
+    SaveAs("Сохранить отчёт", held);
+    question = WaitForBox("Сохранить отчёт");
+    ASSERT_TRUE(question && GetDlgItem(question, IDYES));
+    ClickAt(GetDlgItem(question, IDYES), "click 1");
     const std::string message = TakeMessage("Ошибка");
-    EXPECT_NE(message.find("Не удалось записать файл \"Z:\\proc\\report.html\""), std::string::npos) << message;
-    EXPECT_NE(message.find('\n'), std::string::npos) << "the system's text follows: " << message;
-    EXPECT_FALSE(FileExists("Z:\\proc\\report.html"));
-    EXPECT_EQ(std::string(Text(IDC_TOTAL)), std::to_string(SampleRecords)) << "the log is still shown";
+    CloseHandle(holder);
+    EXPECT_EQ(message.rfind("Не удалось записать файл \"" + held + "\":\n", 0), 0u) << message;
+    EXPECT_GT(message.size(), held.size() + 30) << "the system's text follows: " << message;
+    EXPECT_EQ(ReadWholeFile(held), "held");
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(dir_.File("*.tmp").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left behind: " << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    EXPECT_EQ(Text(IDC_TOTAL), std::to_string(SampleRecords)) << "the log is still shown";
     Exit();
 }
 
