@@ -248,6 +248,7 @@ void OnNotify(const NMHDR& header) {
 
 void OnDestroy() {
     SaveConfiguration();
+    SaveRecentLogs();
     PostQuitMessage(0);
 }
 

@@ -337,10 +337,10 @@ TEST_F(ActionsByHandTest, RecentLogsSurviveARestartAndADeletedOneLeaves) {
     FileMenuItem(5);  // Открыть, three saves, "1 second.bin", "2 disk.bin"
     const std::string message = TakeMessage("Ошибка");
     EXPECT_NE(message.find(log_), std::string::npos) << message;
-    EXPECT_TRUE(WaitUntil([&] { return RecentValue("2") == "<none>"; })) << RecentValue("2");
-    EXPECT_EQ(RecentValue("1"), second);
     EXPECT_EQ(WindowText(main_), "second.bin - " + std::string(ProgramTitle)) << "the open log stays";
     Exit();
+    EXPECT_EQ(RecentValue("1"), second);
+    EXPECT_EQ(RecentValue("2"), "<none>");
 }
 
 }  // namespace
