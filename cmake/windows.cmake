@@ -99,6 +99,7 @@ if(BUILD_TESTING)
     tests/win32/info_dialog_steps.cpp
     tests/win32/about_dialog_test.cpp
     tests/win32/terms_dialog_test.cpp
+    tests/win32/save_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
   # Every program of the prefix shares one HKCU: tests that touch the
