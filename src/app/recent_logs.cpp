@@ -43,7 +43,8 @@ void ShowRecentLogs() {
     for (UINT command = CMD_RECENT_FIRST; command <= CMD_RECENT_LAST; ++command)
         hadEntries |= DeleteMenu(FileMenu, command, MF_BYCOMMAND) != FALSE;
     const int exit = PositionOf(CMD_EXIT);
-    if (hadEntries && IsSeparator(exit - 1) && IsSeparator(exit - 2)) DeleteMenu(FileMenu, UINT(exit - 1), MF_BYPOSITION);
+    if (hadEntries && IsSeparator(exit - 1) && IsSeparator(exit - 2))
+        DeleteMenu(FileMenu, UINT(exit - 1), MF_BYPOSITION);
     if (RecentLogs.empty()) return;
     UINT position = UINT(PositionOf(CMD_EXIT));
     for (size_t n = 0; n < RecentLogs.size(); ++n)

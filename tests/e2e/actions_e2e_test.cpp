@@ -265,9 +265,9 @@ TEST_F(ActionsByHandTest, GoToLbaTakesTheTableOfInputs) {
     } cases[] = {
         {std::to_string(SampleLba(1234)), 1234},
         {std::to_string(SampleLba(1234) + step / 2), 1234},  // between two blocks
-        {"0", 0},                                              // below the first
+        {"0", 0},                                            // below the first
         {std::to_string(last + step - 1), SampleRecords - 1},
-        {std::to_string(last + step), -1},                     // past the end
+        {std::to_string(last + step), -1},  // past the end
         {"0x" + Hex(SampleLba(777)), 777},
         {"0X" + Hex(SampleLba(778)), 778},
         {Grouped(SampleLba(15000)), 15000},  // "3 840 063"

@@ -1,11 +1,9 @@
 // Files written whole or not at all, and long work behind the progress
 // dialog: finished, cancelled with "Отмена", or failed on the worker.
-#include "atomic_file.h"
-#include "background_job.h"
-
-#include <gtest/gtest.h>
-
+#include <windows.h>
+// commctrl.h needs windows.h before it.
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
@@ -13,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "atomic_file.h"
+#include "background_job.h"
 #include "code_page_text.h"
 #include "exe_driver.h"
 #include "modal_steps.h"
@@ -138,9 +138,9 @@ TEST_F(BackgroundJobTest, CancelStopsTheWorkerAtItsNextStepAndWaitsForIt) {
 }
 
 TEST_F(BackgroundJobTest, AFailureOnTheWorkerIsRaisedOnTheCallersThread) {
-    EXPECT_THROW(RunWithProgress(nullptr, L"Сбой",
-                                 [](const TStepProgress&) { throw std::runtime_error("нет места на диске"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        RunWithProgress(nullptr, L"Сбой", [](const TStepProgress&) { throw std::runtime_error("нет места на диске"); }),
+        std::runtime_error);
     EXPECT_FALSE(BackgroundJobRunning());
 }
 
