@@ -117,6 +117,7 @@ if(BUILD_TESTING)
     tests/win32/info_dialog_steps.cpp
     tests/win32/about_dialog_test.cpp
     tests/win32/terms_dialog_test.cpp
+    tests/win32/save_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
   # Every program of the prefix shares one HKCU: tests that touch the
@@ -149,6 +150,12 @@ if(BUILD_TESTING)
     tests/e2e/dialogs_e2e_test.cpp
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   add_dependencies(e2e_tests vararuvido)
+
+  # The saves, Go to LBA, copy and the recent logs by hand; the saved files
+  # against those of zelkstat.exe, built beside the viewer.
+  add_wine_tests(actions_e2e_tests SOURCES tests/e2e/actions_e2e_test.cpp
+    PROPERTIES RESOURCE_LOCK display TIMEOUT 240 ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  add_dependencies(actions_e2e_tests vararuvido zelkstat)
 
   # Who owns each GDI object, over many replacements (windows on the display: take turns).
   add_wine_tests(ownership_tests SOURCES tests/win32/control_fixture.cpp tests/win32/setup_steps.cpp

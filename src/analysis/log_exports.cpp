@@ -32,8 +32,7 @@ void WriteBadBlockList(const TLog& log, const TSlowListOptions& options, TTextOu
         throw Exception("Шаг LBA " + std::to_string(step.Step) + " в логе \"" + log.Path + "\" больше " +
                         std::to_string(MaxBadBlockStep) + " секторов: такой лог не даёт списка плохих блоков");
     WriteBadBlocks(
-        BadFilesystemBlocks(log.Records, log.Count, options.Over, step, options.SectorSize, options.FsBlockSize),
-        out);
+        BadFilesystemBlocks(log.Records, log.Count, options.Over, step, options.SectorSize, options.FsBlockSize), out);
 }
 
 }  // namespace

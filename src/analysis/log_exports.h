@@ -39,5 +39,4 @@ bool ParseBlockSizeText(const std::string& text, uint32_t& bytes);
 
 // The slow list as `zelkstat slow` prints it. Raises the tool's Exception
 // for a bad-block list of a log whose step is beyond any scan's block.
-void WriteSlowList(const TLog& log, const TSlowListOptions& options, TTextOut& out,
-                   const TStepProgress& progress = {});
+void WriteSlowList(const TLog& log, const TSlowListOptions& options, TTextOut& out, const TStepProgress& progress = {});

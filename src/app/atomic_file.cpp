@@ -20,10 +20,8 @@ std::wstring SystemText(DWORD code) {
 TAtomicFile::TAtomicFile(const std::wstring& target) : target_(target) {
     // A name of this process's own, so that two saves never share one.
     for (unsigned attempt = 0; file_ == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) +
-                     L".tmp";
-        file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+        temporary_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+        file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD code = GetLastError();
         if (file_ == INVALID_HANDLE_VALUE && (code != ERROR_FILE_EXISTS || attempt == 100)) {
             temporary_.clear();

@@ -47,8 +47,9 @@ void OnOk(HWND dialog) {
     const std::string text = EditText(GetDlgItem(dialog, IDC_GOTO_LBA_EDIT));
     int64_t lba = 0;
     if (!ParseLbaInput(text, lba))
-        return Refuse(dialog, "«" + text + "» — не номер LBA. Введите десятичное число (цифры можно "
-                              "разделять пробелами) или шестнадцатеричное с 0x.");
+        return Refuse(dialog, "«" + text +
+                                  "» — не номер LBA. Введите десятичное число (цифры можно "
+                                  "разделять пробелами) или шестнадцатеричное с 0x.");
     const int32_t found = FindBlockForLba(search.Records, search.Count, search.BlockSectors, lba);
     if (found < 0) return Refuse(dialog, "LBA " + std::to_string(lba) + " лежит за концом последнего блока лога.");
     LastInput = text;

@@ -22,8 +22,8 @@ bool ParseHex(const std::string& digits, uint64_t& value) {
     if (digits.empty()) return false;
     for (char c : digits) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        const unsigned digit = std::isdigit(static_cast<unsigned char>(c)) ? unsigned(c - '0')
-                                                                           : unsigned(std::tolower(c) - 'a' + 10);
+        const unsigned digit =
+            std::isdigit(static_cast<unsigned char>(c)) ? unsigned(c - '0') : unsigned(std::tolower(c) - 'a' + 10);
         if (!AddDigit(value, digit, 16)) return false;
     }
     return true;

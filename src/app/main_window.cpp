@@ -11,13 +11,13 @@
 #include "block_clipboard.h"
 #include "category_resources.h"
 #include "deferred_exception.h"
+#include "difference_view.h"
 #include "file_drop.h"
 #include "goto_lba_dialog.h"
 #include "lba_step.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "recent_logs.h"
-#include "difference_view.h"
 #include "resource_ids.h"
 #include "save_commands.h"
 #include "scan_log.h"
@@ -315,6 +315,7 @@ void OnDestroy() {
     LeaveDifferenceView();  // its job stops before the window and the logs go
     StopLogPass();
     SaveConfiguration();
+    SaveRecentLogs();
     PostQuitMessage(0);
 }
 

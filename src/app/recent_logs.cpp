@@ -23,18 +23,6 @@ void ReadRecentLogs() {
     }
 }
 
-void StoreRecentLogs() {
-    TScopedKey key(OpenKey(HKEY_CURRENT_USER, RecentKeyPath().c_str()));
-    if (!key.get()) return;  // the list still works for this run
-    for (size_t n = 1; n <= MaxRecentLogs; ++n) {
-        const std::string name = std::to_string(n);
-        if (n <= RecentLogs.size())
-            WriteString(key.get(), name.c_str(), RecentLogs[n - 1]);
-        else
-            RegDeleteValueA(key.get(), name.c_str());
-    }
-}
-
 int PositionOf(UINT command) {
     for (int i = 0, count = GetMenuItemCount(FileMenu); i < count; ++i)
         if (GetMenuItemID(FileMenu, i) == command) return i;
@@ -55,7 +43,8 @@ void ShowRecentLogs() {
     for (UINT command = CMD_RECENT_FIRST; command <= CMD_RECENT_LAST; ++command)
         hadEntries |= DeleteMenu(FileMenu, command, MF_BYCOMMAND) != FALSE;
     const int exit = PositionOf(CMD_EXIT);
-    if (hadEntries && IsSeparator(exit - 1) && IsSeparator(exit - 2)) DeleteMenu(FileMenu, UINT(exit - 1), MF_BYPOSITION);
+    if (hadEntries && IsSeparator(exit - 1) && IsSeparator(exit - 2))
+        DeleteMenu(FileMenu, UINT(exit - 1), MF_BYPOSITION);
     if (RecentLogs.empty()) return;
     UINT position = UINT(PositionOf(CMD_EXIT));
     for (size_t n = 0; n < RecentLogs.size(); ++n)
@@ -72,18 +61,28 @@ void LoadRecentLogs(HMENU fileMenu) {
     ShowRecentLogs();
 }
 
+void SaveRecentLogs() {
+    TScopedKey key(OpenKey(HKEY_CURRENT_USER, RecentKeyPath().c_str()));
+    if (!key.get()) return;  // the list is lost, the other settings are not
+    for (size_t n = 1; n <= MaxRecentLogs; ++n) {
+        const std::string name = std::to_string(n);
+        if (n <= RecentLogs.size())
+            WriteString(key.get(), name.c_str(), RecentLogs[n - 1]);
+        else
+            RegDeleteValueA(key.get(), name.c_str());
+    }
+}
+
 void NoteRecentLog(const std::string& path) {
     // The log named at start may be relative to the folder of that moment.
     char full[MAX_PATH * 4] = {};
     const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     PushRecentLog(RecentLogs, length > 0 && length < sizeof full ? std::string(full, length) : path);
-    StoreRecentLogs();
     ShowRecentLogs();
 }
 
 void ForgetRecentLog(const std::string& path) {
     RemoveRecentLog(RecentLogs, path);
-    StoreRecentLogs();
     ShowRecentLogs();
 }
 

@@ -7,10 +7,12 @@
 
 // Reads the list and shows it in fileMenu, between "Открыть" and "Выход".
 void LoadRecentLogs(HMENU fileMenu);
+// Stores the list; at exit, with the other settings.
+void SaveRecentLogs();
 
-// Puts path first in the list, the store and the menu.
+// Puts path (made a full path) first in the list and the menu.
 void NoteRecentLog(const std::string& path);
-// Drops path from the list, the store and the menu.
+// Drops path from the list and the menu.
 void ForgetRecentLog(const std::string& path);
 
 // The path of a recent-log command; "" for one not in the menu.

@@ -19,11 +19,11 @@ namespace {
 
 // What one save offers in its dialog and shows while it works.
 struct TSavedFile {
-    const char* Ending;       // after the log's name without its extension
-    const wchar_t* Title;     // the save dialog's caption
-    const wchar_t* Filter;    // pairs of description and pattern, ending in "\0\0"
+    const char* Ending;        // after the log's name without its extension
+    const wchar_t* Title;      // the save dialog's caption
+    const wchar_t* Filter;     // pairs of description and pattern, ending in "\0\0"
     const wchar_t* Extension;  // added to a name typed without one
-    const wchar_t* Work;      // the progress dialog's text
+    const wchar_t* Work;       // the progress dialog's text
 };
 
 const TSavedFile ReportFile = {".html", L"Сохранить отчёт", L"Отчёт HTML (*.html)\0*.html\0Все файлы (*.*)\0*.*\0",
@@ -31,8 +31,7 @@ const TSavedFile ReportFile = {".html", L"Сохранить отчёт", L"От
 const TSavedFile PictureFile = {".png", L"Сохранить картинку", L"Картинка PNG (*.png)\0*.png\0Все файлы (*.*)\0*.*\0",
                                 L"png", L"Создаётся картинка..."};
 const TSavedFile SlowTextFile = {"-slow.txt", L"Сохранить медленные блоки",
-                                 L"Текст (*.txt)\0*.txt\0Все файлы (*.*)\0*.*\0", L"txt",
-                                 L"Ищутся медленные блоки..."};
+                                 L"Текст (*.txt)\0*.txt\0Все файлы (*.*)\0*.*\0", L"txt", L"Ищутся медленные блоки..."};
 const TSavedFile SlowCsvFile = {"-slow.csv", L"Сохранить медленные блоки",
                                 L"CSV (*.csv)\0*.csv\0Все файлы (*.*)\0*.*\0", L"csv", L"Ищутся медленные блоки..."};
 
@@ -81,8 +80,7 @@ void SaveFile(HWND owner, const TSavedFile& kind, const TProducer& produce) {
     try {
         const TLog log = LogForExport();
         TAtomicFile file(target);
-        if (!RunWithProgress(owner, kind.Work,
-                             [&](const TStepProgress& progress) { produce(log, file, progress); }))
+        if (!RunWithProgress(owner, kind.Work, [&](const TStepProgress& progress) { produce(log, file, progress); }))
             return;  // cancelled: the temporary file goes, the target stays as it was
         file.Commit();
     } catch (const TSaveError& error) {

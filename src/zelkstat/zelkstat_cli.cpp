@@ -7,8 +7,8 @@
 #include "command_output.h"
 #include "console.h"
 #include "errors.h"
-#include "log_file.h"
 #include "log_exports.h"
+#include "log_file.h"
 #include "number_text.h"
 #include "parallel_chunks.h"
 #include "pass_slots.h"
@@ -165,9 +165,9 @@ void RunSlow(const TOptions& options, TTextOut& out) {
     list.Over = over;
     list.Gap = options.Gap;
     list.Format = options.Format == "badblocks" ? TSlowFormat::BadBlocks
-                  : options.Format == "csv"      ? TSlowFormat::Csv
-                  : options.Format == "json"     ? TSlowFormat::Json
-                                                 : TSlowFormat::Text;
+                  : options.Format == "csv"     ? TSlowFormat::Csv
+                  : options.Format == "json"    ? TSlowFormat::Json
+                                                : TSlowFormat::Text;
     list.SectorSize = sectorSize;
     list.FsBlockSize = fsBlockSize;
     TLogFile file(options.Logs[0]);

@@ -21,7 +21,9 @@ TEST(ParseLbaInput, DecimalWithDigitGroupsAndHexadecimal) {
     for (const auto& c : cases) {
         int64_t lba = -1;
         EXPECT_EQ(ParseLbaInput(c.text, lba), c.ok) << '"' << c.text << '"';
-        if (c.ok) EXPECT_EQ(lba, c.lba) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(lba, c.lba) << '"' << c.text << '"';
+        }
     }
 }
 

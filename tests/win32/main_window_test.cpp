@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "program_info.h"
+#include "reg.h"
 #include "resource_ids.h"
 #include "sample_log.h"
 #include "scan_log.h"
@@ -613,6 +616,128 @@ TEST_F(MainWindowTest, CancelledSettingsRedrawNothing) {
     EXPECT_EQ(CategoryBounds[0], 3000);
     EXPECT_TRUE(ViewMessages.empty());
     EXPECT_EQ(TextW(IDC_LABEL_1), Le + L"3");
+}
+
+// A drop of paths as the shell hands it over, built in this process: Wine
+// delivers no drop from outside to a window of the X display here.
+HDROP MakeDrop(const std::vector<std::string>& paths) {
+    size_t bytes = sizeof(DROPFILES) + 1;
+    for (const std::string& path : paths) bytes += path.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = FALSE;
+    char* names = reinterpret_cast<char*>(drop + 1);
+    for (const std::string& path : paths) {
+        path.copy(names, path.size());
+        names += path.size() + 1;  // GHND zeroed the terminators
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+std::wstring Widened(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+TEST_F(MainWindowTest, TheNewCommandsAreInTheMenusAndOnTheirKeys) {
+    Show({{1, 3500}});
+    EXPECT_EQ(MenuText(CMD_SAVE_REPORT), L"Сохранить отчёт...\tCtrl+S");
+    EXPECT_EQ(MenuText(CMD_SAVE_PICTURE), L"Сохранить картинку...");
+    EXPECT_EQ(MenuText(CMD_SAVE_SLOW), L"Сохранить медленные блоки...");
+    EXPECT_EQ(MenuText(CMD_GOTO_LBA), L"Перейти к LBA...\tCtrl+G");
+    EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 C:\\logs\\scan1.bin") << "the open log is the newest";
+    // The File menu: Открыть, the saves, a separator, the recent logs, a separator, Выход.
+    const HMENU file = GetSubMenu(GetMenu(MainWindow), 0);
+    const std::vector<UINT> items = {CMD_OPEN, CMD_SAVE_REPORT, CMD_SAVE_PICTURE, CMD_SAVE_SLOW, 0,
+                                     CMD_RECENT_FIRST, 0, CMD_EXIT};
+    ASSERT_EQ(GetMenuItemCount(file), int(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(GetMenuItemID(file, int(i)), items[i]) << i;
+
+    ACCEL keys[64];
+    const int count = CopyAcceleratorTableW(AccelTable, keys, 64);
+    const struct { WORD Key; WORD Command; } wanted[] = {
+        {'S', CMD_SAVE_REPORT}, {'G', CMD_GOTO_LBA}, {'C', CMD_COPY_BLOCK}};
+    for (const auto& w : wanted) {
+        bool found = false;
+        for (int i = 0; i < count; ++i)
+            found |= keys[i].key == w.Key && keys[i].cmd == w.Command && (keys[i].fVirt & FCONTROL) &&
+                     !(keys[i].fVirt & (FALT | FSHIFT));
+        EXPECT_TRUE(found) << "Ctrl+" << char(w.Key);
+    }
+}
+
+TEST_F(MainWindowTest, CopyTakesTheSelectedBlockElseTheHoveredOneElseNothing) {
+    Show({{1000, 12340}, {1001, 500}, {1002, 7}});
+    const auto clipboard = [] {
+        std::wstring text = L"<none>";
+        if (!OpenClipboard(nullptr)) return std::wstring(L"<busy>");
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            text = static_cast<const wchar_t*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return text;
+    };
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    Command(CMD_COPY_BLOCK);
+    EXPECT_EQ(clipboard(), L"<none>") << "neither selected nor hovered: nothing";
+    Notify(VIEWN_HOVER, 1);
+    Command(CMD_COPY_BLOCK);
+    EXPECT_EQ(clipboard(), L"LBA 1001, 0,50 мс");
+    Notify(VIEWN_SELECTED, 0);
+    Notify(VIEWN_HOVER, 2);
+    Command(CMD_COPY_BLOCK);
+    EXPECT_EQ(clipboard(), L"LBA 1000, 12,34 мс");
+    // In the header the keys copy its selected text, as in any edit.
+    const HWND header = GetDlgItem(MainWindow, IDC_HEADER_EDIT);
+    SetFocus(header);
+    SendMessageW(header, EM_SETSEL, 0, 4);
+    Command(CMD_COPY_BLOCK);
+    EXPECT_EQ(clipboard(), L"Диск");
+}
+
+TEST_F(MainWindowOpenTest, ADropOpensItsFirstFileAndAFolderGetsTheOpenMessage) {
+    const std::string second = WriteLog(dir_, "second.bin", 700, 2);
+    SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second, first_})), 0);
+    EXPECT_EQ(LogFileName, second);
+    EXPECT_EQ(Text(IDC_TOTAL), "700");
+    EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(second));
+    EXPECT_EQ(MenuText(CMD_RECENT_FIRST + 1), L"&2 " + Widened(first_));
+
+    SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({first_})), 0);
+    shown_ = Snapshot();
+    std::string shown;
+    WithModalScript({DismissErrorBox(shown)},
+                    [&] { SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({dir_.Path()})), 0); });
+    EXPECT_EQ(shown.rfind("Не удалсь открыть файл \"" + dir_.Path() + "\"\r\n", 0), 0u) << shown;
+    EXPECT_EQ(Snapshot(), shown_) << "the open log stays";
+}
+
+TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) {
+    const std::string second = WriteLog(dir_, "second.bin", 700, 2);
+    SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second})), 0);
+    Command(CMD_RECENT_FIRST + 1);
+    EXPECT_EQ(LogFileName, first_);
+    EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(first_));
+
+    ASSERT_TRUE(DeleteFileA(second.c_str()));
+    shown_ = Snapshot();
+    std::string shown;
+    WithModalScript({DismissErrorBox(shown)}, [&] { Command(CMD_RECENT_FIRST + 1); });
+    EXPECT_NE(shown.find(second), std::string::npos) << shown;
+    EXPECT_EQ(Snapshot(), shown_);
+    EXPECT_EQ(MenuText(CMD_RECENT_FIRST + 1), L"") << "it left the list";
+    const HMENU file = GetSubMenu(GetMenu(MainWindow), 0);
+    EXPECT_EQ(GetMenuItemCount(file), 8) << "one entry between its two separators";
+
+    DestroyWindow(MainWindow);  // the list is stored at exit, beside the program's values
+    TScopedKey recent(OpenKeyForReading(HKEY_CURRENT_USER, (std::string(ConfigKeyPath) + "\\Recent").c_str()));
+    std::string stored;
+    EXPECT_TRUE(QueryString(recent.get(), "1", stored));
+    EXPECT_EQ(stored, first_);
+    EXPECT_FALSE(QueryString(recent.get(), "2", stored));
+    EXPECT_EQ(ReadConfigValues().count("1"), 0u) << "no value of the list in the program's key";
 }
 
 }  // namespace
