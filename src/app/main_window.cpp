@@ -257,9 +257,10 @@ void SettingsCommand() {
     SuspendDifference();
     if (ShowSetupDialog(MainWindow)) {
         RebuildCategoryResources();
+        SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
         StartCounting();
         if (!DifferenceShown()) UpdateStatsPanel();
-        RepaintLogViews();
+        SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
         SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
     }
     ResumeDifference();
