@@ -1,5 +1,5 @@
 #pragma once
-// The zoom and block-search commands of the main window, acting on the block map view.
+// The zoom, block-search and Go to LBA commands of the main window, acting on the block map view.
 #include <windows.h>
 
 #include <cstdint>
@@ -12,3 +12,7 @@ void ZoomBy(HWND view, int32_t delta);
 // top row, wrapping once, and shows its LBA in "Окно:"; without a match
 // nothing happens.
 void FindNextBlock(HWND view, int32_t category);
+
+// Asks for an LBA; the map then shows the block that holds it in its visible
+// rows, and that block becomes the selected one, as after a click on it.
+void GoToLbaCommand(HWND view);
