@@ -16,23 +16,31 @@ std::vector<uint8_t> Cells(const TLog& log, const TMapPlan& plan, int threads) {
     return MapCells(log.Records, log.Count, plan, threads);
 }
 
-void WriteBadBlocks(const std::vector<TBlockInterval>& intervals, TTextOut& out) {
-    for (const TBlockInterval& interval : intervals)
-        for (uint64_t block = interval.First;; ++block) {
+// The list's lines; the step moves with each hundredth of the intervals.
+void WriteBadBlocks(const std::vector<TBlockInterval>& intervals, TTextOut& out, const TStepProgress& progress) {
+    int shown = 0;
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        const int percent = int(i * 100 / intervals.size());
+        if (percent > shown) Step(progress, 1 + (shown = percent), 101);
+        for (uint64_t block = intervals[i].First;; ++block) {
             out.Write(std::to_string(block) + "\n");
-            if (block == interval.Last) break;
+            if (block == intervals[i].Last) break;
         }
+    }
 }
 
-void WriteBadBlockList(const TLog& log, const TSlowListOptions& options, TTextOut& out) {
+void WriteBadBlockList(const TLog& log, const TSlowListOptions& options, TTextOut& out,
+                       const TStepProgress& progress) {
     const TLbaStep step = FindLbaStep(log.Records, log.Count);
     // A scanned block covers step sectors: a step beyond any scan tool's
     // block would list billions of filesystem blocks for a single record.
     if (step.Known && step.Step > MaxBadBlockStep)
         throw Exception("Шаг LBA " + std::to_string(step.Step) + " в логе \"" + log.Path + "\" больше " +
                         std::to_string(MaxBadBlockStep) + " секторов: такой лог не даёт списка плохих блоков");
-    WriteBadBlocks(
-        BadFilesystemBlocks(log.Records, log.Count, options.Over, step, options.SectorSize, options.FsBlockSize), out);
+    const std::vector<TBlockInterval> intervals =
+        BadFilesystemBlocks(log.Records, log.Count, options.Over, step, options.SectorSize, options.FsBlockSize);
+    Step(progress, 1, 101);
+    WriteBadBlocks(intervals, out, progress);
 }
 
 }  // namespace
@@ -91,11 +99,12 @@ bool ParseBlockSizeText(const std::string& text, uint32_t& bytes) {
 }
 
 void WriteSlowList(const TLog& log, const TSlowListOptions& options, TTextOut& out, const TStepProgress& progress) {
-    Step(progress, 0, 2);
     if (options.Format == TSlowFormat::BadBlocks) {
-        WriteBadBlockList(log, options, out);
+        Step(progress, 0, 101);
+        WriteBadBlockList(log, options, out, progress);
         return;
     }
+    Step(progress, 0, 2);
     const TSlowScan scan = ScanSlowBlocks(log.Records, log.Count, options.Over, options.Gap, options.Threads);
     Step(progress, 1, 2);
     switch (options.Format) {

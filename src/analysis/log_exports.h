@@ -2,7 +2,8 @@
 // The files made from a log, byte for byte the same in zelkstat and the
 // viewer: the surface picture, the customer's report and the slow-block list.
 // Each runs in steps; progress(step, steps) is called before each one and
-// may throw to stop the work (the viewer's cancel).
+// may throw to stop the work (the viewer's cancel). A caller's own progress(-1, 0)
+// only looks for that stop.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -31,7 +31,7 @@ std::atomic<bool> JobRunning{false};
 void RunWorker(TJob& job, HWND dialog) {
     const TStepProgress progress = [&job, dialog](int step, int steps) {
         if (job.Cancelled) throw TJobCancelled{};
-        PostMessageW(dialog, WM_JOB_STEP, WPARAM(step), LPARAM(steps));
+        if (step >= 0) PostMessageW(dialog, WM_JOB_STEP, WPARAM(step), LPARAM(steps));
     };
     try {
         (*job.Work)(progress);

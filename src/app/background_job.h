@@ -12,8 +12,8 @@
 
 using TJobWork = std::function<void(const TStepProgress& progress)>;
 
-// Runs work on a worker; its progress posts the step to the dialog, or
-// throws once "Отмена" was pressed. True when the work finished, false when
+// Runs work on a worker; its progress posts the step to the dialog (none
+// for a negative step), or throws once "Отмена" was pressed. True when the work finished, false when
 // it was cancelled. An exception of the work is raised again here, on the
 // window thread.
 bool RunWithProgress(HWND owner, const std::wstring& what, const TJobWork& work);

@@ -13,8 +13,6 @@
 #include "deferred_exception.h"
 #include "difference_view.h"
 #include "file_drop.h"
-#include "goto_lba_dialog.h"
-#include "lba_step.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "recent_logs.h"
@@ -239,19 +237,6 @@ void OnDropFiles(HDROP drop) {
 // The selected block, else the one under the pointer, else -1.
 int32_t CopiedBlock() { return SelectedFields.Index >= 0 ? SelectedFields.Index : HoverFields.Index; }
 
-// The map shows the block in its visible rows, and the block becomes the selected one.
-void GotoLbaCommand() {
-    const TLbaStep step = FindLbaStep(LogRecords, RecordCount);
-    const int32_t index = AskBlockByLba(MainWindow, LogRecords, RecordCount, step.Known ? step.Step : 1);
-    if (index < 0) return;
-    const int32_t row = index / BlocksPerRow;
-    if (row < TopRow || row >= TopRow + VisibleRows) {
-        SendMessageA(BlockView, VIEW_SCROLLTOROW, 0, row);
-        ShowTopLba(TopRow * BlocksPerRow);
-    }
-    ShowBlockInfo(SelectedFields, index);
-}
-
 // The open log is counted anew under the new bounds, and so is a difference being shown.
 void SettingsCommand() {
     SuspendDifference();
@@ -290,7 +275,7 @@ void OnCommand(int command) {
         case CMD_FIND_4:
         case CMD_FIND_5:
         case CMD_FIND_6: FindBlockCommand(command - (CMD_FIND_1 - 1)); break;
-        case CMD_GOTO_LBA: GotoLbaCommand(); break;
+        case CMD_GOTO_LBA: GoToLbaCommand(BlockView); break;
         case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, HeaderEdit, CopiedBlock()); break;
         case CMD_COMPARE: CompareWithEarlierCommand(MainWindow); break;
         case CMD_LEAVE_DIFFERENCE: LeaveDifferenceView(); break;

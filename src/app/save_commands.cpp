@@ -38,7 +38,8 @@ const TSavedFile SlowCsvFile = {"-slow.csv", L"Сохранить медленн
 // Fills the file with the bytes of a log; progress as the work's.
 using TProducer = std::function<void(const TLog& log, TAtomicFile& file, const TStepProgress& progress)>;
 
-// Pieces of a long list between two looks at the cancel flag (64 KiB each).
+// Pieces of a long list between two looks at the cancel flag (64 KiB each):
+// one interval of bad blocks can be most of the list.
 constexpr int PiecesPerStep = 256;
 
 void ShowError(HWND owner, const std::wstring& message) {
@@ -97,7 +98,7 @@ void WriteSlowListTo(const TLog& log, const TSlowListOptions& options, TAtomicFi
     TTextOut out([&](const std::string& piece) {
         // Unwinding from a cancel or a failure: the file is abandoned anyway.
         if (std::uncaught_exceptions() > 0) return;
-        if (++pieces % PiecesPerStep == 0) progress(1, 2);
+        if (++pieces % PiecesPerStep == 0) progress(-1, 0);  // a look at the cancel only
         file.Write(piece);
     });
     WriteSlowList(log, options, out, progress);

@@ -2,6 +2,8 @@
 
 #include "block_search.h"
 #include "block_size.h"
+#include "goto_lba_dialog.h"
+#include "lba_step.h"
 #include "main_window.h"
 #include "mapped_file.h"
 #include "scan_log.h"
@@ -29,4 +31,18 @@ void ShowFoundBlock(HWND view, int32_t found) {
     if (found < 0) return;
     SendMessageA(view, VIEW_SCROLLTOROW, 0, found / BlocksPerRow);
     ShowTopLba(found);
+}
+
+void GoToLbaCommand(HWND view) {
+    const TLbaStep step = FindLbaStep(LogRecords, RecordCount);
+    const int32_t index = AskBlockByLba(GetParent(view), LogRecords, RecordCount, step.Known ? step.Step : 1);
+    if (index < 0) return;
+    const int32_t row = index / BlocksPerRow;
+    if (row < TopRow || row >= TopRow + VisibleRows) {
+        SendMessageA(view, VIEW_SCROLLTOROW, 0, row);
+        ShowTopLba(TopRow * BlocksPerRow);
+    }
+    // The view's own report of a click selects it in the main window.
+    TViewNotify selected = {{view, UINT_PTR(GetDlgCtrlID(view)), VIEWN_SELECTED}, index};
+    SendMessageA(GetParent(view), WM_NOTIFY, selected.Header.idFrom, LPARAM(&selected));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The zoom and block-search commands of the main window, acting on the block map view.
+// The zoom, block-search and Go to LBA commands of the main window, acting on the block map view.
 #include <windows.h>
 
 #include <cstdint>
@@ -16,3 +16,7 @@ void FindNextBlock(HWND view, int32_t category);
 // A search's find: the map moves to block found's row and "Окно:" shows its
 // LBA; -1 (no match) leaves everything as it is.
 void ShowFoundBlock(HWND view, int32_t found);
+
+// Asks for an LBA; the map then shows the block that holds it in its visible
+// rows, and that block becomes the selected one, as after a click on it.
+void GoToLbaCommand(HWND view);

@@ -34,16 +34,27 @@ std::string ZelkstatPath() {
     return viewer.substr(0, viewer.find_last_of('\\') + 1) + "zelkstat.exe";
 }
 
-// zelkstat.exe with arguments; its exit code.
-DWORD RunZelkstat(const std::string& arguments) {
+// zelkstat.exe with arguments, its output into stdoutPath if one is given; its exit code.
+DWORD RunZelkstat(const std::string& arguments, const std::string& stdoutPath = "") {
     const std::string program = ZelkstatPath();
     std::string commandLine = "\"" + program + "\" " + arguments;
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    const HANDLE out = stdoutPath.empty() ? INVALID_HANDLE_VALUE
+                                          : CreateFileA(stdoutPath.c_str(), GENERIC_WRITE, 0, &inherited,
+                                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    if (out != INVALID_HANDLE_VALUE) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = out;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return DWORD(-1);
+    const bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr,
+                                        out != INVALID_HANDLE_VALUE, 0, nullptr, nullptr, &startup, &process);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (!started) return DWORD(-1);
     WaitForSingleObject(process.hProcess, 60000);
     DWORD code = DWORD(-1);
     GetExitCodeProcess(process.hProcess, &code);
@@ -191,17 +202,7 @@ TEST_F(ActionsByHandTest, ReportPictureAndBadBlocksAreZelkstatsBytes) {
     SaveAs("Сохранить медленные блоки", dir_.File("viewer-bad.txt"));
     ASSERT_TRUE(WaitUntil([&] { return FileExists(dir_.File("viewer-bad.txt")); }, 20000));
     const std::string zelkstatList = dir_.File("zelkstat-bad.txt");
-    // zelkstat's output through the command interpreter into a file.
-    const std::string command = "/c \"\"" + ZelkstatPath() + "\" slow \"" + log_ +
-                                "\" --over 50 --format badblocks --fs-block-size 1024 > \"" + zelkstatList + "\"\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::string line = "cmd.exe " + command;
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    WaitForSingleObject(process.hProcess, 60000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    ASSERT_EQ(RunZelkstat("slow \"" + log_ + "\" --over 50 --format badblocks --fs-block-size 1024", zelkstatList), 0u);
     const std::string list = ReadWholeFile(dir_.File("viewer-bad.txt"));
     EXPECT_GT(list.size(), 10u);
     EXPECT_EQ(list, ReadWholeFile(zelkstatList));

@@ -645,9 +645,9 @@ TEST_F(MainWindowTest, TheNewCommandsAreInTheMenusAndOnTheirKeys) {
     EXPECT_EQ(MenuText(CMD_SAVE_SLOW), L"Сохранить медленные блоки...");
     EXPECT_EQ(MenuText(CMD_GOTO_LBA), L"Перейти к LBA...\tCtrl+G");
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 C:\\logs\\scan1.bin") << "the open log is the newest";
-    // The File menu: Открыть, the saves, a separator, the recent logs, a separator, Выход.
+    // The File menu: Открыть, the saves, the comparison, a separator, the recent logs, a separator, Выход.
     const HMENU file = GetSubMenu(GetMenu(MainWindow), 0);
-    const std::vector<UINT> items = {CMD_OPEN, CMD_SAVE_REPORT, CMD_SAVE_PICTURE, CMD_SAVE_SLOW, 0,
+    const std::vector<UINT> items = {CMD_OPEN, CMD_SAVE_REPORT, CMD_SAVE_PICTURE, CMD_SAVE_SLOW, CMD_COMPARE, 0,
                                      CMD_RECENT_FIRST, 0, CMD_EXIT};
     ASSERT_EQ(GetMenuItemCount(file), int(items.size()));
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(GetMenuItemID(file, int(i)), items[i]) << i;

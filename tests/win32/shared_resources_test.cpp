@@ -56,18 +56,20 @@ TEST(SharedResources, LoadTakesEveryHandleAndFreeReleasesTheBrushes) {
     for (HBRUSH brush : brushes) EXPECT_EQ(GetObjectType(brush), 0u);
 }
 
-TEST(SharedResources, AcceleratorsAreTheThirteenKeysOfTheMainWindow) {
+TEST(SharedResources, AcceleratorsAreTheSixteenKeysOfTheMainWindow) {
     HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1));
-    ACCEL entries[16];
-    ASSERT_EQ(CopyAcceleratorTableA(table, entries, 16), 13);
+    ACCEL entries[20];
+    ASSERT_EQ(CopyAcceleratorTableA(table, entries, 20), 16);
     const BYTE plain = FVIRTKEY | FNOINVERT;
-    const ACCEL expected[13] = {
-        {BYTE(plain | FCONTROL), 'O', 5000}, {plain, VK_ESCAPE, 5005}, {plain, VK_ADD, 5100}, {plain, VK_F1, 5150},
+    const BYTE control = BYTE(plain | FCONTROL);
+    const ACCEL expected[16] = {
+        {control, 'O', 5000},                {control, 'S', 5001},  {control, 'G', 5160},
+        {control, 'C', 5161},                {plain, VK_ESCAPE, 5005}, {plain, VK_ADD, 5100}, {plain, VK_F1, 5150},
         {BYTE(plain | FALT), VK_F1, 5200},   {plain, VK_F2, 5151},  {plain, VK_F3, 5152},
         {plain, VK_F4, 5153},                {plain, VK_F5, 5154},  {plain, VK_F6, 5155},
         {plain, VK_F9, 5199},                {plain, VK_SUBTRACT, 5101}, {BYTE(plain | FALT), 'X', 2},
     };
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(entries[i].fVirt & ~0x80, expected[i].fVirt) << i;  // 0x80 marks the last entry
         EXPECT_EQ(entries[i].key, expected[i].key) << i;
         EXPECT_EQ(entries[i].cmd, expected[i].cmd) << i;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "log_file.h"
 #include "zelkstat_fixture.h"
 
@@ -77,6 +79,28 @@ TEST_F(LogExportsTest, AProgressThatThrowsStopsBeforeTheNextStep) {
         EXPECT_THROW(ReportHtml(file.Log(), plan, 1, progress), TStopped);
         EXPECT_EQ(last, stopAt);
     }
+}
+
+TEST_F(LogExportsTest, ABadBlockListsStepsRiseWithItsIntervals) {
+    const TLogFile file(path_);
+    TSlowListOptions options;
+    options.Over = 50000;
+    options.Format = TSlowFormat::BadBlocks;
+    std::vector<int> steps;
+    std::string text;
+    {
+        TTextOut out([&](const std::string& piece) { text += piece; });
+        WriteSlowList(file.Log(), options, out, [&](int step, int of) {
+            EXPECT_EQ(of, 101);
+            steps.push_back(step);
+        });
+    }
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[0], 0);
+    EXPECT_EQ(steps[1], 1) << "the intervals found";
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_LE(steps.back(), 100);
+    EXPECT_FALSE(text.empty());
 }
 
 TEST(BlockSizeText, PowersOfTwoFrom256To65536) {
