@@ -91,10 +91,17 @@ void PostProgress(TJob& job, HWND window, WPARAM generation) {
     PostMessageA(window, WM_PASS_PROGRESS, generation, 0);
 }
 
+// The window's thread goes first: the pass takes whatever it leaves.
+void LowerThisThread() {
+    thread_local bool lowered = SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != FALSE;
+    (void)lowered;
+}
+
 void RunJob(TJob& job, HWND window, WPARAM generation) {
     try {
         job.Pass->Run(
             [&](int64_t begin, int32_t count, TScanRecord* buffer) {
+                LowerThisThread();
                 const TScanRecord* piece =
                     job.Reader ? job.Reader->Read(begin, count, buffer) : job.Records + begin;
                 PostProgress(job, window, generation);

@@ -1,6 +1,7 @@
 #include "open_pass.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "strip_columns.h"
 #include "time_tally.h"
@@ -27,27 +28,61 @@ void TOpenPass::Run(const TRecordReader& read, int threads) {
               [&](int64_t chunk, int64_t begin, int64_t end) { RunChunk(read, chunk, begin, end); });
 }
 
+namespace {
+
+// A read that came back within this is taken for one from memory or the cache.
+constexpr auto QuickRead = std::chrono::milliseconds(2);
+constexpr auto SlowRead = std::chrono::milliseconds(8);
+
+// The piece size of this thread and its buffer, kept from chunk to chunk:
+// a buffer new to each chunk would fault in its pages anew.
+int32_t& ThreadPieceRecords() {
+    thread_local int32_t records = PassPieceRecords;
+    return records;
+}
+
+std::vector<TScanRecord>& ThreadBuffer() {
+    thread_local std::vector<TScanRecord> buffer;
+    return buffer;
+}
+
+void AdaptPiece(int32_t& piece, std::chrono::steady_clock::duration took) {
+    if (took < QuickRead) piece = std::min(piece * 2, PassLargestPieceRecords);
+    if (took > SlowRead) piece = std::max(piece / 2, PassPieceRecords);
+}
+
+}  // namespace
+
 void TOpenPass::RunChunk(const TRecordReader& read, int64_t chunk, int64_t begin, int64_t end) {
-    TScanRecord buffer[PassPieceRecords];
+    std::vector<TScanRecord>& buffer = ThreadBuffer();
+    int32_t& piece = ThreadPieceRecords();
     TChunkResult& result = results_[size_t(chunk)];
     const bool strip = plan_.Columns > 0;
     int64_t group = begin / plan_.GroupSize, groupEnd = std::min<int64_t>(end, (group + 1) * plan_.GroupSize);
     int64_t slowest = 0;  // of the group so far; times of 0 or below count as 0
     for (int64_t at = begin; at < end;) {
         if (control_.Cancelled.load(std::memory_order_relaxed)) return;  // this chunk stays undone
-        const int32_t count = int32_t(std::min<int64_t>(PassPieceRecords, end - at));
-        const TScanRecord* records = read(at, count, buffer);
-        TallyTimesAbove(records, count, tally_.RisingBounds, result.Above);
-        // The piece's part of each group it touches; a group ends within this chunk.
-        for (int32_t i = 0; strip && i < count;) {
-            const int32_t part = int32_t(std::min<int64_t>(count - i, groupEnd - (at + i)));
-            slowest = std::max(slowest, SlowestTime(records + i, records + i + part));
-            i += part;
-            if (at + i == groupEnd) {
-                columns_[size_t(group)] = uint8_t(TallyCategory(tally_, slowest));
-                slowest = 0;
-                ++group;
-                groupEnd = std::min<int64_t>(end, groupEnd + plan_.GroupSize);
+        const int32_t count = int32_t(std::min<int64_t>(piece, end - at));
+        if (buffer.size() < size_t(count)) buffer.resize(size_t(piece));
+        const auto asked = std::chrono::steady_clock::now();
+        const TScanRecord* records = read(at, count, buffer.data());
+        AdaptPiece(piece, std::chrono::steady_clock::now() - asked);
+        for (int32_t step = 0; step < count; step += PassPieceRecords) {
+            const int32_t stepCount = std::min(PassPieceRecords, count - step);
+            const TScanRecord* stepRecords = records + step;
+            const int64_t stepAt = at + step;
+            TallyTimesAbove(stepRecords, stepCount, tally_.RisingBounds, result.Above);
+            // The step's part of each group it touches; a group ends within this chunk.
+            for (int32_t i = 0; strip && i < stepCount;) {
+                const int32_t part = int32_t(std::min<int64_t>(stepCount - i, groupEnd - (stepAt + i)));
+                slowest = std::max(slowest, SlowestTime(stepRecords + i, stepRecords + i + part));
+                i += part;
+                if (stepAt + i == groupEnd) {
+                    columns_[size_t(group)] = uint8_t(TallyCategory(tally_, slowest));
+                    slowest = 0;
+                    ++group;
+                    groupEnd = std::min<int64_t>(end, groupEnd + plan_.GroupSize);
+                }
             }
         }
         at += count;

@@ -27,12 +27,17 @@ struct TOpenPassPlan {
 };
 TOpenPassPlan PlanOpenPass(int32_t recordCount, int32_t stripWidth, int64_t minChunkRecords);
 
-// The records of a chunk come in pieces of at most this many, so that a
-// cancel is seen after one piece's read, also on a slow medium.
+// The records of a chunk are read in pieces of PassPieceRecords at first,
+// so that a cancel is seen after one short read also on a slow medium; a
+// thread whose reads come back at once doubles its pieces up to
+// PassLargestPieceRecords, so that a fast medium is asked few times (each
+// read has a cost of its own under Wine). They are counted in steps of
+// PassPieceRecords, which the caches hold for the second look.
 constexpr int32_t PassPieceRecords = 4096;
+constexpr int32_t PassLargestPieceRecords = 65536;
 
 // Returns count records from index begin on: either a pointer into memory
-// or buffer (room for PassPieceRecords) after filling it. Raises on a read
+// or buffer (room for count records) after filling it. Raises on a read
 // that failed; the pass then stops and Run rethrows it.
 using TRecordReader = std::function<const TScanRecord*(int64_t begin, int32_t count, TScanRecord* buffer)>;
 

@@ -161,8 +161,9 @@ bool RunUnixCommand(const std::string& command, DWORD timeoutMs) {
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         throw std::runtime_error("cannot start sh, error " + std::to_string(GetLastError()));
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
+    // The handles given back for a Unix program are left alone: closing them
+    // was seen to leave this process's HKEY_CURRENT_USER invalid (error 6),
+    // as if another handle of ours had taken their number.
     const std::string windowsMark = WindowsPath(mark);
     const bool done = WaitUntil([&] { return GetFileAttributesA(windowsMark.c_str()) != INVALID_FILE_ATTRIBUTES; },
                                 timeoutMs);

@@ -30,7 +30,6 @@ protected:
         run_ = std::make_unique<TProgramRun>(std::vector<std::string>{path_});
         main_ = run_->WaitForWindow(std::string(" - ") + ProgramTitle, true);
         ASSERT_TRUE(main_);
-        ASSERT_TRUE(WaitForCounted(main_));
         view_ = GetDlgItem(main_, IDC_BLOCK_VIEW);
         RECT client = {};
         GetClientRect(view_, &client);
@@ -90,6 +89,7 @@ protected:
 };
 
 TEST_F(MainWindowByHandTest, StartsWithTheLogInCaptionAndPanel) {
+    ASSERT_TRUE(WaitForCounted(main_));
     EXPECT_EQ(WindowText(main_), "sample.bin - " + std::string(ProgramTitle));
     EXPECT_EQ(Text(IDC_TOTAL), std::to_string(SampleRecords));
     EXPECT_FALSE(Text(IDC_HEADER_EDIT).empty());

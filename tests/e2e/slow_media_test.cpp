@@ -149,7 +149,7 @@ TEST_F(SlowMediaTest, TheWindowComesFirstAnswersAndEndsWithTheWholeCounts) {
     ASSERT_TRUE(main);
     std::printf("window after %lu ms, %s\n", GetTickCount() - start, WindowText(main).c_str());
     if (const char* shots = std::getenv("VARARUVIDO_SHOTS"))
-        RunUnixCommand("import -window root " + std::string(shots) + "/pass-middle.png");
+        RunUnixCommand("import -window root -trim +repage " + std::string(shots) + "/pass-middle.png");
 
     // The counts rise while the window answers; the slowest answer is noted.
     int64_t firstSum = CountSum(main), lastSum = firstSum;
@@ -167,7 +167,7 @@ TEST_F(SlowMediaTest, TheWindowComesFirstAnswersAndEndsWithTheWholeCounts) {
     EXPECT_GT(lastSum, firstSum) << "the counts did not rise";
     ExpectPanel(main, path, SlowRecords);
     if (const char* shots = std::getenv("VARARUVIDO_SHOTS"))
-        RunUnixCommand("import -window root " + std::string(shots) + "/pass-end.png");
+        RunUnixCommand("import -window root -trim +repage " + std::string(shots) + "/pass-end.png");
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.WaitForExit(), 0u);
 }

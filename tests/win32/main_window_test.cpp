@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <shlobj.h>
 
 #include <functional>
@@ -15,6 +17,8 @@
 #include "exe_driver.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
+#include "picture_window.h"
+#include "window_record.h"
 #include "program_info.h"
 #include "reg.h"
 #include "resource_ids.h"
@@ -22,6 +26,7 @@
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "shared_resources.h"
+#include "strip_columns.h"
 #include "test_support.h"
 #include "vararuvido_config.h"
 #include "vararuvido_ctls.h"
@@ -489,6 +494,43 @@ std::function<bool()> DismissErrorBox(std::string& text) {
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return true;
     };
+}
+
+// The panel and the strip that the background pass leaves equal a count of
+// the whole log on one thread before the window, as the program once made
+// them: from memory, and from a file through the pass's reads.
+TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
+    TTempDir dir;
+    const std::string path = WriteLog(dir, "whole.bin", 300007, 5);
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from the file" : "from memory");
+        if (fromFile) {
+            ShowFile(path);
+        } else {
+            std::vector<TScanRecord> records(300007);
+            for (size_t i = 0; i < records.size(); ++i) records[i] = {SampleLba(int64_t(i)), SampleTime(5, int64_t(i))};
+            Show(records);
+        }
+        TCategoryTally tally = StartCategoryTally();
+        TallyCategories(tally, LogRecords, RecordCount);
+        const std::array<int32_t, CategoryCount> counts = CategoryCountsOf(tally);
+        for (int i = 0; i < CategoryCount; ++i) {
+            EXPECT_EQ(Text(CountId(i)), std::to_string(counts[size_t(i)])) << i;
+            EXPECT_EQ(Text(IDC_SHARE_1 + i), ShareText(counts[size_t(i)], RecordCount)) << i;
+        }
+        const TDIB8Picture& shown = *WindowRecord<TPictureWindowData>(scale_)->Picture;
+        const TIndexCanvas canvas = FlushedCanvas(shown);
+        std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
+        const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
+        FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
+        PaintStrip(reference, LogRecords, RecordCount);
+        for (int32_t y = 0; y < canvas.Height; ++y)
+            ASSERT_EQ(0, std::memcmp(canvas.Bits + int64_t(y) * canvas.Stride, bits.data() + int64_t(y) * canvas.Stride,
+                                     size_t(canvas.Width)))
+                << "strip row " << y;
+        DestroyWindow(MainWindow);
+        CloseLogFile();
+    }
 }
 
 class MainWindowOpenTest : public MainWindowTest {
