@@ -146,7 +146,9 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 void SendRealInput(const std::string& arguments) {
     // Wine starts a Unix program given by its path on drive Z:, but without a
     // process handle; so the shell leaves a mark when xdotool is done, and the
-    // next input never overtakes this one.
+    // next input never overtakes this one. The other fields it fills with
+    // leftovers (a thread "handle" 0x28 that was another object of ours, such
+    // as the registry key of HKEY_CURRENT_USER): none is closed then.
     static int sent = 0;
     const std::string mark =
         "/tmp/vararuvido-input-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++sent);
@@ -158,8 +160,10 @@ void SendRealInput(const std::string& arguments) {
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         throw std::runtime_error("cannot start xdotool, error " + std::to_string(GetLastError()));
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     const std::string windowsMark = WindowsPath(mark);
     if (!WaitUntil([&] { return GetFileAttributesA(windowsMark.c_str()) != INVALID_FILE_ATTRIBUTES; }))
         throw std::runtime_error("xdotool " + arguments + " did not finish");
