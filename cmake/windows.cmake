@@ -131,6 +131,13 @@ if(BUILD_TESTING)
   add_wine_tests(setup_tests SOURCES tests/win32/setup_dialog_test.cpp tests/win32/setup_steps.cpp
     PROPERTIES RESOURCE_LOCK display)
 
+  # The version blocks and manifests of the built vararuvido.exe and zelkstat.exe.
+  add_wine_tests(version_tests SOURCES tests/win32/version_resource_test.cpp
+    PROPERTIES ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_link_libraries(version_tests PRIVATE version)
+  target_include_directories(version_tests PRIVATE src/base)
+  add_dependencies(version_tests vararuvido zelkstat)
+
   # The registry, and real pointer and key input: the display is theirs while they run.
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
     tests/e2e/dialogs_e2e_test.cpp
