@@ -145,6 +145,13 @@ if(BUILD_TESTING)
   add_wine_tests(setup_tests SOURCES tests/win32/setup_dialog_test.cpp tests/win32/setup_steps.cpp
     PROPERTIES RESOURCE_LOCK display)
 
+  # The version blocks and manifests of the built vararuvido.exe and zelkstat.exe.
+  add_wine_tests(version_tests SOURCES tests/win32/version_resource_test.cpp
+    PROPERTIES ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_link_libraries(version_tests PRIVATE version)
+  target_include_directories(version_tests PRIVATE src/base)
+  add_dependencies(version_tests vararuvido zelkstat)
+
   # The registry, and real pointer and key input: the display is theirs while they run.
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
     tests/e2e/dialogs_e2e_test.cpp
@@ -182,6 +189,15 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK display TIMEOUT 300 ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   target_link_libraries(soak_tests PRIVATE e2e_driver)
   add_dependencies(soak_tests vararuvido)
+
+  # The layouts at 96, 144 and 192 DPI, each in a run of its own in a prefix
+  # whose DPI the script sets (the system DPI is fixed while Wine runs).
+  add_executable(dpi_layout_tests tests/win32/dpi_layout_test.cpp $<TARGET_OBJECTS:vararuvido_res>)
+  target_link_libraries(dpi_layout_tests PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
+  target_link_options(dpi_layout_tests PRIVATE ${VARARUVIDO_STATIC_LINK})
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96And144And192
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/package/dpi_layout_test.sh $<TARGET_FILE:dpi_layout_tests>)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96And144And192 PROPERTIES TIMEOUT 300 RESOURCE_LOCK display)
 
   # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
   add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)

@@ -2,6 +2,7 @@
 # wineserver kept alive for the session, all ended by wine_session_stop.
 #   wine_session_start PREFIX [fresh]   fresh: make the prefix anew (clean HKCU)
 #   wine_session_stop
+# WINE_SESSION_SCREEN sets the size of the virtual display (default 1280x1024x24).
 
 WINE_SESSION_XVFB_PID=""
 
@@ -18,7 +19,7 @@ wine_session_start() {
   if [ -z "${DISPLAY:-}" ]; then
     local n=90
     while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb :$n -screen 0 "${WINE_SESSION_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
     WINE_SESSION_XVFB_PID=$!
     export DISPLAY=:$n
     local i
