@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apart_walk.h"
 #include "lba_step.h"
 #include "move_tally.h"
 #include "slow_blocks.h"
@@ -17,9 +18,6 @@ namespace {
 // Blocks per look at both logs: when the LBAs of a whole chunk agree (the
 // usual rescan), the chunk is counted without a branch per block.
 constexpr int32_t ChunkRecords = MoveChunkRecords;
-// Where the logs part, they are walked four blocks of each at a time.
-constexpr int32_t Quad = 4;
-
 // The first index in [from, count) whose LBA is not below lba, where
 // records[from] is below it: doubling steps, then halving, so that a run
 // only in one log costs its logarithm.
@@ -95,31 +93,19 @@ private:
     void WalkApart(int32_t n) {
         const int32_t i0 = i_, j0 = j_;
         const int32_t oldEnd = std::min(oldCount_, i_ + n), newEnd = std::min(newCount_, j_ + n);
-        while (i_ <= oldEnd - Quad && j_ <= newEnd - Quad) StepByQuads();
+        while (SkipQuadsApart(old_, i_, oldEnd, new_, j_, newEnd)) {
+            MatchQuads(old_ + i_, new_ + j_);
+            StepPastQuads(old_, i_, new_, j_);
+        }
         while (i_ < oldEnd && j_ < newEnd) StepByGallop();
         // In logs that agree again, one step brings their next LBAs level for the chunk count.
         if (i_ < oldCount_ && j_ < newCount_) StepByGallop();
         Passed(i0, j0);
     }
 
-    // Four blocks of each log: their matches, then on past the quad whose
-    // last LBA is lower (both when equal). Every match of a block passed
-    // over has been counted: a block of the quad left behind lies below
-    // the other quad's last LBA, so its match can only be in that quad.
-    void StepByQuads() {
-        const TScanRecord *before = old_ + i_, *after = new_ + j_;
-        bool meet = false;
-        for (int k = 0; k < Quad; ++k)
-            for (int l = 0; l < Quad; ++l) meet |= before[k].Lba == after[l].Lba;
-        if (meet) MatchQuads(before, after);
-        const int64_t oldLast = before[Quad - 1].Lba, newLast = after[Quad - 1].Lba;
-        i_ += Quad * (oldLast <= newLast);
-        j_ += Quad * (newLast <= oldLast);
-    }
-
-    // The matches of two quads, in rising LBA.
+    // The matches of two quads that share an LBA, in rising LBA.
     void MatchQuads(const TScanRecord* before, const TScanRecord* after) {
-        for (int k = 0, l = 0; k < Quad && l < Quad;) {
+        for (int k = 0, l = 0; k < WalkQuad && l < WalkQuad;) {
             if (before[k].Lba < after[l].Lba) {
                 ++k;
             } else if (after[l].Lba < before[k].Lba) {
