@@ -44,6 +44,7 @@ if(BUILD_TESTING)
     tests/zelkstat/summary_test.cpp
     tests/zelkstat/block_scan_test.cpp
     tests/zelkstat/move_tally_test.cpp
+    tests/zelkstat/apart_walk_test.cpp
     tests/zelkstat/slow_test.cpp
     tests/zelkstat/map_test.cpp
     tests/zelkstat/compare_test.cpp

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apart_walk.h"
 #include "lba_step.h"
 #include "move_tally.h"
 #include "parallel_chunks.h"
@@ -18,7 +19,23 @@ namespace {
 // Blocks per look at both logs: when the LBAs of a whole chunk agree (the
 // usual rescan), the chunk is counted without a branch per block.
 constexpr int32_t ChunkRecords = MoveChunkRecords;
+// The first index in [from, count) whose LBA is not below lba, where
+// records[from] is below it: doubling steps, then halving, so that a run
+// only in one log costs its logarithm.
+int32_t GallopTo(const TScanRecord* records, int32_t from, int32_t count, int64_t lba) {
+    int32_t below = from, step = 1;
+    while (step < count - below && records[below + step].Lba < lba) {
+        below += step;
+        step *= 2;
+    }
+    const TScanRecord* found = std::partition_point(records + below + 1, records + std::min(count, below + step),
+                                                    [lba](const TScanRecord& record) { return record.Lba < lba; });
+    return int32_t(found - records);
+}
 
+// The walk by LBA. The only-in blocks are never counted one by one: they
+// are each log's records less the matched ones, and their categories the
+// tally of the stretches walked apart less the matched blocks found there.
 class TComparer {
 public:
     // Without ranges only the counts: no worse ranges are built.
@@ -29,24 +46,26 @@ public:
           oldCount_(oldCount),
           newCount_(newCount),
           ranges_(ranges),
-          tally_(StartCategoryTally()) {}
+          tally_(StartCategoryTally()),
+          oldApart_(tally_),
+          newApart_(tally_) {}
 
     TComparison Run() {
         if (ranges_) ReserveRanges(result_.Worse, std::min(oldCount_, newCount_));
         while (i_ < oldCount_ && j_ < newCount_) {
             const int32_t n = std::min({ChunkRecords, oldCount_ - i_, newCount_ - j_});
-            if (!CountMatchedChunk(n))
-                for (int32_t step = 0; step < n && i_ < oldCount_ && j_ < newCount_; ++step) MergeStep();
+            if (!CountMatchedChunk(n)) WalkApart(n);
         }
-        for (; i_ < oldCount_; ++i_, ++result_.OnlyOld) ++result_.OldCounts[Category(old_[i_])];
-        for (; j_ < newCount_; ++j_, ++result_.OnlyNew) ++result_.NewCounts[TakeNew(j_)];
+        // The rest of the longer log is only in it.
+        const int32_t i0 = i_, j0 = j_;
+        i_ = oldCount_;
+        j_ = newCount_;
+        Passed(i0, j0);
         return Finish();
     }
 
 private:
     int Category(const TScanRecord& record) const { return TallyCategory(tally_, record.Time); }
-
-    int TakeNew(int32_t index) { return Category(new_[index]); }
 
     // The next n blocks of both logs counted without a branch per block,
     // the worsened ones built into ranges after; false (and nothing
@@ -56,7 +75,7 @@ private:
         CountMoves(before, after, n, tally_, chunk_);
         if (!chunk_.SameLbas) return false;
         for (int c = 0; c < MoveCells; ++c)
-            for (int copy = 0; copy < MoveCopies; ++copy) moves_[c] += chunk_.Moves[copy][c];
+            for (int copy = 0; copy < MoveCopies; ++copy) chunkMoves_[c] += chunk_.Moves[copy][c];
         for (int32_t w = 0; w < chunk_.WorseCount; ++w) {
             const int32_t k = chunk_.Worse[w];
             AddWorse(matched_ + k, before[k], after[k]);
@@ -67,28 +86,60 @@ private:
         return true;
     }
 
-    // One step of the walk by LBA.
-    void MergeStep() {
-        const TScanRecord& before = old_[i_];
-        const TScanRecord& after = new_[j_];
+    // About n blocks of either log where the LBAs part: four of each a
+    // step, then up to where the logs may agree again.
+    void WalkApart(int32_t n) {
+        const int32_t i0 = i_, j0 = j_;
+        const int32_t oldEnd = std::min(oldCount_, i_ + n), newEnd = std::min(newCount_, j_ + n);
+        while (SkipQuadsApart(old_, i_, oldEnd, new_, j_, newEnd)) {
+            MatchQuads(old_ + i_, new_ + j_);
+            StepPastQuads(old_, i_, new_, j_);
+        }
+        while (i_ < oldEnd && j_ < newEnd) StepByGallop();
+        // In logs that agree again, one step brings their next LBAs level for the chunk count.
+        if (i_ < oldCount_ && j_ < newCount_) StepByGallop();
+        Passed(i0, j0);
+    }
+
+    // The matches of two quads that share an LBA, in rising LBA.
+    void MatchQuads(const TScanRecord* before, const TScanRecord* after) {
+        for (int k = 0, l = 0; k < WalkQuad && l < WalkQuad;) {
+            if (before[k].Lba < after[l].Lba) {
+                ++k;
+            } else if (after[l].Lba < before[k].Lba) {
+                ++l;
+            } else {
+                Match(before[k++], after[l++]);
+            }
+        }
+    }
+
+    // One step by LBA: a match, or the run of one log below the other's next LBA skipped.
+    void StepByGallop() {
+        const TScanRecord &before = old_[i_], &after = new_[j_];
         if (before.Lba < after.Lba) {
-            ++result_.OnlyOld;
-            ++result_.OldCounts[Category(before)];
+            i_ = GallopTo(old_, i_, oldCount_, after.Lba);
+        } else if (after.Lba < before.Lba) {
+            j_ = GallopTo(new_, j_, newCount_, before.Lba);
+        } else {
+            Match(before, after);
             ++i_;
-            return;
-        }
-        if (after.Lba < before.Lba) {
-            ++result_.OnlyNew;
-            ++result_.NewCounts[TakeNew(j_)];
             ++j_;
-            return;
         }
-        const int was = Category(before), is = TakeNew(j_);
-        ++moves_[was * CategoryCount + is];
+    }
+
+    void Match(const TScanRecord& before, const TScanRecord& after) {
+        const int was = Category(before), is = Category(after);
+        ++apartMoves_[was * CategoryCount + is];
         if (is > was) AddWorse(matched_, before, after);
         ++matched_;
-        ++i_;
-        ++j_;
+    }
+
+    // The walk went apart from old record i0 and new record j0 up to now (matched ones among them).
+    void Passed(int32_t i0, int32_t j0) {
+        if (!ranges_) return;
+        TallyCategories(oldApart_, old_ + i0, i_ - i0);
+        TallyCategories(newApart_, new_ + j0, j_ - j0);
     }
 
     // The matched block of index match moved to a slower category.
@@ -113,13 +164,23 @@ private:
         result_.Both = matched_;
         FirstWorseMatch = firstWorseMatch_;
         LastWorseMatch = lastWorseMatch_;
+        result_.OnlyOld = oldCount_ - matched_;
+        result_.OnlyNew = newCount_ - matched_;
         for (int was = 0; was < CategoryCount; ++was)
             for (int is = 0; is < CategoryCount; ++is) {
-                const int64_t blocks = moves_[was * CategoryCount + is];
-                result_.Moves[was][is] = blocks;
-                result_.OldCounts[was] += blocks;
-                result_.NewCounts[is] += blocks;
+                const int cell = was * CategoryCount + is;
+                result_.Moves[was][is] = chunkMoves_[cell] + apartMoves_[cell];
+                // The apart blocks are in the tallies already, matched or not.
+                result_.OldCounts[size_t(was)] += chunkMoves_[cell];
+                result_.NewCounts[size_t(is)] += chunkMoves_[cell];
             }
+        if (!ranges_) return std::move(result_);
+        const std::array<int32_t, CategoryCount> oldApart = CategoryCountsOf(oldApart_),
+                                                 newApart = CategoryCountsOf(newApart_);
+        for (int c = 0; c < CategoryCount; ++c) {
+            result_.OldCounts[size_t(c)] += oldApart[size_t(c)];
+            result_.NewCounts[size_t(c)] += newApart[size_t(c)];
+        }
         return std::move(result_);
     }
 
@@ -136,7 +197,9 @@ private:
     int32_t i_ = 0, j_ = 0;
     int64_t matched_ = 0, firstWorseMatch_ = -1, lastWorseMatch_ = -2;
     const TCategoryTally tally_;
-    int64_t moves_[MoveCells] = {};  // [old category * CategoryCount + new category]
+    TCategoryTally oldApart_, newApart_;  // the records walked apart, with ranges only
+    // [old category * CategoryCount + new category], of the agreeing chunks and of the walk apart
+    int64_t chunkMoves_[MoveCells] = {}, apartMoves_[MoveCells] = {};
     TComparison result_;
     TChunkMoves chunk_;
 };

@@ -91,18 +91,37 @@ private:
     std::array<TVote, 8> votes_{};
 };
 
-TLbaStep StepOfPiece(const TScanRecord* records, int32_t count) {
+// The step of a piece whose differences are not all one: record by record
+// only in the blocks where they differ from the leading candidate.
+TLbaStep StepOfUnevenPiece(const TScanRecord* records, int32_t count) {
+    constexpr int32_t Block = 256;
     TStepFinder finder;
-    finder.AddBlock(records, count);
+    const int32_t start = std::min(count, 2);  // two records give the finder its first candidate
+    for (int32_t i = 0; i < start; ++i) finder.Add(records[i].Lba);
+    for (int32_t from = start; from < count; from += Block)
+        finder.AddBlock(records + from, std::min(Block, count - from));
     return finder.Finish(records, count);
 }
 
-// Whether records[begin, end) rise, the one before begin included. Without
-// a branch a record: a log that rises is read to its end anyway.
-bool PieceRises(const TScanRecord* records, int32_t begin, int32_t end) {
-    bool rises = true;
-    for (int32_t i = begin > 0 ? begin : 1; i < end; ++i) rises &= records[i].Lba > records[i - 1].Lba;
-    return rises;
+// Of records[begin, end): whether they rise, the one before begin included,
+// and their step; one pass without a branch a record for the usual piece
+// of one step throughout.
+struct TPieceShape {
+    bool Rises = true;
+    TLbaStep Step;
+};
+TPieceShape ShapeOfPiece(const TScanRecord* records, int32_t begin, int32_t end) {
+    TPieceShape shape;
+    if (begin > 0 && begin < end) shape.Rises = records[begin].Lba > records[begin - 1].Lba;
+    if (end - begin < 2) return shape;  // one record has no step
+    const uint64_t first = uint64_t(records[begin + 1].Lba) - uint64_t(records[begin].Lba);
+    bool even = true;
+    for (int32_t i = begin + 1; i < end; ++i) {
+        shape.Rises &= records[i].Lba > records[i - 1].Lba;
+        even &= uint64_t(records[i].Lba) - uint64_t(records[i - 1].Lba) == first;
+    }
+    shape.Step = even ? TLbaStep{true, int64_t(first)} : StepOfUnevenPiece(records + begin, end - begin);
+    return shape;
 }
 
 // The worst change among the new blocks that a comparison of a piece counted.
@@ -160,10 +179,10 @@ void CountPiece(const TScanPair& pair, int32_t begin, int32_t end, int32_t group
                 TPassTotals& totals) {
     const int32_t low = OldPieceEdge(pair, begin), high = OldPieceEdge(pair, end);
     // Pieces out of order are a sign of an old log that does not rise.
-    const bool oldRises = low <= high && PieceRises(pair.Old, low, high);
-    const bool newRises = PieceRises(pair.New, begin, end);
+    const TPieceShape oldShape = low <= high ? ShapeOfPiece(pair.Old, low, high) : TPieceShape{false, {}};
+    const TPieceShape newShape = ShapeOfPiece(pair.New, begin, end);
     TMoveCounts moves;
-    if (oldRises && newRises)
+    if (oldShape.Rises && newShape.Rises)
         for (int32_t from = begin, oldFrom = low; from < end;) {
             const int32_t column = from / group;
             const int32_t to = std::min(end, (column + 1) * group);
@@ -174,9 +193,9 @@ void CountPiece(const TScanPair& pair, int32_t begin, int32_t end, int32_t group
             from = to;
             oldFrom = oldTo;
         }
-    const int32_t oldRecords = oldRises ? high - low : 0;
-    totals.Add(moves, StepOfPiece(pair.Old + low, oldRecords), oldRecords,
-               StepOfPiece(pair.New + begin, end - begin), end - begin, oldRises, newRises);
+    const int32_t oldRecords = oldShape.Rises ? high - low : 0;
+    totals.Add(moves, oldRecords > 0 ? oldShape.Step : TLbaStep{}, oldRecords, newShape.Step, end - begin,
+               oldShape.Rises, newShape.Rises);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ struct TDifference {
 struct TDifferencePlan {
     int32_t StripWidth = 1;
     int Threads = 1;
-    int32_t ChunkRecords = 1 << 15;  // new-log records a piece; smaller in the tests, to cut across pieces
+    int32_t ChunkRecords = 1 << 13;  // new-log records a piece; smaller in the tests, to cut across pieces
 };
 
 // The chunks of the pass, for its progress: ChunksDone of this many.

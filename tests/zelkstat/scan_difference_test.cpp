@@ -52,6 +52,21 @@ std::vector<TScanRecord> Restepped(std::vector<TScanRecord> records, int64_t fir
     return records;
 }
 
+// Every block half a step on, but each every-th one, which stays where it was.
+std::vector<TScanRecord> Interleaved(std::vector<TScanRecord> records, int32_t every) {
+    const int64_t halfStep = (SampleLba(1) - SampleLba(0)) / 2;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (i % size_t(every) != 0) records[i].Lba += halfStep;
+    return records;
+}
+
+// The same times at LBAs past the last of records.
+std::vector<TScanRecord> Beyond(std::vector<TScanRecord> records) {
+    const int64_t shift = records.back().Lba + 1 - records.front().Lba;
+    for (TScanRecord& record : records) record.Lba += shift;
+    return records;
+}
+
 TScanPair PairOf(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now) {
     return {old.data(), int32_t(old.size()), now.data(), int32_t(now.size())};
 }
@@ -101,6 +116,21 @@ std::vector<TCase> Cases() {
         {"another step", scan, Restepped(scan, SampleLba(0), 128), true},
         {"no common LBA", scan, Restepped(scan, SampleLba(0) + 1, 256), true},
         {"one block each", {{63, 1000}}, {{63, 900000}}, false},
+        // Where the walk leaves the chunk count: interleaved LBAs, runs only
+        // in one log across the edges of the 512-block chunks, short tails.
+        {"interleaved, one block in seven in common", scan, Interleaved(Moved(scan, 0, n, +1), 7), false},
+        {"interleaved, one block in five in common", Moved(scan, 2000, 3000, -2), Interleaved(scan, 5), false},
+        {"interleaved, one block in 600 in common", scan, Interleaved(Moved(scan, 0, n, +2), 600), false},
+        {"runs only in the old log at chunk edges", scan,
+         Without(Without(Without(Moved(scan, 0, n, +1), 2046, 2049), 1020, 1540), 508, 516), false},
+        {"runs only in the new log at chunk edges", Moved(scan, 0, n, -1),
+         WithAdded(WithAdded(scan, 1000, 1100), 510, 514), false},
+        {"one block added ahead of a slower band", scan, WithAdded(Moved(scan, 600, 2600, +2), 3, 4), false},
+        {"the new scan three blocks shorter", scan, std::vector<TScanRecord>(scan.begin(), scan.end() - 3), false},
+        {"the old scan three blocks shorter", std::vector<TScanRecord>(scan.begin(), scan.end() - 3), scan, false},
+        {"the new scan wholly after the old one", scan, Beyond(scan), true},
+        {"the old scan wholly after the new one", Beyond(scan), scan, true},
+        {"an empty old scan", {}, scan, true},
     };
 }
 
@@ -122,7 +152,8 @@ TEST_F(ScanDifference, CountsEqualTheComparisonsAndTheDefinitionOnAnyCutOfThePie
     for (const TCase& c : Cases()) {
         const TScanPair pair = PairOf(c.Old, c.New);
         const TChangeCounts expected = CountsByDefinition(c.Old, c.New);
-        EXPECT_EQ(ChangeCountsOf(CompareScans(pair.Old, pair.OldCount, pair.New, pair.NewCount, 3)), expected) << c.Name;
+        EXPECT_EQ(ChangeCountsOf(CompareScans(pair.Old, pair.OldCount, pair.New, pair.NewCount, 3)), expected)
+            << c.Name;
         for (int threads : {1, 3, 7})
             for (int32_t chunk : {1, 7, 512, 1 << 15}) {
                 const TDifference difference = Difference(pair, threads, chunk);
@@ -130,6 +161,71 @@ TEST_F(ScanDifference, CountsEqualTheComparisonsAndTheDefinitionOnAnyCutOfThePie
                 EXPECT_EQ(difference.OldOutOfOrder, -1);
                 EXPECT_EQ(difference.NewOutOfOrder, -1);
             }
+    }
+}
+
+// The comparison record by record: the walk by LBA it stands for.
+TComparison ComparisonByMerge(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now) {
+    TComparison expected;
+    const TLbaStep step = FindLbaStep(now.data(), int32_t(now.size()));
+    bool lastWorse = false;
+    for (size_t i = 0, j = 0; i < old.size() || j < now.size();) {
+        if (j == now.size() || (i < old.size() && old[i].Lba < now[j].Lba)) {
+            ++expected.OnlyOld;
+            ++expected.OldCounts[size_t(ClassifyTime(old[i++].Time))];
+            continue;
+        }
+        if (i == old.size() || now[j].Lba < old[i].Lba) {
+            ++expected.OnlyNew;
+            ++expected.NewCounts[size_t(ClassifyTime(now[j++].Time))];
+            continue;
+        }
+        const int was = ClassifyTime(old[i].Time), is = ClassifyTime(now[j].Time);
+        ++expected.Both;
+        ++expected.Moves[was][is];
+        ++expected.OldCounts[size_t(was)];
+        ++expected.NewCounts[size_t(is)];
+        if (is > was) {
+            ++expected.WorseBlocks;
+            if (!lastWorse) expected.Worse.push_back({now[j].Lba, now[j].Lba, 0, 0, 0, 0});
+            TWorseRange& range = expected.Worse.back();
+            range.LastLba = now[j].Lba;
+            range.EndLba = EndLbaOf(now[j].Lba, step);
+            ++range.Blocks;
+            range.OldMaxTime = std::max(range.OldMaxTime, old[i].Time);
+            range.NewMaxTime = std::max(range.NewMaxTime, now[j].Time);
+        }
+        lastWorse = is > was;
+        ++i;
+        ++j;
+    }
+    return expected;
+}
+
+TEST_F(ScanDifference, TheComparisonOfTheCompareCommandIsTheWalkRecordByRecord) {
+    for (const TCase& c : Cases()) {
+        const TComparison expected = ComparisonByMerge(c.Old, c.New);
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const TComparison got =
+                CompareScans(c.Old.data(), int32_t(c.Old.size()), c.New.data(), int32_t(c.New.size()), threads);
+            EXPECT_EQ(got.Both, expected.Both) << c.Name;
+            EXPECT_EQ(got.OnlyOld, expected.OnlyOld) << c.Name;
+            EXPECT_EQ(got.OnlyNew, expected.OnlyNew) << c.Name;
+            for (int was = 0; was < CategoryCount; ++was)
+                for (int is = 0; is < CategoryCount; ++is)
+                    EXPECT_EQ(got.Moves[was][is], expected.Moves[was][is]) << c.Name << ", " << was << " to " << is;
+            EXPECT_EQ(got.OldCounts, expected.OldCounts) << c.Name;
+            EXPECT_EQ(got.NewCounts, expected.NewCounts) << c.Name;
+            EXPECT_EQ(got.WorseBlocks, expected.WorseBlocks) << c.Name;
+            ASSERT_EQ(got.Worse.size(), expected.Worse.size()) << c.Name;
+            for (size_t r = 0; r < got.Worse.size(); ++r) {
+                const TWorseRange &a = got.Worse[r], &b = expected.Worse[r];
+                EXPECT_EQ(std::tie(a.FirstLba, a.LastLba, a.EndLba, a.Blocks, a.OldMaxTime, a.NewMaxTime),
+                          std::tie(b.FirstLba, b.LastLba, b.EndLba, b.Blocks, b.OldMaxTime, b.NewMaxTime))
+                    << c.Name << ", range " << r;
+            }
+        }
     }
 }
 
@@ -145,9 +241,11 @@ TEST_F(ScanDifference, PlainlyDifferentDisksAreTheOnesWithoutCommonLbasOrWithAno
 
 TEST_F(ScanDifference, CountsEqualWhatTheCompareCommandPrints) {
     const std::vector<TScanRecord> old = SampleScan(3000, 1);
-    const std::vector<TScanRecord> now = WithAdded(Without(Moved(Moved(old, 100, 400, +2), 900, 1000, -1), 2000, 2100), 10, 20);
+    const std::vector<TScanRecord> now =
+        WithAdded(Without(Moved(Moved(old, 100, 400, +2), 900, 1000, -1), 2000, 2100), 10, 20);
     TScratchDir dir;
-    const TToolRun run = RunTool({"compare", "--format", "json", WriteLog(dir, "old.bin", old), WriteLog(dir, "new.bin", now)});
+    const TToolRun run =
+        RunTool({"compare", "--format", "json", WriteLog(dir, "old.bin", old), WriteLog(dir, "new.bin", now)});
     ASSERT_EQ(run.Code, 0) << run.Err;
     const auto printed = nlohmann::json::parse(run.Out);
     TChangeCounts fromPrinted{};
@@ -165,8 +263,9 @@ TEST_F(ScanDifference, TheStripShowsTheWorstChangeOfEachGroup) {
             const int32_t group = StripGroupSize(int32_t(c.New.size()), width);
             std::vector<uint8_t> expected;
             for (size_t begin = 0; begin < changes.size(); begin += size_t(group))
-                expected.push_back(*std::max_element(changes.begin() + long(begin),
-                                                     changes.begin() + long(std::min(changes.size(), begin + size_t(group)))));
+                expected.push_back(
+                    *std::max_element(changes.begin() + long(begin),
+                                      changes.begin() + long(std::min(changes.size(), begin + size_t(group)))));
             const TDifference difference = Difference(PairOf(c.Old, c.New), 3, 300, width);
             EXPECT_EQ(difference.StripGroup, group);
             EXPECT_EQ(difference.Strip, expected) << c.Name << ", width " << width;
@@ -200,9 +299,9 @@ TEST_F(ScanDifference, SearchFindsTheNextBlockOfAChangeAndWrapsOnce) {
         int32_t Found;
     };
     const TRow rows[] = {
-        {0, TChange::MuchSlower, 300},  {300, TChange::MuchSlower, 300}, {310, TChange::MuchSlower, 300},
-        {0, TChange::OnlyInOne, 501},   {502, TChange::OnlyInOne, 501},  {0, TChange::Faster, 701},
-        {705, TChange::Faster, 705},    {706, TChange::Faster, 701},     {0, TChange::Same, 0},
+        {0, TChange::MuchSlower, 300}, {300, TChange::MuchSlower, 300}, {310, TChange::MuchSlower, 300},
+        {0, TChange::OnlyInOne, 501},  {502, TChange::OnlyInOne, 501},  {0, TChange::Faster, 701},
+        {705, TChange::Faster, 705},   {706, TChange::Faster, 701},     {0, TChange::Same, 0},
     };
     for (const TRow& row : rows)
         EXPECT_EQ(FindChange(pair, row.Start, row.Change), row.Found) << row.Start << " " << int(row.Change);
