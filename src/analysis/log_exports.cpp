@@ -78,7 +78,7 @@ std::string ReportHtml(const TLog& log, const TMapPlan& plan, int threads, const
     // Slow here means outside the fastest category.
     input.SlowOver = CategoryBounds[0];
     Step(progress, 3, steps);
-    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20);
+    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20, threads);
     Step(progress, 4, steps);
     return BuildHtmlReport(input);
 }
