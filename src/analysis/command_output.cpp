@@ -116,25 +116,33 @@ TJson SummaryJson(const TLog& log, const TLogSummary& s) {
             {"slowest", {{"index", s.SlowestIndex}, {"lba", s.SlowestLba}, {"time_ms", MsNumber(s.MaxTime)}}}};
 }
 
-std::string SlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap) {
-    std::string out = "Файл: " + log.Path + "\n";
-    out += "Блоки медленнее " + MsText(over) + " мс: " + std::to_string(scan.SlowBlocks) +
-           ", диапазонов: " + std::to_string(scan.Ranges.size()) + " (разрыв до " + std::to_string(gap) + ", шаг LBA " +
-           StepText(scan.Step) + ")\n";
-    if (scan.Ranges.empty()) return out;
-    std::vector<std::vector<std::string>> rows = {{"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"}};
-    for (const TSlowRange& r : scan.Ranges)
-        rows.push_back({std::to_string(r.FirstLba), std::to_string(r.EndLba), std::to_string(r.Blocks()),
-                        std::to_string(r.Slow), MsText(r.MaxTime)});
-    return out + Table(rows);
+namespace {
+
+TRowCells SlowCells(const TSlowScan& scan) {
+    return [&scan](int64_t row, TNumberCell* cells) {
+        const TSlowRange& r = scan.Ranges[size_t(row)];
+        cells[0] = {r.FirstLba, false};
+        cells[1] = {r.EndLba, false};
+        cells[2] = {r.Blocks(), false};
+        cells[3] = {r.Slow, false};
+        cells[4] = {r.MaxTime, true};
+    };
 }
 
-std::string SlowCsv(const TSlowScan& scan) {
-    std::string out = "first_lba,end_lba,blocks,slow_blocks,max_ms\n";
-    for (const TSlowRange& r : scan.Ranges)
-        out += std::to_string(r.FirstLba) + "," + std::to_string(r.EndLba) + "," + std::to_string(r.Blocks()) + "," +
-               std::to_string(r.Slow) + "," + MsText(r.MaxTime) + "\n";
-    return out;
+}  // namespace
+
+void WriteSlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap, int threads, TTextOut& out) {
+    out.Write("Файл: " + log.Path + "\nБлоки медленнее " + MsText(over) + " мс: " + std::to_string(scan.SlowBlocks) +
+              ", диапазонов: " + std::to_string(scan.Ranges.size()) + " (разрыв до " + std::to_string(gap) +
+              ", шаг LBA " + StepText(scan.Step) + ")\n");
+    if (!scan.Ranges.empty())
+        WriteNumberTable({"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"},
+                         int64_t(scan.Ranges.size()), threads, SlowCells(scan), out);
+}
+
+void WriteSlowCsv(const TSlowScan& scan, int threads, TTextOut& out) {
+    WriteNumberCsv("first_lba,end_lba,blocks,slow_blocks,max_ms\n", 5, int64_t(scan.Ranges.size()), threads,
+                   SlowCells(scan), out);
 }
 
 TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap) {

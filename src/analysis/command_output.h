@@ -20,8 +20,9 @@ std::string SummaryCsvHeader();
 std::string SummaryCsvRow(const TLog& log, const TLogSummary& summary);
 TJson SummaryJson(const TLog& log, const TLogSummary& summary);
 
-std::string SlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap);
-std::string SlowCsv(const TSlowScan& scan);
+// The slow list as text or CSV, its ranges formatted on threads threads.
+void WriteSlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap, int threads, TTextOut& out);
+void WriteSlowCsv(const TSlowScan& scan, int threads, TTextOut& out);
 TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap);
 
 // The comparison as text, CSV or a JSON line, written to out: the list of

@@ -19,7 +19,8 @@ using TFormatRows = std::function<void(int64_t begin, int64_t end, std::string& 
 
 // format for every row of [0, rows), the pieces written to out in row order;
 // the bytes are those of one thread for any threads. An exception of format
-// or of out stops the writing and is rethrown here.
+// or of out stops the writing and is rethrown here. out is written only from
+// the calling thread.
 void WriteRowsInPieces(int64_t rows, int threads, const TFormatRows& format, TTextOut& out);
 
 // A cell of a row of numbers: an integer, or microseconds in milliseconds (MsText).

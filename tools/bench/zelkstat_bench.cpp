@@ -95,10 +95,12 @@ void BM_CompareRescan(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(CompareWithOutput(before, after));
 }
 
-// Ten logs of 2^23 records: summaries side by side against the plain pass over all of them.
+// Ten logs of 2^23 records: summaries side by side against the plain pass
+// over all of them. Ten distinct logs, none in the cache when its turn comes:
+// the eight eighths of one sample and two of another's.
 constexpr int TenLogs = 10;
 constexpr int32_t TenLogRecords = Records / 8;
-const TScanRecord* TenthLog(int log) { return SampleRecords(1) + int64_t(log % 8) * TenLogRecords; }
+const TScanRecord* TenthLog(int log) { return SampleRecords(log < 8 ? 1 : 2) + int64_t(log % 8) * TenLogRecords; }
 
 void BM_PlainPassTenLogs(benchmark::State& state) {
     for (auto _ : state)
