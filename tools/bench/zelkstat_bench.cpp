@@ -102,10 +102,20 @@ constexpr int TenLogs = 10;
 constexpr int32_t TenLogRecords = Records / 8;
 const TScanRecord* TenthLog(int log) { return SampleRecords(log < 8 ? 1 : 2) + int64_t(log % 8) * TenLogRecords; }
 
+// The plain pass over all ten logs as one pass: their chunks shared out by
+// one pool of threads, which starts once, as the side-by-side summaries' does.
+int64_t SumTimesOfTenLogs(int threads) {
+    constexpr int64_t ChunkSize = 1 << 17, LogChunks = TenLogRecords / ChunkSize;
+    std::atomic<int64_t> total{0};
+    TPassControl control;
+    RunChunks(TenLogs * LogChunks, 1, threads, control, [&](int64_t chunk, int64_t, int64_t) {
+        total += SumTimes(TenthLog(int(chunk / LogChunks)) + chunk % LogChunks * ChunkSize, int32_t(ChunkSize));
+    });
+    return total;
+}
+
 void BM_PlainPassTenLogs(benchmark::State& state) {
-    for (auto _ : state)
-        for (int log = 0; log < TenLogs; ++log)
-            benchmark::DoNotOptimize(SumTimesOnAllThreads(TenthLog(log), TenLogRecords, Threads()));
+    for (auto _ : state) benchmark::DoNotOptimize(SumTimesOfTenLogs(Threads()));
 }
 
 void BM_SummaryTenLogs(benchmark::State& state) {
