@@ -52,6 +52,7 @@ if(BUILD_TESTING)
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
     tests/zelkstat/parallel_pass_test.cpp
+    tests/zelkstat/row_pieces_test.cpp
     tests/zelkstat/log_exports_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     src/zelkstat/console_posix.cpp

@@ -3,17 +3,13 @@
 #include <algorithm>
 
 #include "number_text.h"
+#include "row_pieces.h"
 
 namespace {
 
 std::string YesNo(bool value) { return value ? "да" : "нет"; }
 
 // Left-aligned columns, padded by characters, not bytes.
-size_t Utf8Length(const std::string& text) {
-    return size_t(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::string Table(const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths;
     for (const auto& row : rows)
@@ -120,25 +116,33 @@ TJson SummaryJson(const TLog& log, const TLogSummary& s) {
             {"slowest", {{"index", s.SlowestIndex}, {"lba", s.SlowestLba}, {"time_ms", MsNumber(s.MaxTime)}}}};
 }
 
-std::string SlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap) {
-    std::string out = "Файл: " + log.Path + "\n";
-    out += "Блоки медленнее " + MsText(over) + " мс: " + std::to_string(scan.SlowBlocks) +
-           ", диапазонов: " + std::to_string(scan.Ranges.size()) + " (разрыв до " + std::to_string(gap) + ", шаг LBA " +
-           StepText(scan.Step) + ")\n";
-    if (scan.Ranges.empty()) return out;
-    std::vector<std::vector<std::string>> rows = {{"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"}};
-    for (const TSlowRange& r : scan.Ranges)
-        rows.push_back({std::to_string(r.FirstLba), std::to_string(r.EndLba), std::to_string(r.Blocks()),
-                        std::to_string(r.Slow), MsText(r.MaxTime)});
-    return out + Table(rows);
+namespace {
+
+TRowCells SlowCells(const TSlowScan& scan) {
+    return [&scan](int64_t row, TNumberCell* cells) {
+        const TSlowRange& r = scan.Ranges[size_t(row)];
+        cells[0] = {r.FirstLba, false};
+        cells[1] = {r.EndLba, false};
+        cells[2] = {r.Blocks(), false};
+        cells[3] = {r.Slow, false};
+        cells[4] = {r.MaxTime, true};
+    };
 }
 
-std::string SlowCsv(const TSlowScan& scan) {
-    std::string out = "first_lba,end_lba,blocks,slow_blocks,max_ms\n";
-    for (const TSlowRange& r : scan.Ranges)
-        out += std::to_string(r.FirstLba) + "," + std::to_string(r.EndLba) + "," + std::to_string(r.Blocks()) + "," +
-               std::to_string(r.Slow) + "," + MsText(r.MaxTime) + "\n";
-    return out;
+}  // namespace
+
+void WriteSlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap, int threads, TTextOut& out) {
+    out.Write("Файл: " + log.Path + "\nБлоки медленнее " + MsText(over) + " мс: " + std::to_string(scan.SlowBlocks) +
+              ", диапазонов: " + std::to_string(scan.Ranges.size()) + " (разрыв до " + std::to_string(gap) +
+              ", шаг LBA " + StepText(scan.Step) + ")\n");
+    if (!scan.Ranges.empty())
+        WriteNumberTable({"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"},
+                         int64_t(scan.Ranges.size()), threads, SlowCells(scan), out);
+}
+
+void WriteSlowCsv(const TSlowScan& scan, int threads, TTextOut& out) {
+    WriteNumberCsv("first_lba,end_lba,blocks,slow_blocks,max_ms\n", 5, int64_t(scan.Ranges.size()), threads,
+                   SlowCells(scan), out);
 }
 
 TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap) {
@@ -158,59 +162,84 @@ TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap
             {"ranges", ranges}};
 }
 
-std::string CompareText(const TLog& before, const TLog& after, const TComparison& c) {
-    std::string out = "Старый лог: " + before.Path + "\nНовый лог: " + after.Path + "\n";
-    out += "Блоков в обоих: " + std::to_string(c.Both) + ", только в старом: " + std::to_string(c.OnlyOld) +
-           ", только в новом: " + std::to_string(c.OnlyNew) + "\n";
-    out += "Переходы между категориями (строки: старый лог, столбцы: новый):\n";
+namespace {
+
+// The cells of the worse ranges' rows, as the text table and the CSV give them.
+TRowCells WorseCells(const TComparison& c) {
+    return [&c](int64_t row, TNumberCell* cells) {
+        const TWorseRange& r = c.Worse[size_t(row)];
+        cells[0] = {r.FirstLba, false};
+        cells[1] = {r.EndLba, false};
+        cells[2] = {r.Blocks, false};
+        cells[3] = {r.OldMaxTime, true};
+        cells[4] = {r.NewMaxTime, true};
+    };
+}
+
+TJson WorseRangeJson(const TWorseRange& r) {
+    return {{"first_lba", r.FirstLba},
+            {"end_lba", r.EndLba},
+            {"blocks", r.Blocks},
+            {"old_max_ms", MsNumber(r.OldMaxTime)},
+            {"new_max_ms", MsNumber(r.NewMaxTime)}};
+}
+
+// A JSON object's members without its braces: {"a":1} gives "a":1.
+std::string Members(const TJson& object) {
+    const std::string text = object.dump();
+    return text.substr(1, text.size() - 2);
+}
+
+}  // namespace
+
+void WriteCompareText(const TLog& before, const TLog& after, const TComparison& c, int threads, TTextOut& out) {
+    std::string head = "Старый лог: " + before.Path + "\nНовый лог: " + after.Path + "\n";
+    head += "Блоков в обоих: " + std::to_string(c.Both) + ", только в старом: " + std::to_string(c.OnlyOld) +
+            ", только в новом: " + std::to_string(c.OnlyNew) + "\n";
+    head += "Переходы между категориями (строки: старый лог, столбцы: новый):\n";
     std::vector<std::vector<std::string>> matrix = {{"было \\ стало"}};
     for (int n = 0; n < CategoryCount; ++n) matrix[0].push_back(CategoryLabelUtf8(n));
     for (int o = 0; o < CategoryCount; ++o) {
         matrix.push_back({CategoryLabelUtf8(o)});
         for (int n = 0; n < CategoryCount; ++n) matrix.back().push_back(std::to_string(c.Moves[o][n]));
     }
-    out += Table(matrix);
-    out += "Стали медленнее: " + std::to_string(c.WorseBlocks) +
-           " блоков, диапазонов: " + std::to_string(c.Worse.size()) + "\n";
-    if (!c.Worse.empty()) {
-        std::vector<std::vector<std::string>> rows = {{"Первый LBA", "Конец LBA", "Блоков", "Было, мс", "Стало, мс"}};
-        for (const TWorseRange& r : c.Worse)
-            rows.push_back({std::to_string(r.FirstLba), std::to_string(r.EndLba), std::to_string(r.Blocks),
-                            MsText(r.OldMaxTime), MsText(r.NewMaxTime)});
-        out += Table(rows);
-    }
-    out += "Итоги по категориям:\n";
+    head += Table(matrix);
+    head += "Стали медленнее: " + std::to_string(c.WorseBlocks) +
+            " блоков, диапазонов: " + std::to_string(c.Worse.size()) + "\n";
+    out.Write(head);
+    if (!c.Worse.empty())
+        WriteNumberTable({"Первый LBA", "Конец LBA", "Блоков", "Было, мс", "Стало, мс"}, int64_t(c.Worse.size()),
+                         threads, WorseCells(c), out);
     std::vector<std::vector<std::string>> totals = {{"Категория", "Старый", "Новый"}};
     for (int k = 0; k < CategoryCount; ++k)
         totals.push_back({CategoryLabelUtf8(k), std::to_string(c.OldCounts[k]), std::to_string(c.NewCounts[k])});
-    return out + Table(totals);
+    out.Write("Итоги по категориям:\n" + Table(totals));
 }
 
-std::string CompareCsv(const TComparison& c) {
-    std::string out = "first_lba,end_lba,blocks,old_max_ms,new_max_ms\n";
-    for (const TWorseRange& r : c.Worse)
-        out += std::to_string(r.FirstLba) + "," + std::to_string(r.EndLba) + "," + std::to_string(r.Blocks) + "," +
-               MsText(r.OldMaxTime) + "," + MsText(r.NewMaxTime) + "\n";
-    return out;
+void WriteCompareCsv(const TComparison& c, int threads, TTextOut& out) {
+    WriteNumberCsv("first_lba,end_lba,blocks,old_max_ms,new_max_ms\n", 5, int64_t(c.Worse.size()), threads,
+                   WorseCells(c), out);
 }
 
-TJson CompareJson(const TLog& before, const TLog& after, const TComparison& c) {
-    TJson labels = TJson::array(), moves = TJson::array(), worse = TJson::array();
+void WriteCompareJson(const TLog& before, const TLog& after, const TComparison& c, int threads, TTextOut& out) {
+    TJson labels = TJson::array(), moves = TJson::array();
     for (int k = 0; k < CategoryCount; ++k) labels.push_back(CategoryLabelUtf8(k));
     for (int o = 0; o < CategoryCount; ++o) {
         moves.push_back(TJson::array());
         for (int n = 0; n < CategoryCount; ++n) moves.back().push_back(c.Moves[o][n]);
     }
-    for (const TWorseRange& r : c.Worse)
-        worse.push_back({{"first_lba", r.FirstLba},
-                         {"end_lba", r.EndLba},
-                         {"blocks", r.Blocks},
-                         {"old_max_ms", MsNumber(r.OldMaxTime)},
-                         {"new_max_ms", MsNumber(r.NewMaxTime)}});
-    return {{"old", before.Path},       {"new", after.Path},
-            {"both", c.Both},           {"only_old", c.OnlyOld},
-            {"only_new", c.OnlyNew},    {"categories", labels},
-            {"moves", moves},           {"worse_blocks", c.WorseBlocks},
-            {"worse_ranges", worse},    {"old_counts", c.OldCounts},
-            {"new_counts", c.NewCounts}};
+    // The members around the list of ranges as the library writes them, the
+    // list itself in pieces: one object per range, as the library writes it.
+    const TJson head = {{"old", before.Path}, {"new", after.Path}, {"both", c.Both},
+                        {"only_old", c.OnlyOld}, {"only_new", c.OnlyNew}, {"categories", labels},
+                        {"moves", moves}, {"worse_blocks", c.WorseBlocks}};
+    const TJson tail = {{"old_counts", c.OldCounts}, {"new_counts", c.NewCounts}};
+    out.Write("{" + Members(head) + ",\"worse_ranges\":[");
+    WriteRowsInPieces(int64_t(c.Worse.size()), threads, [&](int64_t begin, int64_t end, std::string& text) {
+        for (int64_t i = begin; i < end; ++i) {
+            if (i > 0) text += ',';
+            text += WorseRangeJson(c.Worse[size_t(i)]).dump();
+        }
+    }, out);
+    out.Write("]," + Members(tail) + "}\n");
 }

@@ -7,6 +7,7 @@
 #include "log_summary.h"
 #include "scan_compare.h"
 #include "slow_blocks.h"
+#include "text_out.h"
 #include "zelk_log.h"
 
 using TJson = nlohmann::ordered_json;
@@ -19,10 +20,15 @@ std::string SummaryCsvHeader();
 std::string SummaryCsvRow(const TLog& log, const TLogSummary& summary);
 TJson SummaryJson(const TLog& log, const TLogSummary& summary);
 
-std::string SlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap);
-std::string SlowCsv(const TSlowScan& scan);
+// The slow list as text or CSV, its ranges formatted on threads threads.
+void WriteSlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap, int threads, TTextOut& out);
+void WriteSlowCsv(const TSlowScan& scan, int threads, TTextOut& out);
 TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap);
 
-std::string CompareText(const TLog& before, const TLog& after, const TComparison& comparison);
-std::string CompareCsv(const TComparison& comparison);
-TJson CompareJson(const TLog& before, const TLog& after, const TComparison& comparison);
+// The comparison as text, CSV or a JSON line, written to out: the list of
+// worse ranges formatted on threads threads, the bytes the same for any.
+void WriteCompareText(const TLog& before, const TLog& after, const TComparison& comparison, int threads,
+                      TTextOut& out);
+void WriteCompareCsv(const TComparison& comparison, int threads, TTextOut& out);
+void WriteCompareJson(const TLog& before, const TLog& after, const TComparison& comparison, int threads,
+                      TTextOut& out);

@@ -85,7 +85,7 @@ std::string ReportHtml(const TLog& log, const TMapPlan& plan, int threads, const
     // Slow here means outside the fastest category.
     input.SlowOver = CategoryBounds[0];
     Step(progress, 3, steps);
-    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20);
+    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20, threads);
     Step(progress, 4, steps);
     return BuildHtmlReport(input);
 }
@@ -108,8 +108,8 @@ void WriteSlowList(const TLog& log, const TSlowListOptions& options, TTextOut& o
     const TSlowScan scan = ScanSlowBlocks(log.Records, log.Count, options.Over, options.Gap, options.Threads);
     Step(progress, 1, 2);
     switch (options.Format) {
-        case TSlowFormat::Csv: out.Write(SlowCsv(scan)); break;
+        case TSlowFormat::Csv: WriteSlowCsv(scan, options.Threads, out); break;
         case TSlowFormat::Json: out.Write(SlowJson(log, scan, options.Over, options.Gap).dump() + "\n"); break;
-        default: out.Write(SlowText(log, scan, options.Over, options.Gap)); break;
+        default: WriteSlowText(log, scan, options.Over, options.Gap, options.Threads, out); break;
     }
 }

@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +30,62 @@ bool ParseWhole(const std::string& text, int64_t limit, int64_t& value) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the double nearest to microseconds / 1000 is above it; false when
+// it is that value exactly. The double is that of u / 125 scaled by 2^-3
+// (exact): with u / 125 shifted to 53 integer bits, the remainder of the
+// division tells which way the mantissa was rounded. u from 1 to 2^40.
+char* WriteText(char* at, const std::string& text) { return std::copy(text.begin(), text.end(), at); }
+
+bool NearestDoubleAbove(uint64_t microseconds, bool& exact) {
+    constexpr uint64_t Low = uint64_t(125) << 52;  // 125 * 2^52: a 53-bit quotient
+    uint64_t scaled = microseconds << (__builtin_clzll(microseconds) - __builtin_clzll(Low));
+    if (scaled < Low) scaled <<= 1;
+    const uint64_t remainder = scaled % 125;
+    exact = remainder == 0;
+    return remainder > 62;
+}
+
+}  // namespace
+
+char* WriteMsText(char* at, int64_t microseconds) {
+    // printf rounds the double nearest to microseconds / 1000 to hundredths:
+    // below 2^40 that is the exact quotient rounded, except where the quotient
+    // lies halfway (its last digit a 5) and the double's side of it decides.
+    // A double exactly halfway and larger times go to printf.
+    const bool negative = microseconds < 0;
+    const uint64_t magnitude = negative ? 0 - uint64_t(microseconds) : uint64_t(microseconds);
+    if (magnitude >= (uint64_t(1) << 40)) return WriteText(at, MsText(microseconds));
+    uint64_t hundredths = magnitude / 10;
+    if (magnitude % 10 == 5) {
+        bool exact;
+        const bool above = NearestDoubleAbove(magnitude, exact);
+        if (exact) return WriteText(at, MsText(microseconds));
+        hundredths += above ? 1 : 0;
+    } else if (magnitude % 10 > 5) {
+        ++hundredths;
+    }
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    *--first = char('0' + hundredths % 10);
+    *--first = char('0' + hundredths / 10 % 10);
+    *--first = '.';
+    uint64_t whole = hundredths / 100;
+    do {
+        *--first = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative) *--first = '-';  // printf's "-0.00" too: the double is below zero
+    return std::copy(first, end, at);
+}
+
+void AppendMsText(std::string& text, int64_t microseconds) {
+    char digits[MsTextRoom];
+    text.append(digits, size_t(WriteMsText(digits, microseconds) - digits));
+}
 
 std::string MsText(int64_t microseconds) { return TwoDecimals(double(microseconds) / 1000.0); }
 std::string MsText(long double microseconds) { return TwoDecimals(double(microseconds / 1000.0L)); }

@@ -9,6 +9,12 @@
 
 // Microseconds as milliseconds with two decimals, as the viewer's "%0.2f".
 std::string MsText(int64_t microseconds);
+// The same appended to text, without a call of printf for the usual times
+// (the long lists of ranges write millions of them).
+void AppendMsText(std::string& text, int64_t microseconds);
+// The same written at at, which has room for MsTextRoom characters; the end of what was written.
+constexpr size_t MsTextRoom = 32;
+char* WriteMsText(char* at, int64_t microseconds);
 std::string MsText(long double microseconds);
 // The same, as a JSON number.
 double MsNumber(int64_t microseconds);

@@ -224,6 +224,8 @@ struct TCompareChunk {
     int32_t NewBegin = 0, NewEnd = 0;
     uint64_t NewStep = 0;  // the new log's part checked against its own step
     bool NewSteady = true;
+    size_t From = 0;   // the first of Result.Worse not joined to a range before it
+    size_t Place = 0;  // where Result.Worse[From] goes in the whole list
 };
 
 void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
@@ -244,22 +246,22 @@ void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEn
     chunk.NewSteady = otherStep == 0;
 }
 
-// A chunk's results after those of the chunks before it; its first worse
-// range continues the last one when their matched blocks are consecutive.
-void AppendChunk(TComparison& total, int64_t& lastWorseMatch, TCompareChunk& chunk) {
+// A chunk's counts after those of the chunks before it; its first worse
+// range continues the open one (the last range so far) when their matched
+// blocks are consecutive. Its ranges are only marked here: the chunks copy
+// them into the whole list afterwards, on all threads.
+void AppendChunkCounts(TComparison& total, int64_t& lastWorseMatch, TWorseRange*& open, TCompareChunk& chunk) {
     TComparison& part = chunk.Result;
-    std::vector<TWorseRange>& worse = part.Worse;
-    size_t from = 0;
-    if (!worse.empty() && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
-        TWorseRange& joined = total.Worse.back();
-        joined.LastLba = worse[0].LastLba;
-        joined.Blocks += worse[0].Blocks;
-        joined.OldMaxTime = std::max(joined.OldMaxTime, worse[0].OldMaxTime);
-        joined.NewMaxTime = std::max(joined.NewMaxTime, worse[0].NewMaxTime);
-        from = 1;
+    TWorseRanges& worse = part.Worse;
+    chunk.From = 0;
+    if (!worse.empty() && open && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
+        open->LastLba = worse[0].LastLba;
+        open->Blocks += worse[0].Blocks;
+        open->OldMaxTime = std::max(open->OldMaxTime, worse[0].OldMaxTime);
+        open->NewMaxTime = std::max(open->NewMaxTime, worse[0].NewMaxTime);
+        chunk.From = 1;
     }
-    total.Worse.insert(total.Worse.end(), worse.begin() + std::ptrdiff_t(from), worse.end());
-    std::vector<TWorseRange>().swap(worse);
+    if (worse.size() > chunk.From) open = &worse.back();
     if (chunk.LastWorseMatch >= 0) lastWorseMatch = total.Both + chunk.LastWorseMatch;
     total.Both += part.Both;
     total.OnlyOld += part.OnlyOld;
@@ -289,17 +291,27 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
                      newRecords, chunks[size_t(k)]);
     });
     TComparison total;
-    size_t worse = 0;
-    for (const TCompareChunk& chunk : chunks) worse += chunk.Result.Worse.size();
-    total.Worse.reserve(worse);
     int64_t lastWorseMatch = -2;
+    TWorseRange* open = nullptr;
     TStepFinder newStep;
+    size_t worse = 0;
     for (TCompareChunk& chunk : chunks) {
         newStep.AddChunk(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, chunk.NewSteady);
-        AppendChunk(total, lastWorseMatch, chunk);
+        AppendChunkCounts(total, lastWorseMatch, open, chunk);
+        chunk.Place = worse;
+        worse += chunk.Result.Worse.size() - chunk.From;
     }
     const TLbaStep step = newStep.Finish(newRecords, newCount);
-    for (TWorseRange& range : total.Worse) range.EndLba = EndLbaOf(range.LastLba, step);
+    total.Worse.resize(worse);
+    RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
+        TCompareChunk& chunk = chunks[size_t(k)];
+        TWorseRange* place = total.Worse.data() + chunk.Place;
+        for (size_t i = chunk.From; i < chunk.Result.Worse.size(); ++i, ++place) {
+            *place = chunk.Result.Worse[i];
+            place->EndLba = EndLbaOf(place->LastLba, step);
+        }
+        TWorseRanges().swap(chunk.Result.Worse);
+    });
     return total;
 }
 

@@ -18,29 +18,36 @@ struct TSlowChunk {
     bool Steady = true;
 };
 
-// The step is checked in the same look at each block. Slow blocks are
-// rare: the merger sees only the records of a group that holds one.
-void ScanChunk(const TScanRecord* records, int32_t begin, int32_t end, int64_t over, int32_t gap, TSlowChunk& chunk) {
-    uint64_t previous;
-    ChunkStepCheck(records, begin, end, chunk.Step, previous);
+// The slow blocks of records [begin, end) merged into ranges within them,
+// each finished range to keep, the LBAs checked against step in the same
+// look at each block (steady: whether they all went on by it). Slow blocks
+// are rare: the merger sees only the records of a group that holds one.
+template <class TKeep>
+void MergeChunkRanges(const TScanRecord* records, int32_t begin, int32_t end, int64_t over, int32_t gap,
+                      uint64_t step, uint64_t previous, bool& steady, TKeep&& keep) {
     TSlowRangeMerger merger(over, gap);
-    auto keep = [&](const TSlowRange& range) {
-        chunk.Ranges.push_back(range);
-        chunk.SlowBlocks += range.Slow;
-    };
     for (int32_t at = begin; at < end; at += ScanBlockRecords) {
         const int32_t size = std::min(end - at, ScanBlockRecords);
         const TScanRecord* block = records + at;
-        const TBlockScan scan = ScanBlock(block, size, over, chunk.Step, previous);
+        const TBlockScan scan = ScanBlock(block, size, over, step, previous);
         for (uint64_t groups = scan.SlowGroups; groups != 0; groups &= groups - 1) {
             const int32_t first = int32_t(__builtin_ctzll(groups)) * ScanGroupRecords;
             const int32_t last = std::min(size, first + ScanGroupRecords);
             for (int32_t i = first; i < last; ++i) merger.Add(at + i, block[i], keep);
         }
-        chunk.Steady = chunk.Steady && scan.Steady;
+        steady = steady && scan.Steady;
         previous = uint64_t(block[size - 1].Lba);
     }
     merger.Finish(keep);
+}
+
+void ScanChunk(const TScanRecord* records, int32_t begin, int32_t end, int64_t over, int32_t gap, TSlowChunk& chunk) {
+    uint64_t previous;
+    ChunkStepCheck(records, begin, end, chunk.Step, previous);
+    MergeChunkRanges(records, begin, end, over, gap, chunk.Step, previous, chunk.Steady, [&](const TSlowRange& range) {
+        chunk.Ranges.push_back(range);
+        chunk.SlowBlocks += range.Slow;
+    });
 }
 
 // A range that a chunk began joins the last one before it when the merger,
@@ -83,27 +90,102 @@ TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over
     return scan;
 }
 
-std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,
-                                      size_t limit) {
-    // A bounded heap: a log of millions of short ranges keeps only limit of them.
-    auto slower = [](const TSlowRange& a, const TSlowRange& b) {
-        return a.MaxTime != b.MaxTime ? a.MaxTime > b.MaxTime : a.FirstIndex < b.FirstIndex;
-    };
-    std::vector<TSlowRange> kept;
-    if (limit == 0) return kept;
-    ForEachSlowRange(records, count, over, 1, [&](const TSlowRange& range) {
-        if (kept.size() < limit) {
-            kept.push_back(range);
-            std::push_heap(kept.begin(), kept.end(), slower);
-        } else if (slower(range, kept.front())) {
-            std::pop_heap(kept.begin(), kept.end(), slower);
-            kept.back() = range;
-            std::push_heap(kept.begin(), kept.end(), slower);
+namespace {
+
+// The order of the slowest ranges: the larger slowest time first, ties in
+// file order. A total order (no two ranges begin at one record), so that
+// any way of choosing the first few of a set gives the same few.
+bool Slower(const TSlowRange& a, const TSlowRange& b) {
+    return a.MaxTime != b.MaxTime ? a.MaxTime > b.MaxTime : a.FirstIndex < b.FirstIndex;
+}
+
+// The limit slowest of the ranges offered: a bounded heap, so that a log of
+// millions of short ranges keeps only limit of them.
+class TSlowestKept {
+public:
+    explicit TSlowestKept(size_t limit) : limit_(limit) {}
+
+    void Offer(const TSlowRange& range) {
+        if (kept_.size() < limit_) {
+            kept_.push_back(range);
+            std::push_heap(kept_.begin(), kept_.end(), Slower);
+        } else if (limit_ > 0 && Slower(range, kept_.front())) {
+            std::pop_heap(kept_.begin(), kept_.end(), Slower);
+            kept_.back() = range;
+            std::push_heap(kept_.begin(), kept_.end(), Slower);
         }
+    }
+
+    const std::vector<TSlowRange>& Kept() const { return kept_; }
+
+    // The kept ranges, slowest first.
+    std::vector<TSlowRange> Sorted() {
+        std::sort(kept_.begin(), kept_.end(), Slower);
+        return std::move(kept_);
+    }
+
+private:
+    size_t limit_;
+    std::vector<TSlowRange> kept_;
+};
+
+// One chunk's ranges: its first and its last may go on in the chunks beside
+// it; those between are whole, and only the slowest of them are kept.
+struct TSlowestChunk {
+    explicit TSlowestChunk(size_t limit) : Inner(limit) {}
+    int32_t Ranges = 0;
+    TSlowRange First, Last;
+    TSlowestKept Inner;
+};
+
+void ScanSlowestChunk(const TScanRecord* records, int32_t begin, int32_t end, int64_t over, TSlowestChunk& chunk) {
+    bool steady = true;  // the step is not asked for here
+    MergeChunkRanges(records, begin, end, over, 1, 0, 0, steady, [&](const TSlowRange& range) {
+        if (chunk.Ranges == 0)
+            chunk.First = range;
+        else if (chunk.Ranges > 1)
+            chunk.Inner.Offer(chunk.Last);
+        chunk.Last = range;
+        ++chunk.Ranges;
     });
-    std::sort(kept.begin(), kept.end(), slower);
-    for (TSlowRange& r : kept) r.EndLba = EndLbaOf(r.LastLba, step);
-    return kept;
+}
+
+// Offers a range that a chunk ended with, or the one it began with, to
+// those before it: it continues the open range when it begins next to it.
+void JoinEdge(const TSlowRange& range, bool& open, TSlowRange& last, TSlowestKept& kept) {
+    if (open && range.FirstIndex - last.LastIndex <= 1) {
+        last.LastIndex = range.LastIndex;
+        last.LastLba = range.LastLba;
+        last.Slow += range.Slow;
+        last.MaxTime = std::max(last.MaxTime, range.MaxTime);
+        return;
+    }
+    if (open) kept.Offer(last);
+    last = range;
+    open = true;
+}
+
+}  // namespace
+
+std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,
+                                      size_t limit, int threads) {
+    std::vector<TSlowestChunk> chunks(size_t(ChunkCountOf(count, ChunkRecords)), TSlowestChunk(limit));
+    TPassControl control;
+    RunChunks(count, ChunkRecords, threads, control, [&](int64_t chunk, int64_t begin, int64_t end) {
+        ScanSlowestChunk(records, int32_t(begin), int32_t(end), over, chunks[size_t(chunk)]);
+    });
+    TSlowestKept kept(limit);
+    bool open = false;
+    TSlowRange last;
+    for (const TSlowestChunk& chunk : chunks) {
+        for (const TSlowRange& range : chunk.Inner.Kept()) kept.Offer(range);
+        if (chunk.Ranges > 0) JoinEdge(chunk.First, open, last, kept);
+        if (chunk.Ranges > 1) JoinEdge(chunk.Last, open, last, kept);
+    }
+    if (open) kept.Offer(last);
+    std::vector<TSlowRange> slowest = kept.Sorted();
+    for (TSlowRange& r : slowest) r.EndLba = EndLbaOf(r.LastLba, step);
+    return slowest;
 }
 
 namespace {

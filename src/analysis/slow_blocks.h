@@ -63,8 +63,8 @@ void ForEachSlowRange(const TScanRecord* records, int32_t count, int64_t over, i
 
 // Room for a range in 64 records, at most 2^20: only what is written is
 // ever touched, and a long list is not copied again and again while it grows.
-template <class TRange>
-void ReserveRanges(std::vector<TRange>& ranges, int32_t records) {
+template <class TRanges>
+void ReserveRanges(TRanges& ranges, int32_t records) {
     ranges.reserve(size_t(records / 64 < (1 << 20) ? records / 64 : (1 << 20)));
 }
 
@@ -78,9 +78,10 @@ struct TSlowScan {
 // the same for any thread count.
 TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over, int32_t gap, int threads);
 
-// The limit ranges (gap 1) with the largest slowest time, slowest first; ties in file order.
+// The limit ranges (gap 1) with the largest slowest time, slowest first; ties
+// in file order. One pass on threads threads, the same for any count.
 std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,
-                                      size_t limit);
+                                      size_t limit, int threads);
 
 // Filesystem blocks touched by the slow scanned blocks, each scanned block
 // covering step sectors from its LBA (at least one), as ascending disjoint

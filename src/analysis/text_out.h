@@ -13,6 +13,12 @@ public:
     TTextOut& operator=(const TTextOut&) = delete;
 
     void Write(const std::string& text) {
+        // A large piece of whole lines goes on as it is, not through a copy.
+        if (text.size() >= FlushSize && text.back() == '\n' && (buffer_.empty() || buffer_.back() == '\n')) {
+            Flush();
+            sink_(text);
+            return;
+        }
         buffer_ += text;
         if (buffer_.size() >= FlushSize) FlushLines();
     }

@@ -211,11 +211,11 @@ int RunCompare(const TOptions& options, TTextOut& out) {
         CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count,
                      ThreadsOf(options));
     if (options.Format == "csv")
-        out.Write(CompareCsv(comparison));
+        WriteCompareCsv(comparison, ThreadsOf(options), out);
     else if (options.Format == "json")
-        WriteJsonLine(out, CompareJson(before.Log(), after.Log(), comparison));
+        WriteCompareJson(before.Log(), after.Log(), comparison, ThreadsOf(options), out);
     else
-        out.Write(CompareText(before.Log(), after.Log(), comparison));
+        WriteCompareText(before.Log(), after.Log(), comparison, ThreadsOf(options), out);
     return options.FailIfWorse && comparison.WorseBlocks > 0 ? ExitWorse : ExitDone;
 }
 

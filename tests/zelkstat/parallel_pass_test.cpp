@@ -140,6 +140,45 @@ TEST(ParallelPassTest, SlowRangesJoinAcrossChunkEdgesAsRecordByRecord) {
         }
 }
 
+// The report's slowest ranges: all the ranges merged record by record, the
+// largest time first, ties in file order.
+std::vector<TSlowRange> SlowestFirst(const std::vector<TScanRecord>& log, int64_t over) {
+    std::vector<TSlowRange> ranges = MergedRecordByRecord(log, over, 1);
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const TSlowRange& a, const TSlowRange& b) { return a.MaxTime > b.MaxTime; });
+    return ranges;
+}
+
+TEST(ParallelPassTest, SlowestRangesEqualTheFirstOfAllRangesSorted) {
+    // Many ties (times on the bounds), ranges across every chunk edge (over -1: all one range).
+    const int64_t overs[] = {150000, 3000, 2999, -1};
+    for (const int64_t count : Counts) {
+        const std::vector<TScanRecord> log = TestLog(count, 4, TLbas::Changing);
+        const TLbaStep step = FindLbaStep(log.data(), int32_t(count));
+        for (const int64_t over : overs) {
+            const std::vector<TSlowRange> sorted = SlowestFirst(log, over);
+            for (const size_t limit : {size_t(0), size_t(1), size_t(20), size_t(5000)}) {
+                const std::vector<TSlowRange> expected(sorted.begin(), sorted.begin() + std::min(limit, sorted.size()));
+                for (const int threads : {1, 2, 3, 7}) {
+                    SCOPED_TRACE(testing::Message() << count << " records, over " << over << ", limit " << limit
+                                                    << ", " << threads << " threads");
+                    const std::vector<TSlowRange> slowest =
+                        SlowestRanges(log.data(), int32_t(count), over, step, limit, threads);
+                    ASSERT_EQ(slowest.size(), expected.size());
+                    for (size_t i = 0; i < expected.size(); ++i) {
+                        EXPECT_EQ(slowest[i].FirstIndex, expected[i].FirstIndex);
+                        EXPECT_EQ(slowest[i].LastIndex, expected[i].LastIndex);
+                        EXPECT_EQ(slowest[i].LastLba, expected[i].LastLba);
+                        EXPECT_EQ(slowest[i].EndLba, EndLbaOf(expected[i].LastLba, step));
+                        EXPECT_EQ(slowest[i].Slow, expected[i].Slow);
+                        EXPECT_EQ(slowest[i].MaxTime, expected[i].MaxTime);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ParallelPassTest, MapCellsEqualOneThreadsForGroupsOfEverySize) {
     for (const int64_t count : Counts) {
         const std::vector<TScanRecord> log = TestLog(count, 3, TLbas::Steady);

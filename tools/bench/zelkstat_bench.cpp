@@ -62,9 +62,15 @@ size_t CompareWithOutput(const TScanRecord* before, const TScanRecord* after) {
     newLog.Path = "new.bin";
     size_t bytes = 0;
     TTextOut out([&](const std::string& text) { bytes += text.size(); });
-    out.Write(CompareText(oldLog, newLog, CompareScans(before, Records, after, Records, Threads())));
+    WriteCompareText(oldLog, newLog, CompareScans(before, Records, after, Records, Threads()), Threads(), out);
     out.Flush();
     return bytes;
+}
+
+// The comparison alone, for where the whole command's time goes.
+void BM_CompareWithoutText(benchmark::State& state) {
+    const TScanRecord *before = SampleRecords(1), *after = SampleRecords(2);
+    for (auto _ : state) benchmark::DoNotOptimize(CompareScans(before, Records, after, Records, Threads()).Worse.size());
 }
 
 void BM_Compare(benchmark::State& state) {
@@ -89,15 +95,27 @@ void BM_CompareRescan(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(CompareWithOutput(before, after));
 }
 
-// Ten logs of 2^23 records: summaries side by side against the plain pass over all of them.
+// Ten logs of 2^23 records: summaries side by side against the plain pass
+// over all of them. Ten distinct logs, none in the cache when its turn comes:
+// the eight eighths of one sample and two of another's.
 constexpr int TenLogs = 10;
 constexpr int32_t TenLogRecords = Records / 8;
-const TScanRecord* TenthLog(int log) { return SampleRecords(1) + int64_t(log % 8) * TenLogRecords; }
+const TScanRecord* TenthLog(int log) { return SampleRecords(log < 8 ? 1 : 2) + int64_t(log % 8) * TenLogRecords; }
+
+// The plain pass over all ten logs as one pass: their chunks shared out by
+// one pool of threads, which starts once, as the side-by-side summaries' does.
+int64_t SumTimesOfTenLogs(int threads) {
+    constexpr int64_t ChunkSize = 1 << 17, LogChunks = TenLogRecords / ChunkSize;
+    std::atomic<int64_t> total{0};
+    TPassControl control;
+    RunChunks(TenLogs * LogChunks, 1, threads, control, [&](int64_t chunk, int64_t, int64_t) {
+        total += SumTimes(TenthLog(int(chunk / LogChunks)) + chunk % LogChunks * ChunkSize, int32_t(ChunkSize));
+    });
+    return total;
+}
 
 void BM_PlainPassTenLogs(benchmark::State& state) {
-    for (auto _ : state)
-        for (int log = 0; log < TenLogs; ++log)
-            benchmark::DoNotOptimize(SumTimesOnAllThreads(TenthLog(log), TenLogRecords, Threads()));
+    for (auto _ : state) benchmark::DoNotOptimize(SumTimesOfTenLogs(Threads()));
 }
 
 void BM_SummaryTenLogs(benchmark::State& state) {
@@ -113,6 +131,7 @@ ZELKSTAT_BENCH(BM_PlainPass);
 ZELKSTAT_BENCH(BM_Summary);
 ZELKSTAT_BENCH(BM_Slow);
 ZELKSTAT_BENCH(BM_Map);
+ZELKSTAT_BENCH(BM_CompareWithoutText);
 ZELKSTAT_BENCH(BM_Compare);
 ZELKSTAT_BENCH(BM_CompareRescan);
 ZELKSTAT_BENCH(BM_PlainPassTenLogs);
@@ -134,14 +153,16 @@ int main(int argc, char** argv) {
     const TGoal goals[] = {{"BM_Summary", "summary", 1, 1.5},
                            {"BM_Slow", "slow", 1, 1.2},
                            {"BM_Map", "map before encoding", 1, 1.3},
+                           {"BM_CompareWithoutText", "compare alone / two plain", 2, 0},
                            {"BM_Compare", "compare + text / two plain", 2, 1.5},
                            {"BM_CompareRescan", "compare + text, rescan / two", 2, 1.5}};
     std::printf("zelkstat over %d records on %d threads, best of the runs, against the plain pass on as many:\n",
                 Records, Threads());
     for (const TGoal& goal : goals)
-        if (reporter.best.count(goal.Name))
-            std::printf("  %-28s %.3f (goal <= %.1f)\n", goal.Text, reporter.best[goal.Name] / (plain * goal.Passes),
-                        goal.Goal);
+        if (reporter.best.count(goal.Name)) {
+            std::printf("  %-28s %.3f", goal.Text, reporter.best[goal.Name] / (plain * goal.Passes));
+            std::printf(goal.Goal > 0 ? " (goal <= %.1f)\n" : "\n", goal.Goal);
+        }
     if (reporter.best["BM_PlainPassTenLogs"] > 0)
         std::printf("  %-28s %.3f (goal <= 1.3)\n", "summary of ten logs of 2^23",
                     reporter.best["BM_SummaryTenLogs"] / reporter.best["BM_PlainPassTenLogs"]);
