@@ -37,7 +37,7 @@ pixels() {
 compare_with() {
   xdotool mousemove --window "$WINDOW" 20 30 click 1
   sleep 0.3
-  xdotool key Down Down Return
+  xdotool key Down Down Down Down Down Return  # Открыть, three saves, then the comparison
   wait_window "^Открыть" >/dev/null || fail "no open dialog after the command"
   sleep 0.3
   xdotool type --delay 10 "$1"

@@ -742,12 +742,14 @@ TEST_F(MainWindowTest, CopyTakesTheSelectedBlockElseTheHoveredOneElseNothing) {
 TEST_F(MainWindowOpenTest, ADropOpensItsFirstFileAndAFolderGetsTheOpenMessage) {
     const std::string second = WriteLog(dir_, "second.bin", 700, 2);
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second, first_})), 0);
+    FinishCounting();
     EXPECT_EQ(LogFileName, second);
     EXPECT_EQ(Text(IDC_TOTAL), "700");
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(second));
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST + 1), L"&2 " + Widened(first_));
 
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({first_})), 0);
+    FinishCounting();
     shown_ = Snapshot();
     std::string shown;
     WithModalScript({DismissErrorBox(shown)},
@@ -760,6 +762,7 @@ TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) 
     const std::string second = WriteLog(dir_, "second.bin", 700, 2);
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second})), 0);
     Command(CMD_RECENT_FIRST + 1);
+    FinishCounting();
     EXPECT_EQ(LogFileName, first_);
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(first_));
 
@@ -771,7 +774,7 @@ TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) 
     EXPECT_EQ(Snapshot(), shown_);
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST + 1), L"") << "it left the list";
     const HMENU file = GetSubMenu(GetMenu(MainWindow), 0);
-    EXPECT_EQ(GetMenuItemCount(file), 8) << "one entry between its two separators";
+    EXPECT_EQ(GetMenuItemCount(file), 9) << "one entry between its two separators";
 
     DestroyWindow(MainWindow);  // the list is stored at exit, beside the program's values
     TScopedKey recent(OpenKeyForReading(HKEY_CURRENT_USER, (std::string(ConfigKeyPath) + "\\Recent").c_str()));
