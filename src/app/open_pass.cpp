@@ -71,11 +71,16 @@ void TOpenPass::RunChunk(const TRecordReader& read, int64_t chunk, int64_t begin
             const int32_t stepCount = std::min(PassPieceRecords, count - step);
             const TScanRecord* stepRecords = records + step;
             const int64_t stepAt = at + step;
-            TallyTimesAbove(stepRecords, stepCount, tally_.RisingBounds, result.Above);
-            // The step's part of each group it touches; a group ends within this chunk.
-            for (int32_t i = 0; strip && i < stepCount;) {
+            if (!strip) {
+                TallyTimesAbove(stepRecords, stepCount, tally_.RisingBounds, result.Above);
+                continue;
+            }
+            // The step's part of each group it touches, counted in the same look;
+            // a group ends within this chunk.
+            for (int32_t i = 0; i < stepCount;) {
                 const int32_t part = int32_t(std::min<int64_t>(stepCount - i, groupEnd - (stepAt + i)));
-                slowest = std::max(slowest, SlowestTime(stepRecords + i, stepRecords + i + part));
+                slowest = std::max(slowest, TallyTimesAboveAndSlowest(stepRecords + i, part, tally_.RisingBounds,
+                                                                      result.Above));
                 i += part;
                 if (stepAt + i == groupEnd) {
                     columns_[size_t(group)] = uint8_t(TallyCategory(tally_, slowest));

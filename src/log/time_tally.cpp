@@ -19,7 +19,45 @@ void TallyTimesAbovePlain(const TScanRecord* records, int32_t count, const int64
     for (int k = 0; k < TallyKeys; ++k) above[k] += tally[k];
 }
 
+int64_t TallyTimesAboveAndSlowestPlain(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                                       uint64_t (&above)[TallyKeys]) {
+    int64_t slowest = 0;
+    for (int32_t i = 0; i < count; ++i) slowest = records[i].Time > slowest ? records[i].Time : slowest;
+    TallyTimesAbovePlain(records, count, keys, above);
+    return slowest;
+}
+
 #ifdef VARARUVIDO_WIDE_TALLY
+
+// The tally's four records a step, with a running maximum of the same times.
+__attribute__((target("avx2"))) int64_t TallyTimesAboveAndSlowestWide(const TScanRecord* records, int32_t count,
+                                                                      const int64_t (&keys)[TallyKeys],
+                                                                      uint64_t (&above)[TallyKeys]) {
+    __m256i key[TallyKeys], tally[TallyKeys];
+    for (int k = 0; k < TallyKeys; ++k) {
+        key[k] = _mm256_set1_epi64x(keys[k]);
+        tally[k] = _mm256_setzero_si256();
+    }
+    __m256i slowest = _mm256_setzero_si256();
+    const auto* pairs = reinterpret_cast<const __m256i*>(records);
+    int32_t i = 0;
+    for (; i + 3 < count; i += 4) {
+        const __m256i times = _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2),
+                                                    _mm256_loadu_si256(pairs + i / 2 + 1));
+        for (int k = 0; k < TallyKeys; ++k) tally[k] = _mm256_sub_epi64(tally[k], _mm256_cmpgt_epi64(times, key[k]));
+        slowest = _mm256_blendv_epi8(slowest, times, _mm256_cmpgt_epi64(times, slowest));
+    }
+    for (int k = 0; k < TallyKeys; ++k) {
+        uint64_t lanes[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), tally[k]);
+        above[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+    int64_t lanes[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), slowest);
+    int64_t result = TallyTimesAboveAndSlowestPlain(records + i, count - i, keys, above);
+    for (int64_t lane : lanes) result = lane > result ? lane : result;
+    return result;
+}
 
 // Four records a step: two 32-byte loads, each two whole records, whose
 // high halves per lane are the four times (their order does not matter for
@@ -61,10 +99,21 @@ void TallyTimesAboveWide(const TScanRecord* records, int32_t count, const int64_
 
 bool WideTallyAvailable() { return false; }
 
+int64_t TallyTimesAboveAndSlowestWide(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                                      uint64_t (&above)[TallyKeys]) {
+    return TallyTimesAboveAndSlowestPlain(records, count, keys, above);
+}
+
 #endif
 
 void TallyTimesAbove(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
                      uint64_t (&above)[TallyKeys]) {
     static const bool wide = WideTallyAvailable();
     (wide ? TallyTimesAboveWide : TallyTimesAbovePlain)(records, count, keys, above);
+}
+
+int64_t TallyTimesAboveAndSlowest(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                                  uint64_t (&above)[TallyKeys]) {
+    static const bool wide = WideTallyAvailable();
+    return (wide ? TallyTimesAboveAndSlowestWide : TallyTimesAboveAndSlowestPlain)(records, count, keys, above);
 }

@@ -19,3 +19,13 @@ void TallyTimesAbovePlain(const TScanRecord* records, int32_t count, const int64
 void TallyTimesAboveWide(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
                          uint64_t (&above)[TallyKeys]);
 bool WideTallyAvailable();
+
+// TallyTimesAbove and the largest Time of the records (0 when none is above
+// 0) in the same look at each record, for the passes that need both.
+int64_t TallyTimesAboveAndSlowest(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                                  uint64_t (&above)[TallyKeys]);
+// The two forms, for the tests, as above.
+int64_t TallyTimesAboveAndSlowestPlain(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                                       uint64_t (&above)[TallyKeys]);
+int64_t TallyTimesAboveAndSlowestWide(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                                      uint64_t (&above)[TallyKeys]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sample_log.h"
+#include "strip_columns.h"
 
 namespace {
 
@@ -58,6 +59,25 @@ TEST(TallyTimesAbove, AddsToWhatIsAlreadyThere) {
     uint64_t above[TallyKeys] = {1, 1, 1, 1, 1};
     TallyTimesAbove(records, 1, keys, above);
     EXPECT_EQ(std::vector<uint64_t>(above, above + TallyKeys), (std::vector<uint64_t>{2, 2, 2, 2, 1}));
+}
+
+// The joint pass gives what the tally and the slowest-time pass give apart,
+// in both forms, for every length around the four-record step.
+TEST(TallyTimesAboveAndSlowest, EqualsTheTallyAndTheSlowestApart) {
+    std::vector<TScanRecord> records(1003);
+    for (size_t i = 0; i < records.size(); ++i) records[i] = {int64_t(i), SampleTime(7, int64_t(i)) - 40000};
+    const int64_t keys[TallyKeys] = {-1, 3000, 10000, 50000, 500000};
+    for (size_t length : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(8), size_t(1003)}) {
+        uint64_t expected[TallyKeys] = {};
+        TallyTimesAbovePlain(records.data(), int32_t(length), keys, expected);
+        const int64_t slowest = SlowestTimePlain(records.data(), records.data() + length);
+        uint64_t plain[TallyKeys] = {}, wide[TallyKeys] = {};
+        EXPECT_EQ(TallyTimesAboveAndSlowestPlain(records.data(), int32_t(length), keys, plain), slowest) << length;
+        EXPECT_EQ(std::vector<uint64_t>(plain, plain + TallyKeys), std::vector<uint64_t>(expected, expected + TallyKeys));
+        if (!WideTallyAvailable()) continue;
+        EXPECT_EQ(TallyTimesAboveAndSlowestWide(records.data(), int32_t(length), keys, wide), slowest) << length;
+        EXPECT_EQ(std::vector<uint64_t>(wide, wide + TallyKeys), std::vector<uint64_t>(expected, expected + TallyKeys));
+    }
 }
 
 }  // namespace
