@@ -43,8 +43,15 @@ xdotool type --delay 20 "$(winepath -w "$DIR/scan.bin")"
 xdotool key Return
 for _ in $(seq 100); do xdotool search --name "сравнение с scan.bin" >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool search --name "сравнение с scan.bin" >/dev/null || { echo "difference-shot: no difference view" >&2; exit 1; }
-# A block of the slower band under the pointer, for "Курсор:".
-xdotool mousemove --window "$window" 200 300
+# F1 brings the first block two categories slower to the map's top, Page
+# Down and 16 rows on: the end of the slower band above, the blocks after
+# it below, three of them faster. A block of the band under the pointer, for "Курсор:".
+xdotool key F1
+sleep 0.3
+xdotool key Next
+xdotool key --delay 30 $(printf 'Down %.0s' $(seq 16))
+sleep 0.3
+xdotool mousemove --window "$window" 200 ${BAND_Y:-80}
 sleep 0.8
 eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x$((HEIGHT + 30))+$X+$((Y > 30 ? Y - 30 : 0))" "$OUT"

@@ -14,6 +14,7 @@
 
 #include "antilicense.h"
 #include "category_resources.h"
+#include "difference_view.h"
 #include "exe_driver.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
@@ -617,6 +618,120 @@ TEST_F(MainWindowOpenTest, CancelledOpenChangesNothing) {
                     }},
                     [&] { Command(CMD_OPEN); });
     EXPECT_EQ(Snapshot(), shown_);
+}
+
+// An earlier scan and the open one of the same disk, in five bands of 150
+// blocks: two categories slower, one slower, the same, faster, and only in
+// the open log; each band's colour as the difference view must paint it.
+struct TChangeBand {
+    int64_t OldTime, NewTime;  // OldTime -1: the block is only in the open log
+    COLORREF Rgb;              // 0xRRGGBB, as on the web
+};
+const TChangeBand ChangeBands[] = {{1000, 100000, 0xFF0000},
+                                   {1000, 5000, 0xFF8000},
+                                   {20000, 20000, 0x383838},
+                                   {100000, 1000, 0x00A000},
+                                   {-1, 1000, 0x000000}};
+constexpr int32_t BandBlocks = 150;
+// How bad each band's change is, for the strip's worst change of a group.
+const int BandSeverity[] = {4, 3, 1, 0, 2};
+
+class MainWindowDifferenceTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        std::vector<TScanRecord> now;
+        for (int32_t i = 0; i < 5 * BandBlocks; ++i) now.push_back({SampleLba(i), ChangeBands[i / BandBlocks].NewTime});
+        earlier_ = WriteEarlierLog();
+        Show(now);
+    }
+    void TearDown() override {
+        LeaveDifferenceView();
+        MainWindowTest::TearDown();
+    }
+
+    // The sample writer's log of the four bands in both logs, with their old times.
+    std::string WriteEarlierLog() const {
+        SampleLogOptions options;
+        options.RecordCount = 4 * BandBlocks;
+        std::vector<uint8_t> image = MakeSampleLog(options);
+        TLogLayout layout;
+        EXPECT_TRUE(LocateLogParts(image.data(), uint32_t(image.size()), layout));
+        auto* records = reinterpret_cast<TScanRecord*>(image.data() + layout.RecordsOffset);
+        for (int32_t i = 0; i < 4 * BandBlocks; ++i) records[i].Time = ChangeBands[i / BandBlocks].OldTime;
+        const std::string path = dir_.File("earlier.bin");
+        WriteFileBytes(path, image);
+        return path;
+    }
+
+    static const TDIB8Picture& PictureOf(HWND window) {
+        GdiFlush();
+        return *reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(window, 0))->Picture;
+    }
+    // The colour of a pixel of window's picture by its colour table, as 0xRRGGBB.
+    static COLORREF PixelRgb(HWND window, int x, int y) {
+        const TDIB8Picture& picture = PictureOf(window);
+        RGBQUAD table[256];
+        GetDIBColorTable(picture.DC, 0, 256, table);
+        const RGBQUAD entry = table[picture.Bits[y * picture.Stride + x]];
+        return COLORREF(entry.rgbRed) << 16 | COLORREF(entry.rgbGreen) << 8 | entry.rgbBlue;
+    }
+
+    std::string earlier_;
+};
+
+TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirColours) {
+    WithModalScript({ChooseInOpenDialog(earlier_)}, [&] { Command(CMD_COMPARE); });
+    ASSERT_TRUE(WaitUntil([] { return DifferenceShown(); }));
+    PumpMessages();
+
+    int wrong = 0;
+    for (int32_t block = 0; block < RecordCount; ++block) {
+        const int x = block % BlocksPerRow * BlockSize, y = block / BlocksPerRow * BlockSize;
+        const COLORREF expected = ChangeBands[block / BandBlocks].Rgb;
+        for (const POINT corner : {POINT{x, y}, POINT{x + CellSize - 1, y + CellSize - 1}})
+            if (PixelRgb(view_, corner.x, corner.y) != expected && ++wrong < 5)
+                ADD_FAILURE() << "block " << block << " at " << corner.x << "," << corner.y << ": "
+                              << std::hex << PixelRgb(view_, corner.x, corner.y) << ", not " << expected;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Each column of the strip: the worst change of its group of blocks.
+    const int32_t width = PictureOf(scale_).Canvas().Width, height = PictureOf(scale_).Canvas().Height;
+    const int32_t group = StripGroupSize(RecordCount, width);
+    for (int32_t column = 0; column < width; ++column) {
+        int worstBand = -1;
+        for (int32_t block = column * group; block < std::min(RecordCount, (column + 1) * group); ++block)
+            if (worstBand < 0 || BandSeverity[block / BandBlocks] > BandSeverity[worstBand]) worstBand = block / BandBlocks;
+        const COLORREF expected = worstBand < 0 ? 0 : ChangeBands[worstBand].Rgb;  // past the last group: background
+        for (int y : {0, height - 1})
+            if (PixelRgb(scale_, column, y) != expected && ++wrong < 5)
+                ADD_FAILURE() << "strip column " << column << ", row " << y << ": " << std::hex
+                              << PixelRgb(scale_, column, y) << ", not " << expected;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // The panel's five rows: the count of a band each, its colour in the box (0x00BBGGRR).
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(Text(CountId(row)), std::to_string(BandBlocks)) << "row " << row + 1;
+        EXPECT_EQ(Text(IDC_SHARE_1 + row), "20.0") << "row " << row + 1;
+        const COLORREF rgb = ChangeBands[row].Rgb;
+        EXPECT_EQ(BoxColor(CMD_FIND_1 + row), RGB(GetBValue(rgb), GetGValue(rgb), GetRValue(rgb))) << "row " << row + 1;
+    }
+
+    // The same command again: the categories, as before the comparison.
+    Command(CMD_COMPARE);
+    EXPECT_FALSE(DifferenceShown());
+    PumpMessages();
+    RGBQUAD table[256];
+    GetDIBColorTable(PictureOf(view_).DC, 0, 256, table);
+    for (int32_t block : {0, 160, 700}) {
+        const int x = block % BlocksPerRow * BlockSize, y = block / BlocksPerRow * BlockSize;
+        EXPECT_EQ(PictureOf(view_).Bits[y * PictureOf(view_).Stride + x], ClassifyTime(records_[size_t(block)].Time))
+            << "block " << block;
+    }
+    const RGBQUAD first = table[0];
+    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(CategoryColors[0]));
 }
 
 TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {

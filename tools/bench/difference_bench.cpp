@@ -1,10 +1,13 @@
 // The difference of two scans of 2^26 records each (a rescan, and two
 // unrelated logs) against a plain all-core pass over both logs' times, and
-// the heap the pass takes beyond the two logs for 2^20 and 2^26 records.
+// the heap and the private bytes the pass takes beyond the two logs for 2^20 and 2^26 records.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -97,15 +100,44 @@ DIFFERENCE_BENCH(BM_PlainPassOverBoth);
 DIFFERENCE_BENCH(BM_DifferenceRescan);
 DIFFERENCE_BENCH(BM_DifferenceUnrelated);
 
-// The peak of the heap during one pass over the first records of the rescan.
-int64_t PassHeapBytes(int32_t records) {
+// The process's private resident bytes now (RssAnon): heap, thread stacks
+// and the allocator's arenas alike, as far as their pages were touched.
+int64_t PrivateBytesNow() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "RssAnon: %lld kB", &kib) == 1) break;
+    std::fclose(status);
+    return int64_t(kib) * 1024;
+}
+
+struct TPassMemory {
+    int64_t HeapBytes, PrivateBytes;
+};
+
+// The peaks of the heap and of the private bytes beyond what was there
+// before, during one pass over the first records of the rescan (the
+// private bytes sampled every 0.2 ms).
+TPassMemory PassMemory(int32_t records) {
     const TScanPair pair = {SampleRecords(1), records, RescanRecords().data(), records};
-    const int64_t before = HeapNow;
-    HeapPeak = before;
+    const int64_t heapBefore = HeapNow, privateBefore = PrivateBytesNow();
+    HeapPeak = heapBefore;
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> privatePeak{privateBefore};
+    std::thread sampler([&] {
+        while (!done) {
+            privatePeak = std::max<int64_t>(privatePeak, PrivateBytesNow());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
     TPassControl control;
     TDifference difference;
     ComputeDifference(pair, {StripWidth, PassThreadCount()}, control, difference);
-    return HeapPeak - before;
+    done = true;
+    sampler.join();
+    return {HeapPeak - heapBefore, std::max<int64_t>(privatePeak, PrivateBytesNow()) - privateBefore};
 }
 
 }  // namespace
@@ -123,8 +155,10 @@ int main(int argc, char** argv) {
                 std::printf("  %-24s %.3f of the plain pass over both (%.1f ms against %.1f; goal <= 1.5)\n", name + 3,
                             reporter.best[name] / plain, reporter.best[name], plain);
     }
-    for (int32_t records : {1 << 20, Records})
-        std::printf("  heap of the pass beyond the logs, %d records: %lld bytes (thread stacks aside)\n", records,
-                    static_cast<long long>(PassHeapBytes(records)));
+    for (int32_t records : {1 << 20, Records}) {
+        const TPassMemory memory = PassMemory(records);
+        std::printf("  beyond the logs, %d records: heap %lld bytes, private bytes %lld (the pass's threads included)\n",
+                    records, static_cast<long long>(memory.HeapBytes), static_cast<long long>(memory.PrivateBytes));
+    }
     return 0;
 }
