@@ -149,9 +149,11 @@ protected:
     }
 
     // The counts and the strip come from the background pass: its messages
-    // are handled until the caption loses the percent.
+    // are handled until the caption loses the percent (a difference view
+    // has a caption of its own).
     void FinishCounting() {
-        EXPECT_TRUE(WaitUntil([&] { return Caption() == MainWindowCaption(LogFileName); })) << Caption();
+        EXPECT_TRUE(WaitUntil([&] { return Caption() == MainWindowCaption(LogFileName) || DifferenceShown(); }))
+            << Caption();
     }
 
     // Runs script's steps from a timer while action (which opens a modal window) runs.
