@@ -68,12 +68,13 @@ run_command_line() {
   wine "$program" $options
 }
 unix_path() { winepath -u "$1" 2>/dev/null; }
-# Names of this program's files or keys anywhere in the prefix, the settings key aside.
+# Names of this program's files or keys anywhere in the prefix, the settings
+# key and its subkey of recent logs aside.
 leftovers() {
   settle
   wineserver -k 2>/dev/null || true  # writes the registry files
   find "$PREFIX/drive_c" -iname '*vararuvido*' -o -iname '*zelk*' -o -iname "$TITLE*"
-  grep -ihE 'vararuvido|ZELKLogViewer' "$PREFIX"/*.reg | grep -v '^\[Software\\\\Orvo\\\\ZELKLogViewer\]' || true
+  grep -ihE 'vararuvido|ZELKLogViewer' "$PREFIX"/*.reg | grep -vE '^\[Software\\\\Orvo\\\\ZELKLogViewer(\]|\\\\Recent\])' || true
 }
 settings_key_in_registry() { grep -q '^\[Software\\\\Orvo\\\\ZELKLogViewer\]' "$PREFIX/user.reg"; }
 
@@ -152,7 +153,11 @@ case_per_user() {
   wine "$target" "$(winepath -w "$log")" &
   local viewer=$! caption
   caption=$(wine "$VDRIVER" wait-main 60000 | iconv -f CP1251 -t UTF-8 | tr -d "\r") || { kill $viewer 2>/dev/null; fail "the installed viewer showed no main window"; }
-  [ "$caption" = "скан.bin - $TITLE" ] || fail "main window '$caption'"
+  # Shown at once, while the log is still being counted, or after.
+  case $caption in
+    "скан.bin - $TITLE" | "скан.bin (подсчёт: "*"%) - $TITLE") ;;
+    *) fail "main window '$caption'" ;;
+  esac
   wine "$VDRIVER" close-main >/dev/null
   wait $viewer || fail "the viewer's exit code $?"
 
