@@ -639,8 +639,8 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
         const COLORREF expected = ChangeBands[block / BandBlocks].Rgb;
         for (const POINT corner : {POINT{x, y}, POINT{x + CellSize - 1, y + CellSize - 1}})
             if (PixelRgb(view_, corner.x, corner.y) != expected && ++wrong < 5)
-                ADD_FAILURE() << "block " << block << " at " << corner.x << "," << corner.y << ": "
-                              << std::hex << PixelRgb(view_, corner.x, corner.y) << ", not " << expected;
+                ADD_FAILURE() << "block " << block << " at " << corner.x << "," << corner.y << ": " << std::hex
+                              << PixelRgb(view_, corner.x, corner.y) << ", not " << expected;
     }
     EXPECT_EQ(wrong, 0);
 
@@ -650,7 +650,8 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     for (int32_t column = 0; column < width; ++column) {
         int worstBand = -1;
         for (int32_t block = column * group; block < std::min(RecordCount, (column + 1) * group); ++block)
-            if (worstBand < 0 || BandSeverity[block / BandBlocks] > BandSeverity[worstBand]) worstBand = block / BandBlocks;
+            if (worstBand < 0 || BandSeverity[block / BandBlocks] > BandSeverity[worstBand])
+                worstBand = block / BandBlocks;
         const COLORREF expected = worstBand < 0 ? 0 : ChangeBands[worstBand].Rgb;  // past the last group: background
         for (int y : {0, height - 1})
             if (PixelRgb(scale_, column, y) != expected && ++wrong < 5)

@@ -123,8 +123,8 @@ std::vector<TCase> Cases() {
         {"interleaved, one block in 600 in common", scan, Interleaved(Moved(scan, 0, n, +2), 600), false},
         {"runs only in the old log at chunk edges", scan,
          Without(Without(Without(Moved(scan, 0, n, +1), 2046, 2049), 1020, 1540), 508, 516), false},
-        {"runs only in the new log at chunk edges", Moved(scan, 0, n, -1), WithAdded(WithAdded(scan, 1000, 1100), 510, 514),
-         false},
+        {"runs only in the new log at chunk edges", Moved(scan, 0, n, -1),
+         WithAdded(WithAdded(scan, 1000, 1100), 510, 514), false},
         {"one block added ahead of a slower band", scan, WithAdded(Moved(scan, 600, 2600, +2), 3, 4), false},
         {"the new scan three blocks shorter", scan, std::vector<TScanRecord>(scan.begin(), scan.end() - 3), false},
         {"the old scan three blocks shorter", std::vector<TScanRecord>(scan.begin(), scan.end() - 3), scan, false},
@@ -236,9 +236,11 @@ TEST_F(ScanDifference, PlainlyDifferentDisksAreTheOnesWithoutCommonLbasOrWithAno
 
 TEST_F(ScanDifference, CountsEqualWhatTheCompareCommandPrints) {
     const std::vector<TScanRecord> old = SampleScan(3000, 1);
-    const std::vector<TScanRecord> now = WithAdded(Without(Moved(Moved(old, 100, 400, +2), 900, 1000, -1), 2000, 2100), 10, 20);
+    const std::vector<TScanRecord> now =
+        WithAdded(Without(Moved(Moved(old, 100, 400, +2), 900, 1000, -1), 2000, 2100), 10, 20);
     TScratchDir dir;
-    const TToolRun run = RunTool({"compare", "--format", "json", WriteLog(dir, "old.bin", old), WriteLog(dir, "new.bin", now)});
+    const TToolRun run =
+        RunTool({"compare", "--format", "json", WriteLog(dir, "old.bin", old), WriteLog(dir, "new.bin", now)});
     ASSERT_EQ(run.Code, 0) << run.Err;
     const auto printed = nlohmann::json::parse(run.Out);
     TChangeCounts fromPrinted{};
@@ -256,8 +258,9 @@ TEST_F(ScanDifference, TheStripShowsTheWorstChangeOfEachGroup) {
             const int32_t group = StripGroupSize(int32_t(c.New.size()), width);
             std::vector<uint8_t> expected;
             for (size_t begin = 0; begin < changes.size(); begin += size_t(group))
-                expected.push_back(*std::max_element(changes.begin() + long(begin),
-                                                     changes.begin() + long(std::min(changes.size(), begin + size_t(group)))));
+                expected.push_back(
+                    *std::max_element(changes.begin() + long(begin),
+                                      changes.begin() + long(std::min(changes.size(), begin + size_t(group)))));
             const TDifference difference = Difference(PairOf(c.Old, c.New), 3, 300, width);
             EXPECT_EQ(difference.StripGroup, group);
             EXPECT_EQ(difference.Strip, expected) << c.Name << ", width " << width;
@@ -291,9 +294,9 @@ TEST_F(ScanDifference, SearchFindsTheNextBlockOfAChangeAndWrapsOnce) {
         int32_t Found;
     };
     const TRow rows[] = {
-        {0, TChange::MuchSlower, 300},  {300, TChange::MuchSlower, 300}, {310, TChange::MuchSlower, 300},
-        {0, TChange::OnlyInOne, 501},   {502, TChange::OnlyInOne, 501},  {0, TChange::Faster, 701},
-        {705, TChange::Faster, 705},    {706, TChange::Faster, 701},     {0, TChange::Same, 0},
+        {0, TChange::MuchSlower, 300}, {300, TChange::MuchSlower, 300}, {310, TChange::MuchSlower, 300},
+        {0, TChange::OnlyInOne, 501},  {502, TChange::OnlyInOne, 501},  {0, TChange::Faster, 701},
+        {705, TChange::Faster, 705},   {706, TChange::Faster, 701},     {0, TChange::Same, 0},
     };
     for (const TRow& row : rows)
         EXPECT_EQ(FindChange(pair, row.Start, row.Change), row.Found) << row.Start << " " << int(row.Change);
