@@ -702,8 +702,9 @@ TEST_F(MainWindowDifferenceTest, AnEarlierLogOfAnotherDiskIsComparedOnlyWhenTheU
     // Every LBA half a step off the open log's: no block in both.
     const std::string other = WriteEarlierLog(128);
     const std::string caption = Caption();
-    const std::string expected = "Логи \"" + other + "\" и \"" + LogFileName +
-                                 "\", похоже, сняты с разных дисков: у них нет ни одного общего LBA.\n\nВсё равно сравнить?";
+    const std::string expected =
+        "Логи \"" + other + "\" и \"" + LogFileName +
+        "\", похоже, сняты с разных дисков: у них нет ни одного общего LBA.\n\nВсё равно сравнить?";
     for (const int button : {IDNO, IDYES}) {
         std::string text;
         WithModalScript({ChooseInOpenDialog(other), AnswerOtherDisks(button, text)}, [&] {
