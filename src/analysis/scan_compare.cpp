@@ -19,6 +19,7 @@ namespace {
 // Blocks per look at both logs: when the LBAs of a whole chunk agree (the
 // usual rescan), the chunk is counted without a branch per block.
 constexpr int32_t ChunkRecords = MoveChunkRecords;
+
 // The first index in [from, count) whose LBA is not below lba, where
 // records[from] is below it: doubling steps, then halving, so that a run
 // only in one log costs its logarithm.
@@ -33,9 +34,10 @@ int32_t GallopTo(const TScanRecord* records, int32_t from, int32_t count, int64_
     return int32_t(found - records);
 }
 
-// The walk by LBA. The only-in blocks are never counted one by one: they
-// are each log's records less the matched ones, and their categories the
-// tally of the stretches walked apart less the matched blocks found there.
+// The walk by LBA. The only-in blocks are never counted one by one: their
+// number is each log's records less the matched ones, and each log's
+// category counts are the tally of the stretches walked apart and the
+// matrix of the chunks that agree.
 class TComparer {
 public:
     // Without ranges only the counts: no worse ranges are built.

@@ -652,15 +652,19 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // The sample writer's log of the four bands in both logs, with their old times.
-    std::string WriteEarlierLog() const {
+    // The sample writer's log of the four bands in both logs, with their old
+    // times; its LBAs lbaShift sectors on.
+    std::string WriteEarlierLog(int64_t lbaShift = 0) const {
         SampleLogOptions options;
         options.RecordCount = 4 * BandBlocks;
         std::vector<uint8_t> image = MakeSampleLog(options);
         TLogLayout layout;
         EXPECT_TRUE(LocateLogParts(image.data(), uint32_t(image.size()), layout));
         auto* records = reinterpret_cast<TScanRecord*>(image.data() + layout.RecordsOffset);
-        for (int32_t i = 0; i < 4 * BandBlocks; ++i) records[i].Time = ChangeBands[i / BandBlocks].OldTime;
+        for (int32_t i = 0; i < 4 * BandBlocks; ++i) {
+            records[i].Time = ChangeBands[i / BandBlocks].OldTime;
+            records[i].Lba += lbaShift;
+        }
         const std::string path = dir_.File("earlier.bin");
         WriteFileBytes(path, image);
         return path;
@@ -693,8 +697,8 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
         const COLORREF expected = ChangeBands[block / BandBlocks].Rgb;
         for (const POINT corner : {POINT{x, y}, POINT{x + CellSize - 1, y + CellSize - 1}})
             if (PixelRgb(view_, corner.x, corner.y) != expected && ++wrong < 5)
-                ADD_FAILURE() << "block " << block << " at " << corner.x << "," << corner.y << ": "
-                              << std::hex << PixelRgb(view_, corner.x, corner.y) << ", not " << expected;
+                ADD_FAILURE() << "block " << block << " at " << corner.x << "," << corner.y << ": " << std::hex
+                              << PixelRgb(view_, corner.x, corner.y) << ", not " << expected;
     }
     EXPECT_EQ(wrong, 0);
 
@@ -704,7 +708,8 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     for (int32_t column = 0; column < width; ++column) {
         int worstBand = -1;
         for (int32_t block = column * group; block < std::min(RecordCount, (column + 1) * group); ++block)
-            if (worstBand < 0 || BandSeverity[block / BandBlocks] > BandSeverity[worstBand]) worstBand = block / BandBlocks;
+            if (worstBand < 0 || BandSeverity[block / BandBlocks] > BandSeverity[worstBand])
+                worstBand = block / BandBlocks;
         const COLORREF expected = worstBand < 0 ? 0 : ChangeBands[worstBand].Rgb;  // past the last group: background
         for (int y : {0, height - 1})
             if (PixelRgb(scale_, column, y) != expected && ++wrong < 5)
@@ -734,6 +739,40 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     }
     const RGBQUAD first = table[0];
     EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(CategoryColors[0]));
+}
+
+// Answers the warning about logs of other disks with button, keeping its text.
+std::function<bool()> AnswerOtherDisks(int button, std::string& text) {
+    return [button, &text] {
+        HWND box = ActiveWindowCaptioned("Сравнение");
+        if (!box) return false;
+        text = MessageBoxText(box);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        return true;
+    };
+}
+
+TEST_F(MainWindowDifferenceTest, AnEarlierLogOfAnotherDiskIsComparedOnlyWhenTheUserWants) {
+    // Every LBA half a step off the open log's: no block in both.
+    const std::string other = WriteEarlierLog(128);
+    const std::string caption = Caption();
+    const std::string expected =
+        "Логи \"" + other + "\" и \"" + LogFileName +
+        "\", похоже, сняты с разных дисков: у них нет ни одного общего LBA.\n\nВсё равно сравнить?";
+    for (const int button : {IDNO, IDYES}) {
+        std::string text;
+        WithModalScript({ChooseInOpenDialog(other), AnswerOtherDisks(button, text)}, [&] {
+            Command(CMD_COMPARE);
+            WaitUntil([] { return Script.Next == Script.Steps.size(); });
+            PumpMessages();
+        });
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(DifferenceShown(), button == IDYES);
+    }
+    EXPECT_NE(Caption(), caption);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(Text(CountId(row)), "0") << "row " << row + 1;
+    EXPECT_EQ(Text(CountId(4)), std::to_string(4 * BandBlocks + 5 * BandBlocks)) << "only in one log: all of both";
+    EXPECT_EQ(PixelRgb(view_, 0, 0), COLORREF(0));
 }
 
 TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {

@@ -157,8 +157,9 @@ int main(int argc, char** argv) {
     }
     for (int32_t records : {1 << 20, Records}) {
         const TPassMemory memory = PassMemory(records);
-        std::printf("  beyond the logs, %d records: heap %lld bytes, private bytes %lld (the pass's threads included)\n",
-                    records, static_cast<long long>(memory.HeapBytes), static_cast<long long>(memory.PrivateBytes));
+        std::printf(
+            "  beyond the logs, %d records: heap %lld bytes, private bytes %lld (the pass's threads included)\n",
+            records, static_cast<long long>(memory.HeapBytes), static_cast<long long>(memory.PrivateBytes));
     }
     return 0;
 }
