@@ -1,6 +1,7 @@
 #include "command_output.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "number_text.h"
 #include "row_pieces.h"
@@ -47,6 +48,28 @@ std::string IndentedHeader(const std::string& header) {
 TJson StepJson(const TLbaStep& step) { return step.Known ? TJson(step.Step) : TJson(nullptr); }
 
 std::string StepText(const TLbaStep& step) { return step.Known ? std::to_string(step.Step) : "нет"; }
+
+// A JSON object's members without its braces: {"a":1} gives "a":1.
+std::string Members(const TJson& object) {
+    const std::string text = object.dump();
+    return text.substr(1, text.size() - 2);
+}
+
+// The line of the object of head's members, then the list of items under
+// name, then tail's members, as the library dumps the whole object; the
+// list's items are dumped in pieces on threads, each as the library dumps it.
+void WriteJsonLineWithList(const TJson& head, const char* name, int64_t items,
+                           const std::function<TJson(int64_t item)>& item, const TJson& tail, int threads,
+                           TTextOut& out) {
+    out.Write("{" + Members(head) + ",\"" + name + "\":[");
+    WriteRowsInPieces(items, threads, [&](int64_t begin, int64_t end, std::string& text) {
+        for (int64_t i = begin; i < end; ++i) {
+            if (i > 0) text += ',';
+            text += item(i).dump();
+        }
+    }, out);
+    out.Write("]" + (tail.empty() ? std::string() : "," + Members(tail)) + "}\n");
+}
 
 }  // namespace
 
@@ -145,21 +168,17 @@ void WriteSlowCsv(const TSlowScan& scan, int threads, TTextOut& out) {
                    SlowCells(scan), out);
 }
 
-TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap) {
-    TJson ranges = TJson::array();
-    for (const TSlowRange& r : scan.Ranges)
-        ranges.push_back({{"first_lba", r.FirstLba},
-                          {"end_lba", r.EndLba},
-                          {"blocks", r.Blocks()},
-                          {"slow_blocks", r.Slow},
-                          {"max_ms", MsNumber(r.MaxTime)},
-                          {"first_index", r.FirstIndex}});
-    return {{"path", log.Path},
-            {"over_ms", MsNumber(over)},
-            {"gap", gap},
-            {"lba_step", StepJson(scan.Step)},
-            {"slow_blocks", scan.SlowBlocks},
-            {"ranges", ranges}};
+void WriteSlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap, int threads, TTextOut& out) {
+    const TJson head = {{"path", log.Path},
+                        {"over_ms", MsNumber(over)},
+                        {"gap", gap},
+                        {"lba_step", StepJson(scan.Step)},
+                        {"slow_blocks", scan.SlowBlocks}};
+    WriteJsonLineWithList(head, "ranges", int64_t(scan.Ranges.size()), [&](int64_t i) {
+        const TSlowRange& r = scan.Ranges[size_t(i)];
+        return TJson{{"first_lba", r.FirstLba},  {"end_lba", r.EndLba},           {"blocks", r.Blocks()},
+                     {"slow_blocks", r.Slow},    {"max_ms", MsNumber(r.MaxTime)}, {"first_index", r.FirstIndex}};
+    }, TJson::object(), threads, out);
 }
 
 namespace {
@@ -174,20 +193,6 @@ TRowCells WorseCells(const TComparison& c) {
         cells[3] = {r.OldMaxTime, true};
         cells[4] = {r.NewMaxTime, true};
     };
-}
-
-TJson WorseRangeJson(const TWorseRange& r) {
-    return {{"first_lba", r.FirstLba},
-            {"end_lba", r.EndLba},
-            {"blocks", r.Blocks},
-            {"old_max_ms", MsNumber(r.OldMaxTime)},
-            {"new_max_ms", MsNumber(r.NewMaxTime)}};
-}
-
-// A JSON object's members without its braces: {"a":1} gives "a":1.
-std::string Members(const TJson& object) {
-    const std::string text = object.dump();
-    return text.substr(1, text.size() - 2);
 }
 
 }  // namespace
@@ -228,18 +233,13 @@ void WriteCompareJson(const TLog& before, const TLog& after, const TComparison& 
         moves.push_back(TJson::array());
         for (int n = 0; n < CategoryCount; ++n) moves.back().push_back(c.Moves[o][n]);
     }
-    // The members around the list of ranges as the library writes them, the
-    // list itself in pieces: one object per range, as the library writes it.
     const TJson head = {{"old", before.Path}, {"new", after.Path}, {"both", c.Both},
                         {"only_old", c.OnlyOld}, {"only_new", c.OnlyNew}, {"categories", labels},
                         {"moves", moves}, {"worse_blocks", c.WorseBlocks}};
     const TJson tail = {{"old_counts", c.OldCounts}, {"new_counts", c.NewCounts}};
-    out.Write("{" + Members(head) + ",\"worse_ranges\":[");
-    WriteRowsInPieces(int64_t(c.Worse.size()), threads, [&](int64_t begin, int64_t end, std::string& text) {
-        for (int64_t i = begin; i < end; ++i) {
-            if (i > 0) text += ',';
-            text += WorseRangeJson(c.Worse[size_t(i)]).dump();
-        }
-    }, out);
-    out.Write("]," + Members(tail) + "}\n");
+    WriteJsonLineWithList(head, "worse_ranges", int64_t(c.Worse.size()), [&](int64_t i) {
+        const TWorseRange& r = c.Worse[size_t(i)];
+        return TJson{{"first_lba", r.FirstLba}, {"end_lba", r.EndLba}, {"blocks", r.Blocks},
+                     {"old_max_ms", MsNumber(r.OldMaxTime)}, {"new_max_ms", MsNumber(r.NewMaxTime)}};
+    }, tail, threads, out);
 }

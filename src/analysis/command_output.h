@@ -20,10 +20,10 @@ std::string SummaryCsvHeader();
 std::string SummaryCsvRow(const TLog& log, const TLogSummary& summary);
 TJson SummaryJson(const TLog& log, const TLogSummary& summary);
 
-// The slow list as text or CSV, its ranges formatted on threads threads.
+// The slow list as text, CSV or a JSON line, its ranges formatted on threads threads.
 void WriteSlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap, int threads, TTextOut& out);
 void WriteSlowCsv(const TSlowScan& scan, int threads, TTextOut& out);
-TJson SlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap);
+void WriteSlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap, int threads, TTextOut& out);
 
 // The comparison as text, CSV or a JSON line, written to out: the list of
 // worse ranges formatted on threads threads, the bytes the same for any.

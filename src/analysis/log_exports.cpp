@@ -109,7 +109,7 @@ void WriteSlowList(const TLog& log, const TSlowListOptions& options, TTextOut& o
     Step(progress, 1, 2);
     switch (options.Format) {
         case TSlowFormat::Csv: WriteSlowCsv(scan, options.Threads, out); break;
-        case TSlowFormat::Json: out.Write(SlowJson(log, scan, options.Over, options.Gap).dump() + "\n"); break;
+        case TSlowFormat::Json: WriteSlowJson(log, scan, options.Over, options.Gap, options.Threads, out); break;
         default: WriteSlowText(log, scan, options.Over, options.Gap, options.Threads, out); break;
     }
 }

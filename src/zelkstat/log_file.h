@@ -5,6 +5,13 @@
 
 #include "zelk_log.h"
 
+// From this call on, a log closed keeps its mapping until the process ends:
+// for the tool, which exits after its command. The exit takes a mapping down
+// at once, while an unmapping after a pass on many processors first has each
+// of them drop the pages (seen natively: 40 of the 85 ms of a whole summary
+// of 1 GiB).
+void LeaveLogMappingsToTheExit();
+
 // A log file mapped read-only while the object lives (mmap natively, the
 // viewer's TMappedFile on Windows). Raises Exception with the viewer's
 // message in UTF-8 for every file the viewer refuses.

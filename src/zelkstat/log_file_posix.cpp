@@ -10,11 +10,20 @@
 #include "errors.h"
 #include "log_file.h"
 
+namespace {
+
+bool LeaveToTheExit = false;
+
+}  // namespace
+
+void LeaveLogMappingsToTheExit() { LeaveToTheExit = true; }
+
 struct TLogFile::TMapping {
     int File = -1;
     void* Data = MAP_FAILED;
     size_t Size = 0;
     ~TMapping() {
+        if (LeaveToTheExit) return;
         if (Data != MAP_FAILED) munmap(Data, Size);
         if (File >= 0) close(File);
     }

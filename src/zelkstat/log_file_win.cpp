@@ -6,8 +6,19 @@
 #include "mapped_file.h"
 #include "log_file.h"
 
+namespace {
+
+bool LeaveToTheExit = false;
+
+}  // namespace
+
+void LeaveLogMappingsToTheExit() { LeaveToTheExit = true; }
+
 struct TLogFile::TMapping {
     std::unique_ptr<TMappedFile> File;
+    ~TMapping() {
+        if (LeaveToTheExit) (void)File.release();  // the process's end closes it
+    }
 };
 
 TLogFile::TLogFile(const std::string& path) : mapping_(new TMapping) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# zelkstat.exe under Wine, beside the native build: the same JSON, a
-# Cyrillic path, UTF-8 when redirected to a file, the viewer's messages, and
-# the viewer's saved bounds read from its key without ever creating it.
+# zelkstat.exe under Wine, beside the native build: the same JSON and long
+# lists of compare and slow, a Cyrillic path, UTF-8 when redirected to a
+# file, the viewer's messages, and the viewer's saved bounds read from its
+# key without ever creating it.
 #   wine_test.sh ZELKSTAT_EXE NATIVE_ZELKSTAT MAKE_SAMPLE_LOG
 set -euo pipefail
 EXE=$1 NATIVE=$2 MAKE_LOG=$3
@@ -38,6 +39,25 @@ iconv -f UTF-8 -t UTF-8 "$DIR/exe.txt" >/dev/null || fail "text output is not UT
 grep -q '^Записей: 30011$' "$DIR/exe.txt" || fail "no record count in the text: $(head -c 300 "$DIR/exe.txt")"
 grep -q '^  Накопитель: НМД-3500АС, интерфейс SATA' "$DIR/exe.txt" || fail "no header text"
 grep -q '^  больше ' "$DIR/exe.txt" || fail "no category labels"
+
+# The long lists, formatted on several threads, in the native build's bytes
+# (times halfway between hundredths included): compare and slow in text and
+# CSV, but for the paths as each system names them.
+# More than one piece of rows (16384) in each list.
+OLDER="$DIR/Старый лог.bin" NEWER="$DIR/Новый лог.bin"
+"$MAKE_LOG" "$OLDER" --records 200003 --seed 3
+"$MAKE_LOG" "$NEWER" --records 200003 --seed 2
+WINOLDER=$(winepath -w "$OLDER") WINNEWER=$(winepath -w "$NEWER")
+for format in text csv; do
+  "$WINE_RUN" "$EXE" compare --format $format --threads 3 "$WINOLDER" "$WINNEWER" | tail -n +3 >"$DIR/exe.list"
+  "$NATIVE" compare --format $format --threads 1 "$OLDER" "$NEWER" | tail -n +3 >"$DIR/native.list"
+  cmp -s "$DIR/exe.list" "$DIR/native.list" || fail "compare --format $format differs from the native build's"
+  [ "$(wc -l <"$DIR/native.list")" -gt 20000 ] || fail "too few worse ranges: $(wc -l <"$DIR/native.list")"
+  "$WINE_RUN" "$EXE" slow --over 3 --format $format --threads 3 "$WINNEWER" | tail -n +2 >"$DIR/exe.list"
+  "$NATIVE" slow --over 3 --format $format --threads 1 "$NEWER" | tail -n +2 >"$DIR/native.list"
+  cmp -s "$DIR/exe.list" "$DIR/native.list" || fail "slow --format $format differs from the native build's"
+  [ "$(wc -l <"$DIR/native.list")" -gt 20000 ] || fail "too few slow ranges: $(wc -l <"$DIR/native.list")"
+done
 
 # A bad file: exit code 2 and the viewer's message with the system's text, in UTF-8.
 code=0
