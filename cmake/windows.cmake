@@ -191,13 +191,14 @@ if(BUILD_TESTING)
   add_dependencies(soak_tests vararuvido)
 
   # The layouts at 96, 144 and 192 DPI, each in a run of its own in a prefix
-  # whose DPI the script sets (the system DPI is fixed while Wine runs).
+  # whose DPI the script sets (the system DPI is fixed while Wine runs), on a
+  # display of its own.
   add_executable(dpi_layout_tests tests/win32/dpi_layout_test.cpp $<TARGET_OBJECTS:vararuvido_res>)
   target_link_libraries(dpi_layout_tests PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
   target_link_options(dpi_layout_tests PRIVATE ${VARARUVIDO_STATIC_LINK})
   add_test(NAME ${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96And144And192
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/dpi_layout_test.sh $<TARGET_FILE:dpi_layout_tests>)
-  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96And144And192 PROPERTIES TIMEOUT 300 RESOURCE_LOCK display)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96And144And192 PROPERTIES TIMEOUT 300)
 
   # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
   add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
@@ -213,7 +214,8 @@ if(BUILD_TESTING)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
 
   # The installer and the archive (tools/package.sh, which test.sh runs before
-  # the tests), once, from the 64-bit tree: each case in a Wine prefix of its own.
+  # the tests), once, from the 64-bit tree: each case in a Wine prefix and on a
+  # display of its own.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(PACKAGE_DIST ${CMAKE_BINARY_DIR}/../dist CACHE PATH "The folder of the release files the package tests check")
     set(PACKAGE_STAGE ${CMAKE_BINARY_DIR}/../package-stage CACHE PATH "The builds tools/package.sh packed")
@@ -223,8 +225,6 @@ if(BUILD_TESTING)
         ${PACKAGE_DIST} ${PACKAGE_STAGE} $<TARGET_FILE:vdriver> ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
       set_tests_properties(${name} PROPERTIES TIMEOUT 300)
     endforeach()
-    # The viewer's window comes up on the display.
-    set_tests_properties(${VARARUVIDO_TEST_PREFIX}.package.per-user PROPERTIES RESOURCE_LOCK display)
   endif()
 
   # Two builds from two folders give the same bytes (of a small program here;

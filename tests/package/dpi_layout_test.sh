@@ -3,13 +3,16 @@
 # their own: Wine takes HKCU\Control Panel\Desktop LogPixels when its server
 # starts, so the server is ended between the runs.
 #   dpi_layout_test.sh DPI_LAYOUT_TESTS_EXE
+# A display of their own too: Wine at another DPI on the tests' display was
+# seen to slow every later window test there by 10 to 20 s.
 set -euo pipefail
 EXE=$1
-: "${DISPLAY:?DISPLAY is not set: run the tests through ./test.sh}"
 . "$(dirname "$0")/../../tools/wine-session.sh"
 DIR=$(mktemp -d)
-trap 'WINEPREFIX=$DIR/prefix wineserver -k 2>/dev/null || true; rm -rf "$DIR"' EXIT
+trap 'wine_session_stop; rm -rf "$DIR"' EXIT
 wine_session_env "$DIR/prefix"
+unset DISPLAY
+wine_session_display
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The installer and the portable archive under Wine, each case in a fresh
-# prefix of its own, on the session's display.
+# prefix and on a virtual display of its own.
 #   package_test.sh CASE DIST STAGE VDRIVER MAKE_SAMPLE_LOG
 # CASE: per-user   an older build installed, settings written, this one
 #                  installed over it silently: files, shortcut, keys, the
@@ -13,7 +13,6 @@
 #       archive    the zip's files are the staged builds, SHA256SUMS holds
 set -euo pipefail
 CASE=$1 DIST=$(realpath "$2") STAGE=$(realpath "$3") VDRIVER=$4 MAKE_LOG=$5
-: "${DISPLAY:?DISPLAY is not set: run the tests through ./test.sh}"
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tools/wine-session.sh"
 
@@ -22,7 +21,7 @@ SETUP=$(echo "$DIST"/vararuvido-*-setup.exe)
 DIR=$(mktemp -d)
 PREFIX=$DIR/prefix
 cleanup() {
-  WINEPREFIX=$PREFIX wineserver -k 2>/dev/null || true
+  WINEPREFIX=$PREFIX wine_session_stop
   rm -rf "$DIR"
 }
 trap cleanup EXIT
@@ -35,6 +34,8 @@ SETTINGS_KEY='HKCU\Software\Orvo\ZELKLogViewer'
 REG_VIEW=()
 fresh_prefix() {  # [win32]
   wine_session_env "$PREFIX"
+  unset DISPLAY
+  wine_session_display
   # No menu entries or desktop files of the shortcuts in this machine's home.
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
   # "wine reg" is the 32-bit one; the 64-bit build's keys are in the 64-bit view.
