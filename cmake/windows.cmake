@@ -2,7 +2,6 @@
 enable_language(RC)
 
 add_library(vararuvido_win STATIC
-  src/app/atomic_file.cpp
   src/app/background_job.cpp
   src/app/block_clipboard.cpp
   src/app/file_drop.cpp
@@ -16,6 +15,7 @@ add_library(vararuvido_win STATIC
   src/app/save_commands.cpp
   src/app/slow_blocks_dialog.cpp
   src/app/zoom_search.cpp
+  src/base/atomic_file.cpp
   src/base/code_page_text.cpp
   src/base/deferred_exception.cpp
   src/base/shared_resources.cpp

@@ -8,9 +8,10 @@
 #include <string>
 
 // A file that could not be written: "Не удалось записать файл "path":" and
-// the system's text, for a message box.
+// the system's text, for a message box; Reason is the system's text alone.
 struct TSaveError {
     std::wstring Message;
+    std::wstring Reason;
 };
 
 class TAtomicFile {
@@ -32,4 +33,5 @@ private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
+// The whole file at once; raises TSaveError.
 void WriteFileAtomically(const std::wstring& target, const std::string& bytes);

@@ -36,7 +36,8 @@ TAtomicFile::~TAtomicFile() {
 }
 
 void TAtomicFile::Fail(DWORD code) const {
-    throw TSaveError{L"Не удалось записать файл \"" + target_ + L"\":\n" + SystemText(code)};
+    const std::wstring reason = SystemText(code);
+    throw TSaveError{L"Не удалось записать файл \"" + target_ + L"\":\n" + reason, reason};
 }
 
 void TAtomicFile::Write(const std::string& bytes) {
