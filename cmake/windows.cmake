@@ -196,9 +196,9 @@ if(BUILD_TESTING)
   add_executable(dpi_layout_tests tests/win32/dpi_layout_test.cpp $<TARGET_OBJECTS:vararuvido_res>)
   target_link_libraries(dpi_layout_tests PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
   target_link_options(dpi_layout_tests PRIVATE ${VARARUVIDO_STATIC_LINK})
-  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96And144And192
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96To192
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/dpi_layout_test.sh $<TARGET_FILE:dpi_layout_tests>)
-  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96And144And192 PROPERTIES TIMEOUT 300)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96To192 PROPERTIES TIMEOUT 300)
 
   # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
   add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the DPI layout tests at 96, 144 and 192 DPI in a fresh Wine prefix of
+# Runs the DPI layout tests at 96, 120, 144 and 192 DPI in a fresh Wine prefix of
 # their own: Wine takes HKCU\Control Panel\Desktop LogPixels when its server
 # starts, so the server is ended between the runs.
 #   dpi_layout_test.sh DPI_LAYOUT_TESTS_EXE
@@ -17,7 +17,7 @@ wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 export DPI_LAYOUT_BASE=$DIR/overlaps-at-96.txt
-for dpi in 96 144 192; do
+for dpi in 96 120 144 192; do
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
