@@ -123,13 +123,14 @@ void ShowRow(HWND view, int64_t row, bool forced) {
     FollowWithScrollBar(view);
 }
 
-// The block that was first on screen stays in the top row. The bar takes
-// the new range and position together, at once.
+// The block that was first on screen stays in the top row. A new range
+// takes the bar at once, with the position; the same range leaves the bar to
+// follow within the frame, as after a scroll step.
 void Relayout(HWND view) {
-    const int32_t oldTopRow = TopRow, oldBlocksPerRow = BlocksPerRow;
+    const int32_t oldTopRow = TopRow, oldBlocksPerRow = BlocksPerRow, oldMaxTopRow = MaxTopRow;
     ComputeLayout();
     ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, BlocksPerRow), true);
-    UpdateScrollBarNow(view);
+    if (MaxTopRow != oldMaxTopRow) UpdateScrollBarNow(view);
 }
 
 void OnKeyDown(HWND view, WPARAM key) {
