@@ -16,10 +16,16 @@ void Check(bool ok, const char* what) {
 TTempDir::TTempDir() {
     char base[MAX_PATH];
     Check(GetTempPathA(MAX_PATH, base) != 0, "GetTempPath");
+    // Wine gives a later process the number of an earlier one, whose folder
+    // may still be there (a file of it was held when it ended): the next
+    // serial then.
     static unsigned serial = 0;
-    path_ = std::string(base) + "vararuvido-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++serial);
-    Check(CreateDirectoryA(path_.c_str(), nullptr), "CreateDirectory");
+    for (;;) {
+        path_ = std::string(base) + "vararuvido-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++serial);
+        if (CreateDirectoryA(path_.c_str(), nullptr)) return;
+        Check(GetLastError() == ERROR_ALREADY_EXISTS, "CreateDirectory");
+    }
 }
 
 TTempDir::~TTempDir() {
