@@ -3,16 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "code_page_text.h"
+#include "main_window.h"
 #include "save_names.h"
 #include "scan_log.h"
 
 namespace {
-
-std::wstring UserDecimalSeparator() {
-    wchar_t separator[8] = {};
-    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8)) return L".";
-    return separator;
-}
 
 void PutOnClipboard(HWND owner, const std::wstring& text) {
     const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
@@ -39,5 +35,5 @@ void CopyBlockCommand(HWND owner, HWND headerEdit, int32_t index) {
     }
     if (index < 0) return;
     const TScanRecord& record = LogRecords[index];
-    PutOnClipboard(owner, BlockClipboardText(record.Lba, record.Time, UserDecimalSeparator()));
+    PutOnClipboard(owner, BlockClipboardText(record.Lba, record.Time, WideFrom(UserDecimalSeparator(), CP_ACP)));
 }
