@@ -134,7 +134,9 @@ protected:
         const std::string first = "Не удалось прочитать файл \"" + path + "\"\r\n";
         EXPECT_EQ(text.substr(0, first.size()), first) << text;
         EXPECT_GT(text.size(), first.size()) << "no system reason";
-        if (reason) EXPECT_EQ(text.substr(first.size()), SystemMessage(reason));
+        if (reason) {
+            EXPECT_EQ(text.substr(first.size()), SystemMessage(reason));
+        }
         std::printf("the message: %s\n", text.c_str());
         PressButton(box, IDOK);
         EXPECT_EQ(run.WaitForExit(), 0u);
