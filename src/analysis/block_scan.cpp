@@ -171,3 +171,12 @@ TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, u
     static const bool wide = WideTallyAvailable();
     return (wide ? BlockStatsWide : BlockStatsPlain)(records, begin, end, step, previous, keys);
 }
+
+bool SteadyLbas(const TScanRecord* records, int32_t count, uint64_t step, uint64_t previous) {
+    for (int32_t from = 0; from < count; from += ScanBlockRecords) {
+        const int32_t n = count - from < ScanBlockRecords ? count - from : ScanBlockRecords;
+        if (!ScanBlock(records + from, n, INT64_MAX, step, previous).Steady) return false;
+        previous = uint64_t(records[from + n - 1].Lba);
+    }
+    return true;
+}

@@ -25,6 +25,10 @@ TBlockScan ScanBlock(const TScanRecord* records, int32_t count, int64_t over, ui
 TBlockScan ScanBlockPlain(const TScanRecord* records, int32_t count, int64_t over, uint64_t step, uint64_t previous);
 TBlockScan ScanBlockWide(const TScanRecord* records, int32_t count, int64_t over, uint64_t step, uint64_t previous);
 
+// Whether every LBA of records[0, count) is the one before (previous first)
+// + step, wrapping: ScanBlock's check over any number of records.
+bool SteadyLbas(const TScanRecord* records, int32_t count, uint64_t step, uint64_t previous);
+
 struct TBlockStats {
     int64_t Min = INT64_MAX, Max = INT64_MIN;
     uint64_t SumLow = 0;             // of the low 32 bits of the times

@@ -74,6 +74,8 @@ private:
     // counted) unless all their LBAs agree.
     bool CountMatchedChunk(int32_t n) {
         const TScanRecord *before = old_ + i_, *after = new_ + j_;
+        // Ends that differ part the LBAs for sure: the walk apart, without a count to throw away.
+        if (before[0].Lba != after[0].Lba || before[n - 1].Lba != after[n - 1].Lba) return false;
         CountMoves(before, after, n, tally_, chunk_);
         if (!chunk_.SameLbas) return false;
         for (int c = 0; c < MoveCells; ++c)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "block_scan.h"
 #include "strip_columns.h"
 
 TChangeCounts ChangeCountsOf(const TMoveCounts& moves) {
@@ -104,8 +105,8 @@ TLbaStep StepOfUnevenPiece(const TScanRecord* records, int32_t count) {
 }
 
 // Of records[begin, end): whether they rise, the one before begin included,
-// and their step; one pass without a branch a record for the usual piece
-// of one step throughout.
+// and their step; the usual piece of one step throughout is one look at
+// each LBA, four at a time.
 struct TPieceShape {
     bool Rises = true;
     TLbaStep Step;
@@ -114,13 +115,19 @@ TPieceShape ShapeOfPiece(const TScanRecord* records, int32_t begin, int32_t end)
     TPieceShape shape;
     if (begin > 0 && begin < end) shape.Rises = records[begin].Lba > records[begin - 1].Lba;
     if (end - begin < 2) return shape;  // one record has no step
-    const uint64_t first = uint64_t(records[begin + 1].Lba) - uint64_t(records[begin].Lba);
-    bool even = true;
-    for (int32_t i = begin + 1; i < end; ++i) {
-        shape.Rises &= records[i].Lba > records[i - 1].Lba;
-        even &= uint64_t(records[i].Lba) - uint64_t(records[i - 1].Lba) == first;
+    const int64_t start = records[begin].Lba;
+    const uint64_t first = uint64_t(records[begin + 1].Lba) - uint64_t(start);
+    if (SteadyLbas(records + begin + 1, end - begin - 1, first, uint64_t(start))) {
+        // Even steps rise when the step is positive and the last LBA does not pass the largest.
+        int64_t span, last;
+        shape.Rises = shape.Rises && int64_t(first) > 0 &&
+                      !__builtin_mul_overflow(int64_t(end - begin - 1), int64_t(first), &span) &&
+                      !__builtin_add_overflow(start, span, &last);
+        shape.Step = {true, int64_t(first)};
+        return shape;
     }
-    shape.Step = even ? TLbaStep{true, int64_t(first)} : StepOfUnevenPiece(records + begin, end - begin);
+    for (int32_t i = begin + 1; i < end; ++i) shape.Rises &= records[i].Lba > records[i - 1].Lba;
+    shape.Step = StepOfUnevenPiece(records + begin, end - begin);
     return shape;
 }
 

@@ -319,6 +319,28 @@ TEST_F(ScanDifference, ALogThatDoesNotRiseIsNamedWithItsFirstPlaceOutOfOrder) {
     }
 }
 
+// Logs of one step throughout that still do not rise: a step that wraps
+// past the largest LBA, and a step down.
+TEST_F(ScanDifference, ALogOfOneStepThatWrapsOrFallsDoesNotRise) {
+    struct TCase {
+        const char* Name;
+        int64_t FirstLba, Step;
+        int32_t OutOfOrder;
+    };
+    const TCase cases[] = {
+        {"wraps at 1000", INT64_MAX - 999 * 256 - 5, 256, 1000},
+        {"falls", 1000000, -256, 1},
+        {"stays", 5, 0, 1},
+    };
+    const std::vector<TScanRecord> old = SampleScan(3000, 1);
+    for (const TCase& c : cases) {
+        std::vector<TScanRecord> now = old;
+        for (size_t i = 0; i < now.size(); ++i) now[i].Lba = int64_t(uint64_t(c.FirstLba) + uint64_t(c.Step) * i);
+        for (int32_t chunk : {100, 1 << 15})
+            EXPECT_EQ(Difference(PairOf(old, now), 3, chunk).NewOutOfOrder, c.OutOfOrder) << c.Name << " " << chunk;
+    }
+}
+
 TEST_F(ScanDifference, TheCountsFollowTheBoundsOfNowAndACancelledPassSaysSo) {
     const std::vector<TScanRecord> old = SampleScan(2000, 1), now = SampleScan(2000, 2);
     CategoryBounds = {100, 200, 300, 400, 500, INT64_MAX};
