@@ -1,27 +1,27 @@
 #include "log_summary.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "block_scan.h"
 #include "parallel_chunks.h"
-#include "pass_slots.h"
 #include "time_ranks.h"
 
 namespace {
 
-// Records per block of the counting pass: small enough to stay in the cache
-// between the bin count and the look at the categories, the extremes, the
-// sums and the LBAs of the same block, and the
-// bin count's look-ahead, so that the next block is read while this one is
-// worked on.
-constexpr int32_t BlockRecords = int32_t(TimeBinLookAheadBytes / sizeof(TScanRecord));
+// Records per block of the counting pass: the time count's look-ahead, so
+// that the next block is on the way while this one is counted, and small
+// enough to stay in the cache between the time count and the look at the
+// categories, the extremes, the sums and the LBAs of the same block.
+constexpr int32_t BlockRecords = 2048;
 
 // Records per chunk of the pass on several threads: whole blocks, many
 // chunks per thread so that the threads end together.
 constexpr int32_t ChunkRecords = 64 * BlockRecords;
 
-// One thread's share of the pass; the bin counters are made by the thread
-// that first uses the slot, so that the threads clear their own.
+// One thread's share of the pass; the time counters are made by the thread
+// on its first chunk, so that the threads clear their own, and folded into
+// its bins by the thread after its last.
 struct TTimeAccumulator {
     int64_t Min = INT64_MAX, Max = INT64_MIN;
     int32_t MaxIndex = 0;  // the first record of Max among those seen here
@@ -29,7 +29,8 @@ struct TTimeAccumulator {
     uint64_t SumLow = 0;   // sum of the low 32 bits: with SumHigh, the exact total
     bool Rising = true;
     uint64_t Above[TallyKeys] = {};
-    std::vector<uint32_t> Counters;
+    std::optional<TTimeCounts> Times;
+    std::vector<uint32_t> Bins;  // TimeBinCount, of all its times
 };
 
 // What the step finder needs of each chunk once the chunks before it are known.
@@ -42,7 +43,7 @@ struct TChunkCheck {
 // with the rest, checked against the chunk's own step.
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, const int64_t (&keys)[TallyKeys],
                      uint64_t step, uint64_t previous, TTimeAccumulator& acc, bool& steady) {
-    CountTimeBins(records + begin, end - begin, acc.Counters.data());
+    acc.Times->Count(records + begin, end - begin);
     const TBlockStats stats = BlockStats(records, begin, end, step, previous, keys);
     for (int k = 0; k < TallyKeys; ++k) acc.Above[k] += stats.Above[k];
     if (stats.Max > acc.Max || (stats.Max == acc.Max && begin < acc.MaxIndex)) {
@@ -60,7 +61,7 @@ void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, con
 
 void AccumulateChunk(const TScanRecord* records, int32_t begin, int32_t end, const int64_t (&keys)[TallyKeys],
                      TTimeAccumulator& acc, TChunkCheck& check) {
-    if (acc.Counters.empty()) acc.Counters.assign(TimeCounterCount, 0);
+    if (!acc.Times) acc.Times.emplace();
     uint64_t previous;
     ChunkStepCheck(records, begin, end, check.Step, previous);
     check.Steady = true;
@@ -71,13 +72,11 @@ void AccumulateChunk(const TScanRecord* records, int32_t begin, int32_t end, con
     }
 }
 
-// The threads' shares in one: exact sums, the first record of the largest
-// time, and the counters summed in ranges on all threads.
-TTimeAccumulator Merge(std::vector<TTimeAccumulator>& slots, int threads) {
+// The threads' shares in one: exact sums and the first record of the largest time.
+TTimeAccumulator Merge(const std::vector<TTimeAccumulator>& slots) {
     TTimeAccumulator total;
-    std::vector<const uint32_t*> counters;
-    for (TTimeAccumulator& acc : slots) {
-        if (acc.Counters.empty()) continue;
+    for (const TTimeAccumulator& acc : slots) {
+        if (!acc.Times) continue;
         if (acc.Max > total.Max || (acc.Max == total.Max && acc.MaxIndex < total.MaxIndex)) {
             total.Max = acc.Max;
             total.MaxIndex = acc.MaxIndex;
@@ -87,15 +86,22 @@ TTimeAccumulator Merge(std::vector<TTimeAccumulator>& slots, int threads) {
         total.SumLow += acc.SumLow;
         total.Rising &= acc.Rising;
         for (int k = 0; k < TallyKeys; ++k) total.Above[k] += acc.Above[k];
-        counters.push_back(acc.Counters.data());
     }
-    total.Counters.assign(TimeCounterCount, 0);
-    TPassControl control;
-    RunChunks(int64_t(TimeCounterCount), 1 << 14, threads, control, [&](int64_t, int64_t begin, int64_t end) {
-        for (const uint32_t* part : counters)
-            for (int64_t i = begin; i < end; ++i) total.Counters[size_t(i)] += part[i];
-    });
     return total;
+}
+
+std::vector<const TTimeCounts*> TimeCountsOf(const std::vector<TTimeAccumulator>& shares) {
+    std::vector<const TTimeCounts*> parts;
+    for (const TTimeAccumulator& acc : shares)
+        if (acc.Times) parts.push_back(&*acc.Times);
+    return parts;
+}
+
+std::vector<uint32_t> HistogramOf(const std::vector<TTimeAccumulator>& shares) {
+    std::vector<uint32_t> bins(TimeBinCount, 0);
+    for (const TTimeAccumulator& acc : shares)
+        for (size_t bin = 0; bin < acc.Bins.size(); ++bin) bins[bin] += acc.Bins[bin];
+    return bins;
 }
 
 }  // namespace
@@ -108,14 +114,21 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads)
 
     TCategoryTally tally = StartCategoryTally();
     std::vector<TChunkCheck> checks(size_t(ChunkCountOf(count, ChunkRecords)));
-    TPassSlots<TTimeAccumulator> slots(threads, TTimeAccumulator());
+    std::vector<TTimeAccumulator> shares(size_t(std::max(threads, 1)));
     TPassControl control;
-    RunChunks(count, ChunkRecords, threads, control, [&](int64_t chunk, int64_t begin, int64_t end) {
-        slots.With([&](TTimeAccumulator& acc) {
-            AccumulateChunk(records, int32_t(begin), int32_t(end), tally.RisingBounds, acc, checks[size_t(chunk)]);
+    RunChunksInShares(
+        count, ChunkRecords, threads, control,
+        [&](int share, int64_t chunk, int64_t begin, int64_t end) {
+            AccumulateChunk(records, int32_t(begin), int32_t(end), tally.RisingBounds, shares[size_t(share)],
+                            checks[size_t(chunk)]);
+        },
+        [&](int share) {
+            TTimeAccumulator& acc = shares[size_t(share)];
+            acc.Bins.assign(TimeBinCount, 0);
+            acc.Times->AddBinsTo(acc.Bins.data());
         });
-    });
-    const TTimeAccumulator acc = Merge(slots.All(), threads);
+    const TTimeAccumulator acc = Merge(shares);
+    const std::vector<const TTimeCounts*> times = TimeCountsOf(shares);
     TStepFinder step;
     for (size_t chunk = 0; chunk < checks.size(); ++chunk) {
         const int32_t begin = int32_t(chunk) * ChunkRecords;
@@ -123,7 +136,7 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads)
     }
     AddTimesAbove(tally, acc.Above, count);
 
-    summary.Histogram = TimeBinsOf(acc.Counters);
+    summary.Histogram = HistogramOf(shares);
     summary.Counts = CategoryCountsOf(tally);
     summary.Step = step.Finish(records, count);
     summary.Rising = acc.Rising;
@@ -133,11 +146,12 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads)
     summary.SlowestLba = records[acc.MaxIndex].Lba;
     summary.MeanTime = ((long double)int64_t(acc.SumHigh) * 4294967296.0L + (long double)acc.SumLow) / count;
 
-    const std::vector<int64_t> times = TimesOfRanks(
+    const TExactTimes exact(times);
+    const std::vector<int64_t> ranked = TimesOfRanks(
         records, count, summary.Histogram, {NearestRank(count, 500), NearestRank(count, 990), NearestRank(count, 999)},
-        acc.Counters.data() + 2 * size_t(TimeBinCount), threads);
-    summary.MedianTime = times[0];
-    summary.P99Time = times[1];
-    summary.P999Time = times[2];
+        &exact, threads);
+    summary.MedianTime = ranked[0];
+    summary.P99Time = ranked[1];
+    summary.P999Time = ranked[2];
     return summary;
 }

@@ -78,71 +78,48 @@ void CountFinePlain(const TScanRecord* records, int32_t begin, int32_t end, cons
 
 }  // namespace
 
-void CountTimeBinsPlain(const TScanRecord* records, int32_t count, uint32_t* counters) {
-    for (int32_t i = 0; i < count; ++i) ++counters[TimeCounter(records[i].Time, uint32_t(i & 1))];
+void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
+    uint16_t* exact = exact_.data();
+    uint32_t* bins = bins_.data();
+    for (int32_t i = 0; i < count; ++i) {
+        __builtin_prefetch(reinterpret_cast<const char*>(records + i) + TimeCountLookAheadBytes);
+        const int64_t time = records[i].Time;
+        if (uint64_t(time) < uint64_t(ExactTimes)) {
+            if (__builtin_expect(++exact[time] == 0, 0)) wraps_.push_back(time);
+        } else {
+            ++bins[TimeBin(time)];
+        }
+    }
 }
 
-std::vector<uint32_t> TimeBinsOf(const std::vector<uint32_t>& counters) {
-    std::vector<uint32_t> bins(counters.begin(), counters.begin() + TimeBinCount);
-    for (uint32_t bin = 0; bin < TimeBinCount; ++bin) bins[bin] += counters[TimeBinCount + bin];
-    const uint32_t* exact = counters.data() + 2 * size_t(TimeBinCount);
-    for (int64_t time = 0; time < ExactTimes; ++time) bins[TimeBin(time)] += exact[time];
-    return bins;
+void TTimeCounts::AddBinsTo(uint32_t* bins) const {
+    for (uint32_t bin = 0; bin < TimeBinCount; ++bin) bins[bin] += bins_[bin];
+    // Each bin of the exact times is a run of them.
+    for (int64_t time = 0; time < ExactTimes;) {
+        const uint32_t bin = TimeBin(time);
+        const int64_t end = std::min(TimeBinSpan(bin).High + 1, ExactTimes);
+        uint32_t sum = 0;
+        for (; time < end; ++time) sum += exact_[size_t(time)];
+        bins[bin] += sum;
+    }
+    for (int64_t time : wraps_) bins[TimeBin(time)] += 65536;
+}
+
+TExactTimes::TExactTimes(const std::vector<const TTimeCounts*>& parts) : parts_(parts) {
+    for (const TTimeCounts* part : parts) wraps_.insert(wraps_.end(), part->Wraps().begin(), part->Wraps().end());
+    std::sort(wraps_.begin(), wraps_.end());
+}
+
+uint64_t TExactTimes::CountOf(int64_t time) const {
+    uint64_t count = 0;
+    for (const TTimeCounts* part : parts_) count += part->ExactLowBits(time);
+    const auto wrapped = std::equal_range(wraps_.begin(), wraps_.end(), time);
+    return count + 65536 * uint64_t(wrapped.second - wrapped.first);
 }
 
 namespace {
 
 #ifdef ZELKSTAT_WIDE_RANKS
-
-}  // namespace
-
-// TimeBin of four times a step. Below y = 2^51 the double of y comes from its
-// bits: 2^52 + y has y as its mantissa, and subtracting 2^52 is exact, so no
-// conversion instruction is needed (AVX2 has none for 64-bit integers). A
-// step with a larger y is binned one by one. Each step of four records (one
-// cache line) also asks for the line TimeBinLookAheadBytes ahead: a caller
-// that works block by block in the cache thus has its next block on the way
-// while it works on this one, and the memory does not wait for its loops.
-__attribute__((target("avx2"))) void CountTimeBinsWide(const TScanRecord* records, int32_t count, uint32_t* counters) {
-    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1);
-    const __m256i large = _mm256_set1_epi64x(~((int64_t(1) << 51) - 1));
-    const __m256i magic = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
-    const __m256i base = _mm256_set1_epi64x(int64_t(1023) << TimeBinMantissaBits);
-    // The lanes hold records 0, 2, 1, 3: copies 0, 0, 1, 1 of the bins, as TimeCounter's i & 1.
-    const __m256i half =
-        _mm256_setr_epi64x(TimeBinHalf, TimeBinHalf, TimeBinHalf + TimeBinCount, TimeBinHalf + TimeBinCount);
-    const __m256i exactBase = _mm256_set1_epi64x(2 * int64_t(TimeBinCount));
-    const int exactBits = __builtin_ctzll(uint64_t(ExactTimes));
-    const auto* pairs = reinterpret_cast<const __m256i*>(records);
-    alignas(32) uint64_t slots[4];
-    int32_t i = 0;
-    for (; i + 3 < count; i += 4) {
-        __builtin_prefetch(reinterpret_cast<const char*>(uintptr_t(records + i) + TimeBinLookAheadBytes));
-        const __m256i times =
-            _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2), _mm256_loadu_si256(pairs + i / 2 + 1));
-        const __m256i sign = _mm256_cmpgt_epi64(zero, times);
-        const __m256i folded = _mm256_xor_si256(times, sign);  // y - 1
-        if (!_mm256_testz_si256(folded, large)) {
-            CountTimeBinsPlain(records + i, 4, counters);
-            continue;
-        }
-        const __m256d y = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_add_epi64(folded, one), magic)),
-                                        _mm256_castsi256_pd(magic));
-        const __m256i f = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(y), 52 - TimeBinMantissaBits), base);
-        // Half + (f ^ sign): Half - 1 - f for a negative time, as TimeBin's 32-bit form.
-        const __m256i bin = _mm256_add_epi64(_mm256_xor_si256(f, sign), half);
-        const __m256i exact = _mm256_cmpeq_epi64(_mm256_srli_epi64(times, exactBits), zero);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(slots),
-                           _mm256_blendv_epi8(bin, _mm256_add_epi64(times, exactBase), exact));
-        ++counters[slots[0]];
-        ++counters[slots[1]];
-        ++counters[slots[2]];
-        ++counters[slots[3]];
-    }
-    CountTimeBinsPlain(records + i, count - i, counters);
-}
-
-namespace {
 
 // The spans hold few of the times: four records a step are looked at
 // together (the layout of TallyTimesAboveWide), and counted one by one only
@@ -184,20 +161,6 @@ void CountFineWide(const TScanRecord* records, int32_t count, const TFineSpans& 
 bool WideRanks() { return false; }
 
 #endif
-
-}  // namespace
-
-#ifndef ZELKSTAT_WIDE_RANKS
-void CountTimeBinsWide(const TScanRecord* records, int32_t count, uint32_t* counters) {
-    CountTimeBinsPlain(records, count, counters);
-}
-#endif
-
-void CountTimeBins(const TScanRecord* records, int32_t count, uint32_t* counters) {
-    (WideRanks() ? CountTimeBinsWide : CountTimeBinsPlain)(records, count, counters);
-}
-
-namespace {
 
 void CountFineSpans(const TScanRecord* records, int32_t count, const TFineSpans& spans) {
     if (WideRanks())
@@ -280,7 +243,7 @@ TTimeSpan TimeBinSpan(uint32_t bin) {
 }
 
 std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
-                                  const std::vector<int64_t>& ranks, const uint32_t* exact, int threads) {
+                                  const std::vector<int64_t>& ranks, const TExactTimes* exact, int threads) {
     std::vector<TSearch> searches;
     for (int64_t rank : ranks) {
         int64_t before = 0;
@@ -291,7 +254,8 @@ std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, con
         search.Span = TimeBinSpan(bin);
         if (exact && search.Span.Low >= 0 && search.Span.High < ExactTimes) {  // the value from its counters
             int64_t time = search.Span.Low;
-            while (search.Rank > exact[time]) search.Rank -= exact[time++];
+            for (uint64_t here; uint64_t(search.Rank) > (here = exact->CountOf(time)); ++time)
+                search.Rank -= int64_t(here);
             search.Span = {time, time};
         }
         searches.push_back(search);

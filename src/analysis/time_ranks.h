@@ -36,29 +36,52 @@ inline uint32_t TimeBin(int64_t time) {
     return TimeBinHalf + (f ^ uint32_t(sign));
 }
 
-// The counting pass's counters: two interleaved copies of the bins
-// (neighbouring records often share a bin, and one copy would make each
-// increment wait for the one before), then one counter for each time in
-// [0, ExactTimes), which are counted there instead of in the bins: a wanted
-// rank among them is known without a further pass over the records.
+// One thread's counts of the times of a counting pass. Each time in
+// [0, ExactTimes) has its own 16-bit counter (a wanted rank among them is
+// then known without a further pass over the records), every other time
+// counts in its bin. A counter that wraps to 0 notes its time in the wraps:
+// few, at most one for every 65536 records. About 1 MB a thread: the
+// counters of all threads stay in the shared cache beside the records
+// streaming through it.
 constexpr int64_t ExactTimes = int64_t(1) << 19;
-constexpr size_t TimeCounterCount = 2 * size_t(TimeBinCount) + size_t(ExactTimes);
 
-// The counter of a time, for the copy (0 or 1) of the bins.
-inline size_t TimeCounter(int64_t time, uint32_t copy) {
-    if (uint64_t(time) < uint64_t(ExactTimes)) return 2 * size_t(TimeBinCount) + size_t(time);
-    return size_t(copy) * TimeBinCount + TimeBin(time);
-}
+class TTimeCounts {
+public:
+    TTimeCounts() : exact_(size_t(ExactTimes), 0), bins_(TimeBinCount, 0) {}
 
-// Adds the count records' times to counters (TimeCounterCount of them).
-constexpr uintptr_t TimeBinLookAheadBytes = 32768;  // what the wide form asks for ahead of the records it counts
-void CountTimeBins(const TScanRecord* records, int32_t count, uint32_t* counters);
-// The two forms, for the tests: the wide one may run only where WideTallyAvailable().
-void CountTimeBinsPlain(const TScanRecord* records, int32_t count, uint32_t* counters);
-void CountTimeBinsWide(const TScanRecord* records, int32_t count, uint32_t* counters);
+    // Adds the count records' times.
+    void Count(const TScanRecord* records, int32_t count);
 
-// The TimeBinCount bins of all the counted times, from the counters.
-std::vector<uint32_t> TimeBinsOf(const std::vector<uint32_t>& counters);
+    // The bins of all the times counted (TimeBinCount), the exact ones
+    // folded into theirs; added to bins.
+    void AddBinsTo(uint32_t* bins) const;
+
+    // How often time (in [0, ExactTimes)) was counted, without the wraps.
+    uint16_t ExactLowBits(int64_t time) const { return exact_[size_t(time)]; }
+    const std::vector<int64_t>& Wraps() const { return wraps_; }
+
+private:
+    std::vector<uint16_t> exact_;
+    std::vector<uint32_t> bins_;  // of the times outside [0, ExactTimes)
+    std::vector<int64_t> wraps_;
+};
+
+// What Count asks for ahead of the records it counts: a caller that works
+// block by block in the cache thus has its next block on the way while it
+// works on this one, and the memory does not wait for its loops.
+constexpr uintptr_t TimeCountLookAheadBytes = 32768;
+
+// The exact counts of times in [0, ExactTimes) of the parts of a pass, read
+// in place from the parts' counters.
+class TExactTimes {
+public:
+    explicit TExactTimes(const std::vector<const TTimeCounts*>& parts);
+    uint64_t CountOf(int64_t time) const;
+
+private:
+    std::vector<const TTimeCounts*> parts_;
+    std::vector<int64_t> wraps_;  // of all parts, sorted
+};
 
 struct TTimeSpan {
     int64_t Low, High;  // inclusive
@@ -67,11 +90,11 @@ TTimeSpan TimeBinSpan(uint32_t bin);
 
 // The times of the given ranks (1-based, in ascending order of the times),
 // exact; histogram holds TimeBinCount counts of all count records' times,
-// exact (when not null) the ExactTimes counters of the counting pass, which
-// spare the passes over the records for a rank in a bin of those times.
-// Those passes run on threads threads.
+// exact (when not null) the exact counts of the counting pass, which spare
+// the passes over the records for a rank in a bin of those times. Those
+// passes run on threads threads.
 std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
-                                  const std::vector<int64_t>& ranks, const uint32_t* exact = nullptr,
+                                  const std::vector<int64_t>& ranks, const TExactTimes* exact = nullptr,
                                   int threads = 1);
 
 // The nearest rank of a percentile given in tenths of a per cent (500 is the median).

@@ -28,5 +28,13 @@ struct TPassControl {
 void RunChunks(int64_t count, int64_t chunkSize, int threads, TPassControl& control,
                const std::function<void(int64_t chunk, int64_t begin, int64_t end)>& work);
 
+// As RunChunks, for a pass whose threads keep state of their own: each
+// thread has a share, 0 (the calling thread) up to threads - 1, that work is
+// given with every chunk, and a thread that took any chunk calls
+// finish(share) once it finds none left, before RunChunksInShares returns.
+void RunChunksInShares(int64_t count, int64_t chunkSize, int threads, TPassControl& control,
+                       const std::function<void(int share, int64_t chunk, int64_t begin, int64_t end)>& work,
+                       const std::function<void(int share)>& finish);
+
 // ceil(count / chunkSize) for count >= 0, chunkSize >= 1.
 inline int64_t ChunkCountOf(int64_t count, int64_t chunkSize) { return (count + chunkSize - 1) / chunkSize; }

@@ -36,6 +36,40 @@ INSTANTIATE_TEST_SUITE_P(Table, RunChunksTest,
                                          TChunkCase{4, 4, 2}, TChunkCase{5, 4, 2}, TChunkCase{1000, 7, 3},
                                          TChunkCase{(1 << 20) + 3, 4096, 7}));
 
+// Each share is one thread's: its chunks never run at once, and its finish
+// comes once, after the last of them; a share that took none is not finished.
+TEST_P(RunChunksTest, SharesKeepTheirOwnStateAndAreFinishedAfterTheirLastChunk) {
+    const TChunkCase c = GetParam();
+    struct TShare {
+        int64_t Records = 0;
+        int Finished = 0;
+        bool Busy = false, Overlapped = false, LateChunk = false;
+    };
+    std::vector<TShare> shares(size_t(c.Threads));
+    TPassControl control;
+    RunChunksInShares(
+        c.Count, c.ChunkSize, c.Threads, control,
+        [&](int share, int64_t, int64_t begin, int64_t end) {
+            ASSERT_GE(share, 0);
+            ASSERT_LT(share, c.Threads);
+            TShare& own = shares[size_t(share)];
+            own.Overlapped |= own.Busy;
+            own.LateChunk |= own.Finished > 0;
+            own.Busy = true;
+            own.Records += end - begin;
+            own.Busy = false;
+        },
+        [&](int share) { ++shares[size_t(share)].Finished; });
+    int64_t records = 0;
+    for (const TShare& share : shares) {
+        EXPECT_FALSE(share.Overlapped);
+        EXPECT_FALSE(share.LateChunk);
+        EXPECT_EQ(share.Finished, share.Records > 0 ? 1 : 0);
+        records += share.Records;
+    }
+    EXPECT_EQ(records, c.Count);
+}
+
 TEST(RunChunks, CancelledPassStopsTakingChunks) {
     TPassControl control;
     control.Cancelled = true;

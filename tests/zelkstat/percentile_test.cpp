@@ -6,7 +6,6 @@
 
 #include "sample_log.h"
 #include "time_ranks.h"
-#include "time_tally.h"
 
 namespace {
 
@@ -17,15 +16,40 @@ std::vector<int64_t> SortedRanks(std::vector<int64_t> times, const std::vector<i
     return values;
 }
 
-// The ranks from the bins alone and, as the summary does, with the exact counters.
-std::vector<int64_t> HistogramRanks(const std::vector<int64_t>& times, const std::vector<int64_t>& ranks,
-                                    bool withExact) {
+// The histogram of times counted in parts of the given sizes (the rest in a last one).
+struct TCounted {
+    std::vector<TTimeCounts> Parts;
+    std::vector<uint32_t> Histogram = std::vector<uint32_t>(TimeBinCount, 0);
+    std::vector<const TTimeCounts*> PartsIn() const {
+        std::vector<const TTimeCounts*> in;
+        for (const TTimeCounts& part : Parts) in.push_back(&part);
+        return in;
+    }
+};
+TCounted CountInParts(const std::vector<TScanRecord>& records, size_t partSize) {
+    TCounted counted;
+    for (size_t from = 0; from < records.size() || counted.Parts.empty(); from += partSize) {
+        counted.Parts.emplace_back();
+        counted.Parts.back().Count(records.data() + from, int32_t(std::min(partSize, records.size() - from)));
+        counted.Parts.back().AddBinsTo(counted.Histogram.data());
+    }
+    return counted;
+}
+
+std::vector<TScanRecord> RecordsOf(const std::vector<int64_t>& times) {
     std::vector<TScanRecord> records;
     for (int64_t t : times) records.push_back({0, t});
-    std::vector<uint32_t> counters(TimeCounterCount, 0);
-    CountTimeBinsPlain(records.data(), int32_t(records.size()), counters.data());
-    return TimesOfRanks(records.data(), int32_t(records.size()), TimeBinsOf(counters), ranks,
-                        withExact ? counters.data() + 2 * size_t(TimeBinCount) : nullptr);
+    return records;
+}
+
+// The ranks from the bins alone and, as the summary does, with the exact counts of two parts.
+std::vector<int64_t> HistogramRanks(const std::vector<int64_t>& times, const std::vector<int64_t>& ranks,
+                                    bool withExact) {
+    const std::vector<TScanRecord> records = RecordsOf(times);
+    const TCounted counted = CountInParts(records, (records.size() + 1) / 2);
+    const TExactTimes exact(counted.PartsIn());
+    return TimesOfRanks(records.data(), int32_t(records.size()), counted.Histogram, ranks,
+                        withExact ? &exact : nullptr);
 }
 
 TEST(PercentileTest, BinsAreInTheOrderOfTheTimesAndSpanThem) {
@@ -99,6 +123,10 @@ TEST(PercentileTest, RanksEqualASortOfTheTimes) {
     cases.push_back({int64_t(1) << 50, (int64_t(1) << 50) + 5, (int64_t(1) << 50) + 3,
                      (int64_t(1) << 50) + 65537 * 7});              // one wide bin: several narrowing passes
     cases.push_back({INT64_MIN, INT64_MAX, -5, 0, INT64_MAX - 1});  // the extremes
+    std::vector<int64_t> wrapping(140000, 5);  // counters that wrap, twice in one part
+    wrapping.insert(wrapping.end(), {4, 6, ExactTimes - 1});
+    wrapping.insert(wrapping.end(), 70000, 4);
+    cases.push_back(wrapping);
     for (const auto& times : cases) {
         const int64_t n = int64_t(times.size());
         const std::vector<int64_t> ranks = {1, NearestRank(n, 500), NearestRank(n, 990), NearestRank(n, 999), n};
@@ -107,31 +135,25 @@ TEST(PercentileTest, RanksEqualASortOfTheTimes) {
     }
 }
 
-// Both forms of the counting pass put every time in its counter, near the
-// edges of the wide form's fast path (y = 2^51) and of the exact counters,
-// and for the lengths that leave a tail; the bins made of the counters are
-// TimeBin's.
-TEST(PercentileTest, BothCountingFormsEqualTimeCounter) {
-    std::vector<TScanRecord> records;
-    for (int64_t i = 0; i < 3000; ++i) records.push_back({0, SampleTime(5, i)});
-    const int64_t edge = int64_t(1) << 51;
-    for (int64_t t :
-         {INT64_MIN, INT64_MAX, edge - 2, edge - 1, edge, -edge, -edge - 1, -edge + 1, int64_t(-1), int64_t(0),
-          int64_t(255), int64_t(256), int64_t(-257), ExactTimes - 1, ExactTimes, ExactTimes + 1, -ExactTimes})
-        records.push_back({0, t});
-    for (int32_t length : {0, 1, 3, 4, 7, int32_t(records.size())}) {
-        std::vector<uint32_t> expected(TimeCounterCount, 0), plain(expected), wide(expected), bins(TimeBinCount, 0);
-        const TScanRecord* last = records.data() + records.size() - size_t(length);  // the edges are at the end
-        for (int32_t i = 0; i < length; ++i) {
-            ++expected[TimeCounter(last[i].Time, uint32_t(i & 1))];
-            ++bins[TimeBin(last[i].Time)];
-        }
-        CountTimeBinsPlain(last, length, plain.data());
-        EXPECT_EQ(plain, expected) << length;
-        EXPECT_EQ(TimeBinsOf(plain), bins) << length;
-        if (!WideTallyAvailable()) continue;  // the wide form would not run here
-        CountTimeBinsWide(last, length, wide.data());
-        EXPECT_EQ(wide, expected) << length;
+// The counts put every time in its bin, near the edges of the exact
+// counters and where a 16-bit counter wraps, in parts of any size; the
+// exact counts are those of each time.
+TEST(PercentileTest, CountsGiveEveryTimesBinAndExactCount) {
+    std::vector<int64_t> times;
+    for (int64_t i = 0; i < 3000; ++i) times.push_back(SampleTime(5, i));
+    for (int64_t t : {INT64_MIN, INT64_MAX, int64_t(-1), int64_t(0), int64_t(255), int64_t(256), int64_t(-257),
+                      ExactTimes - 1, ExactTimes, ExactTimes + 1, -ExactTimes})
+        times.push_back(t);
+    times.insert(times.end(), 65536 * 2 + 1, ExactTimes - 1);
+    std::vector<uint32_t> bins(TimeBinCount, 0);
+    for (int64_t t : times) ++bins[TimeBin(t)];
+    const std::vector<TScanRecord> records = RecordsOf(times);
+    for (size_t partSize : {size_t(1000), size_t(65536), records.size()}) {
+        const TCounted counted = CountInParts(records, partSize);
+        EXPECT_EQ(counted.Histogram, bins) << partSize;
+        const TExactTimes exact(counted.PartsIn());
+        for (int64_t t : {int64_t(0), int64_t(255), int64_t(820), ExactTimes - 1})
+            EXPECT_EQ(exact.CountOf(t), uint64_t(std::count(times.begin(), times.end(), t))) << partSize << " " << t;
     }
 }
 
