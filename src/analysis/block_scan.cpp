@@ -24,9 +24,8 @@ void ScanPart(const TScanRecord* records, int32_t begin, int32_t end, int64_t ov
 
 // Records [begin, end) into stats, previous being the step finder's LBA before begin.
 void StatsPart(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
-               const int64_t (&keys)[TallyKeys], TBlockStats& stats) {
+               TBlockStats& stats) {
     uint64_t otherStep = 0;
-    bool rising = true;
     for (int32_t i = begin; i < end; ++i) {
         const int64_t time = records[i].Time;
         stats.Min = time < stats.Min ? time : stats.Min;
@@ -36,19 +35,15 @@ void StatsPart(const TScanRecord* records, int32_t begin, int32_t end, uint64_t 
         const uint64_t lba = uint64_t(records[i].Lba);
         otherStep |= (lba - previous) ^ step;
         previous = lba;
-        if (i > 0) rising &= records[i].Lba > records[i - 1].Lba;
-        for (int k = 0; k < TallyKeys; ++k) stats.Above[k] += time > keys[k];
     }
     stats.Steady = stats.Steady && otherStep == 0;
-    stats.Rising = stats.Rising && rising;
 }
 
 }  // namespace
 
-TBlockStats BlockStatsPlain(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
-                            const int64_t (&keys)[TallyKeys]) {
+TBlockStats BlockStatsPlain(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous) {
     TBlockStats stats;
-    StatsPart(records, begin, end, step, previous, keys, stats);
+    StatsPart(records, begin, end, step, previous, stats);
     return stats;
 }
 
@@ -85,47 +80,27 @@ __attribute__((target("avx2"))) TBlockScan ScanBlockWide(const TScanRecord* reco
     return scan;
 }
 
-// The previous LBAs come from a second pair of loads one record earlier:
-// lanes of records -1, 1, 0, 2 beside the LBAs of 0, 2, 1, 3.
+// As ScanBlockWide, the LBAs against the ones the step gives.
 __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end,
-                                                           uint64_t step, uint64_t previous,
-                                                           const int64_t (&keys)[TallyKeys]) {
-    TBlockStats stats;
-    int32_t i = begin;
-    if (i == 0) {  // no record before the first
-        StatsPart(records, 0, 1, step, previous, keys, stats);
-        previous = uint64_t(records[0].Lba);
-        i = 1;
-    }
-    const __m256i steps = _mm256_set1_epi64x(int64_t(step)), lowBits = _mm256_set1_epi64x(0xFFFFFFFF);
+                                                           uint64_t step, uint64_t previous) {
+    const __m256i stride = _mm256_set1_epi64x(int64_t(4 * step)), lowBits = _mm256_set1_epi64x(0xFFFFFFFF);
+    __m256i expected = _mm256_setr_epi64x(int64_t(previous + step), int64_t(previous + 3 * step),
+                                          int64_t(previous + 2 * step), int64_t(previous + 4 * step));
     const __m256i zero = _mm256_setzero_si256();
     __m256i low = _mm256_set1_epi64x(INT64_MAX), high = _mm256_set1_epi64x(INT64_MIN);
-    __m256i sumLow = zero, sumHigh = zero, negatives = zero, otherStep = zero, rising = _mm256_set1_epi64x(-1);
-    __m256i key[TallyKeys], above[TallyKeys];
-    for (int k = 0; k < TallyKeys; ++k) {
-        key[k] = _mm256_set1_epi64x(keys[k]);
-        above[k] = zero;
-    }
-    const int32_t firstWide = i;
+    __m256i sumLow = zero, sumHigh = zero, negatives = zero, otherStep = zero;
+    int32_t i = begin;
     for (; i + 3 < end; i += 4) {
         const auto* here = reinterpret_cast<const __m256i*>(records + i);
-        const auto* before = reinterpret_cast<const __m256i*>(records + i - 1);
         const __m256i a = _mm256_loadu_si256(here), b = _mm256_loadu_si256(here + 1);
         const __m256i lba = _mm256_unpacklo_epi64(a, b), time = _mm256_unpackhi_epi64(a, b);
-        const __m256i previousLba = _mm256_unpacklo_epi64(_mm256_loadu_si256(before), _mm256_loadu_si256(before + 1));
-        rising = _mm256_and_si256(rising, _mm256_cmpgt_epi64(lba, previousLba));
-        otherStep = _mm256_or_si256(otherStep, _mm256_xor_si256(_mm256_sub_epi64(lba, previousLba), steps));
+        otherStep = _mm256_or_si256(otherStep, _mm256_xor_si256(lba, expected));
+        expected = _mm256_add_epi64(expected, stride);
         low = _mm256_blendv_epi8(low, time, _mm256_cmpgt_epi64(low, time));
         high = _mm256_blendv_epi8(high, time, _mm256_cmpgt_epi64(time, high));
         sumLow = _mm256_add_epi64(sumLow, _mm256_and_si256(time, lowBits));
         sumHigh = _mm256_add_epi64(sumHigh, _mm256_srli_epi64(time, 32));
         negatives = _mm256_sub_epi64(negatives, _mm256_cmpgt_epi64(zero, time));
-        for (int k = 0; k < TallyKeys; ++k) above[k] = _mm256_sub_epi64(above[k], _mm256_cmpgt_epi64(time, key[k]));
-    }
-    for (int k = 0; k < TallyKeys; ++k) {
-        alignas(32) uint64_t lanes[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), above[k]);
-        stats.Above[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
     }
     alignas(32) int64_t lanes[4][4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), low);
@@ -133,26 +108,22 @@ __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* re
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), sumLow);
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[3]),
                        _mm256_sub_epi64(sumHigh, _mm256_slli_epi64(negatives, 32)));
+    TBlockStats stats;
     for (int lane = 0; lane < 4; ++lane) {
         stats.Min = lanes[0][lane] < stats.Min ? lanes[0][lane] : stats.Min;
         stats.Max = lanes[1][lane] > stats.Max ? lanes[1][lane] : stats.Max;
         stats.SumLow += uint64_t(lanes[2][lane]);
         stats.SumHigh += uint64_t(lanes[3][lane]);  // logical high words less 2^32 for each negative time
     }
-    stats.Rising = stats.Rising && _mm256_movemask_pd(_mm256_castsi256_pd(rising)) == 0xF;
-    // The first wide record's previous LBA in the loads was records[firstWide - 1]: the finder's own
-    // previous must agree with it for the step to hold.
-    stats.Steady = stats.Steady && _mm256_testz_si256(otherStep, otherStep) &&
-                   (firstWide == begin ? uint64_t(records[firstWide - 1].Lba) == previous : true);
-    StatsPart(records, i, end, step, i > firstWide ? uint64_t(records[i - 1].Lba) : previous, keys, stats);
+    stats.Steady = _mm256_testz_si256(otherStep, otherStep);
+    StatsPart(records, i, end, step, i > begin ? uint64_t(records[i - 1].Lba) : previous, stats);
     return stats;
 }
 
 #else
 
-TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
-                           const int64_t (&keys)[TallyKeys]) {
-    return BlockStatsPlain(records, begin, end, step, previous, keys);
+TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous) {
+    return BlockStatsPlain(records, begin, end, step, previous);
 }
 
 TBlockScan ScanBlockWide(const TScanRecord* records, int32_t count, int64_t over, uint64_t step, uint64_t previous) {
@@ -166,10 +137,9 @@ TBlockScan ScanBlock(const TScanRecord* records, int32_t count, int64_t over, ui
     return (wide ? ScanBlockWide : ScanBlockPlain)(records, count, over, step, previous);
 }
 
-TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
-                       const int64_t (&keys)[TallyKeys]) {
+TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous) {
     static const bool wide = WideTallyAvailable();
-    return (wide ? BlockStatsWide : BlockStatsPlain)(records, begin, end, step, previous, keys);
+    return (wide ? BlockStatsWide : BlockStatsPlain)(records, begin, end, step, previous);
 }
 
 bool SteadyLbas(const TScanRecord* records, int32_t count, uint64_t step, uint64_t previous) {

@@ -1,14 +1,12 @@
 #pragma once
 // The cheap looks at a block of records before any per-record work: for the
 // slow-block list, which groups of records hold a slow block; for the
-// summary, the least, the largest and the sum of the times and whether the
-// LBAs rise, and the category tally's counts; for both, whether the LBAs went on by the expected step. Four
-// records a step with AVX2 where the processor has it (the viewer's tally's
-// check).
+// summary, the least, the largest and the sum of the times; for both,
+// whether the LBAs went on by the expected step. Four records a step with
+// AVX2 where the processor has it (the viewer's tally's check).
 #include <cstdint>
 
 #include "scan_record.h"
-#include "time_tally.h"
 
 constexpr int32_t ScanGroupRecords = 16;
 constexpr int32_t ScanBlockRecords = 64 * ScanGroupRecords;  // one bit a group
@@ -31,17 +29,12 @@ bool SteadyLbas(const TScanRecord* records, int32_t count, uint64_t step, uint64
 
 struct TBlockStats {
     int64_t Min = INT64_MAX, Max = INT64_MIN;
-    uint64_t SumLow = 0;             // of the low 32 bits of the times
-    uint64_t SumHigh = 0;            // of time >> 32, wrapping: with SumLow, the exact total
-    bool Rising = true;              // every LBA above the one before (records[begin - 1] for the first when begin > 0)
-    bool Steady = true;              // as TBlockScan's, previous first
-    uint64_t Above[TallyKeys] = {};  // records with a time above each key (signed): the category tally's counts
+    uint64_t SumLow = 0;   // of the low 32 bits of the times
+    uint64_t SumHigh = 0;  // of time >> 32, wrapping: with SumLow, the exact total
+    bool Steady = true;    // as TBlockScan's, previous first
 };
 
-// records[begin, end), end > begin; keys as TallyTimesAbove's, counted in the same loop.
-TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
-                       const int64_t (&keys)[TallyKeys]);
-TBlockStats BlockStatsPlain(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
-                            const int64_t (&keys)[TallyKeys]);
-TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous,
-                           const int64_t (&keys)[TallyKeys]);
+// records[begin, end), end > begin.
+TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous);
+TBlockStats BlockStatsPlain(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous);
+TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous);

@@ -72,6 +72,15 @@ private:
 
 TLbaStep FindLbaStep(const TScanRecord* records, int32_t count);
 
+// Whether the LBAs start, start + step, ... (steps more after start, each
+// one step on, wrapping) rise: none, or a positive step that does not pass
+// the largest LBA.
+inline bool StepsRise(int64_t start, int64_t steps, uint64_t step) {
+    int64_t span, last;
+    return steps == 0 || (int64_t(step) > 0 && !__builtin_mul_overflow(steps, int64_t(step), &span) &&
+                          !__builtin_add_overflow(start, span, &last));
+}
+
 // What a chunk [begin, end) of a pass on several threads is checked against
 // before the chunks before it are known: the step is its first difference
 // (from the record before it; for the first chunk, between its first two

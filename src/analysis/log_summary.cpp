@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "block_scan.h"
+#include "lba_step.h"
 #include "parallel_chunks.h"
+#include "scan_compare.h"
 #include "time_ranks.h"
 
 namespace {
@@ -33,19 +35,25 @@ struct TTimeAccumulator {
     std::vector<uint32_t> Bins;  // TimeBinCount, of all its times
 };
 
+// The category tally's keys, and whether the time counters give their counts.
+struct TTallyPlan {
+    int64_t Keys[TallyKeys];
+    bool FromCounters;
+};
+
 // What the step finder needs of each chunk once the chunks before it are known.
 struct TChunkCheck {
     uint64_t Step = 0;
     bool Steady = false;
 };
 
-// Two loops over a block that is in the cache: the bins, and the categories
-// with the rest, checked against the chunk's own step.
-void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, const int64_t (&keys)[TallyKeys],
-                     uint64_t step, uint64_t previous, TTimeAccumulator& acc, bool& steady) {
+// The loops over a block that is in the cache: the times, the rest, and the
+// category tally where the counters cannot give it.
+void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, const TTallyPlan& tally, uint64_t step,
+                     uint64_t previous, TTimeAccumulator& acc, bool& steady) {
     acc.Times->Count(records + begin, end - begin);
-    const TBlockStats stats = BlockStats(records, begin, end, step, previous, keys);
-    for (int k = 0; k < TallyKeys; ++k) acc.Above[k] += stats.Above[k];
+    const TBlockStats stats = BlockStats(records, begin, end, step, previous);
+    if (!tally.FromCounters) TallyTimesAbove(records + begin, end - begin, tally.Keys, acc.Above);
     if (stats.Max > acc.Max || (stats.Max == acc.Max && begin < acc.MaxIndex)) {
         int32_t index = begin;
         while (records[index].Time != stats.Max) ++index;
@@ -55,11 +63,17 @@ void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, con
     acc.Min = std::min(acc.Min, stats.Min);
     acc.SumHigh += stats.SumHigh;
     acc.SumLow += stats.SumLow;
-    acc.Rising &= stats.Rising;
     steady &= stats.Steady;
 }
 
-void AccumulateChunk(const TScanRecord* records, int32_t begin, int32_t end, const int64_t (&keys)[TallyKeys],
+// A chunk of one step rises when the step does; another is looked at again.
+bool ChunkRises(const TScanRecord* records, int32_t begin, int32_t end, const TChunkCheck& check) {
+    const int32_t first = begin > 0 ? begin - 1 : 0;
+    if (check.Steady) return StepsRise(records[first].Lba, end - 1 - first, check.Step);
+    return FirstRecordOutOfOrder(records + first, end - first) < 0;
+}
+
+void AccumulateChunk(const TScanRecord* records, int32_t begin, int32_t end, const TTallyPlan& tally,
                      TTimeAccumulator& acc, TChunkCheck& check) {
     if (!acc.Times) acc.Times.emplace();
     uint64_t previous;
@@ -67,9 +81,10 @@ void AccumulateChunk(const TScanRecord* records, int32_t begin, int32_t end, con
     check.Steady = true;
     for (int32_t block = begin; block < end; block += BlockRecords) {
         const int32_t blockEnd = std::min(end, block + BlockRecords);
-        AccumulateBlock(records, block, blockEnd, keys, check.Step, previous, acc, check.Steady);
+        AccumulateBlock(records, block, blockEnd, tally, check.Step, previous, acc, check.Steady);
         previous = uint64_t(records[blockEnd - 1].Lba);
     }
+    acc.Rising = acc.Rising && ChunkRises(records, begin, end, check);
 }
 
 // The threads' shares in one: exact sums and the first record of the largest time.
@@ -114,18 +129,21 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads)
 
     TCategoryTally tally = StartCategoryTally();
     std::vector<TChunkCheck> checks(size_t(ChunkCountOf(count, ChunkRecords)));
+    TTallyPlan plan;
+    std::copy(std::begin(tally.RisingBounds), std::end(tally.RisingBounds), plan.Keys);
+    plan.FromCounters = TTimeCounts::InExactRange(plan.Keys);
     std::vector<TTimeAccumulator> shares(size_t(std::max(threads, 1)));
     TPassControl control;
     RunChunksInShares(
         count, ChunkRecords, threads, control,
         [&](int share, int64_t chunk, int64_t begin, int64_t end) {
-            AccumulateChunk(records, int32_t(begin), int32_t(end), tally.RisingBounds, shares[size_t(share)],
-                            checks[size_t(chunk)]);
+            AccumulateChunk(records, int32_t(begin), int32_t(end), plan, shares[size_t(share)], checks[size_t(chunk)]);
         },
         [&](int share) {
             TTimeAccumulator& acc = shares[size_t(share)];
             acc.Bins.assign(TimeBinCount, 0);
             acc.Times->AddBinsTo(acc.Bins.data());
+            if (plan.FromCounters) acc.Times->AddCountsAbove(plan.Keys, acc.Above);
         });
     const TTimeAccumulator acc = Merge(shares);
     const std::vector<const TTimeCounts*> times = TimeCountsOf(shares);

@@ -118,11 +118,7 @@ TPieceShape ShapeOfPiece(const TScanRecord* records, int32_t begin, int32_t end)
     const int64_t start = records[begin].Lba;
     const uint64_t first = uint64_t(records[begin + 1].Lba) - uint64_t(start);
     if (SteadyLbas(records + begin + 1, end - begin - 1, first, uint64_t(start))) {
-        // Even steps rise when the step is positive and the last LBA does not pass the largest.
-        int64_t span, last;
-        shape.Rises = shape.Rises && int64_t(first) > 0 &&
-                      !__builtin_mul_overflow(int64_t(end - begin - 1), int64_t(first), &span) &&
-                      !__builtin_add_overflow(start, span, &last);
+        shape.Rises = shape.Rises && StepsRise(start, end - begin - 1, first);
         shape.Step = {true, int64_t(first)};
         return shape;
     }

@@ -1,6 +1,7 @@
 #include "time_ranks.h"
 
 #include <algorithm>
+#include <new>
 
 #include "parallel_chunks.h"
 #include "pass_slots.h"
@@ -79,17 +80,25 @@ void CountFinePlain(const TScanRecord* records, int32_t begin, int32_t end, cons
 }  // namespace
 
 void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
-    uint16_t* exact = exact_.data();
+    uint8_t* exact = exact_.data();
     uint32_t* bins = bins_.data();
     for (int32_t i = 0; i < count; ++i) {
         __builtin_prefetch(reinterpret_cast<const char*>(records + i) + TimeCountLookAheadBytes);
         const int64_t time = records[i].Time;
         if (uint64_t(time) < uint64_t(ExactTimes)) {
-            if (__builtin_expect(++exact[time] == 0, 0)) wraps_.push_back(time);
+            if (__builtin_expect(++exact[time] == 0, 0)) Carry(time);
         } else {
             ++bins[TimeBin(time)];
         }
     }
+}
+
+void TTimeCounts::Carry(int64_t time) {
+    if (!carries_) {
+        carries_.reset(static_cast<uint32_t*>(std::calloc(size_t(ExactTimes), sizeof(uint32_t))));
+        if (!carries_) throw std::bad_alloc();
+    }
+    if (carries_[size_t(time)]++ == 0) carried_.push_back(int32_t(time));
 }
 
 void TTimeCounts::AddBinsTo(uint32_t* bins) const {
@@ -102,19 +111,30 @@ void TTimeCounts::AddBinsTo(uint32_t* bins) const {
         for (; time < end; ++time) sum += exact_[size_t(time)];
         bins[bin] += sum;
     }
-    for (int64_t time : wraps_) bins[TimeBin(time)] += 65536;
+    for (int32_t time : carried_) bins[TimeBin(time)] += carries_[size_t(time)] << 8;
 }
 
-TExactTimes::TExactTimes(const std::vector<const TTimeCounts*>& parts) : parts_(parts) {
-    for (const TTimeCounts* part : parts) wraps_.insert(wraps_.end(), part->Wraps().begin(), part->Wraps().end());
-    std::sort(wraps_.begin(), wraps_.end());
+bool TTimeCounts::InExactRange(const int64_t (&keys)[TallyKeys]) {
+    for (int k = 0; k < TallyKeys; ++k)
+        if (keys[k] < -1 || keys[k] >= ExactTimes || (k > 0 && keys[k] < keys[k - 1])) return false;
+    return true;
 }
 
-uint64_t TExactTimes::CountOf(int64_t time) const {
-    uint64_t count = 0;
-    for (const TTimeCounts* part : parts_) count += part->ExactLowBits(time);
-    const auto wrapped = std::equal_range(wraps_.begin(), wraps_.end(), time);
-    return count + 65536 * uint64_t(wrapped.second - wrapped.first);
+void TTimeCounts::AddCountsAbove(const int64_t (&keys)[TallyKeys], uint64_t (&above)[TallyKeys]) const {
+    uint64_t running = 0;  // the counts from the key on up: at first those from ExactTimes on, all in bins
+    for (uint32_t bin = TimeBinHalf; bin < TimeBinCount; ++bin) running += bins_[bin];
+    int64_t top = ExactTimes;
+    for (int k = TallyKeys - 1; k >= 0; --k) {
+        const int64_t from = keys[k] + 1;
+        uint32_t part = 0;  // below 2^19 counters of at most 255
+        for (int64_t time = from; time < top; ++time) part += exact_[size_t(time)];
+        running += part;
+        top = from;
+        uint64_t carried = 0;
+        for (int32_t time : carried_)
+            if (time >= from) carried += carries_[size_t(time)];
+        above[k] += running + (carried << 8);
+    }
 }
 
 namespace {

@@ -4,10 +4,13 @@
 // holds a wanted rank, and further passes count only inside that bin, with
 // at most 2^16 counters each, until the value is known.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "scan_record.h"
+#include "time_tally.h"
 
 // Bins like a floating-point number with a 7-bit mantissa, of y = |time| + 1
 // (-time for a negative one): every y below 256 has its own bin, above that
@@ -37,12 +40,12 @@ inline uint32_t TimeBin(int64_t time) {
 }
 
 // One thread's counts of the times of a counting pass. Each time in
-// [0, ExactTimes) has its own 16-bit counter (a wanted rank among them is
+// [0, ExactTimes) has its own 8-bit counter (a wanted rank among them is
 // then known without a further pass over the records), every other time
-// counts in its bin. A counter that wraps to 0 notes its time in the wraps:
-// few, at most one for every 65536 records. About 1 MB a thread: the
-// counters of all threads stay in the shared cache beside the records
-// streaming through it.
+// counts in its bin. A counter that wraps to 0 carries into a 32-bit one of
+// its time, made on the first wrap and touched only at its wraps. About
+// 0.6 MB a thread: the counters of all threads stay in the caches beside
+// the records streaming through them.
 constexpr int64_t ExactTimes = int64_t(1) << 19;
 
 class TTimeCounts {
@@ -56,14 +59,23 @@ public:
     // folded into theirs; added to bins.
     void AddBinsTo(uint32_t* bins) const;
 
-    // How often time (in [0, ExactTimes)) was counted, without the wraps.
-    uint16_t ExactLowBits(int64_t time) const { return exact_[size_t(time)]; }
-    const std::vector<int64_t>& Wraps() const { return wraps_; }
+    // How often time (in [0, ExactTimes)) was counted.
+    uint64_t CountOf(int64_t time) const {
+        return exact_[size_t(time)] + (carries_ ? uint64_t(carries_[size_t(time)]) << 8 : 0);
+    }
+
+    // above[k] += the times counted above keys[k], for rising keys from -1
+    // up to below ExactTimes (InExactRange): the category tally's counts.
+    static bool InExactRange(const int64_t (&keys)[TallyKeys]);
+    void AddCountsAbove(const int64_t (&keys)[TallyKeys], uint64_t (&above)[TallyKeys]) const;
 
 private:
-    std::vector<uint16_t> exact_;
+    void Carry(int64_t time);
+
+    std::vector<uint8_t> exact_;
     std::vector<uint32_t> bins_;  // of the times outside [0, ExactTimes)
-    std::vector<int64_t> wraps_;
+    std::unique_ptr<uint32_t[], void (*)(void*)> carries_{nullptr, std::free};  // ExactTimes, zero pages until used
+    std::vector<int32_t> carried_;  // the times whose counters wrapped, each once
 };
 
 // What Count asks for ahead of the records it counts: a caller that works
@@ -75,12 +87,15 @@ constexpr uintptr_t TimeCountLookAheadBytes = 32768;
 // in place from the parts' counters.
 class TExactTimes {
 public:
-    explicit TExactTimes(const std::vector<const TTimeCounts*>& parts);
-    uint64_t CountOf(int64_t time) const;
+    explicit TExactTimes(const std::vector<const TTimeCounts*>& parts) : parts_(parts) {}
+    uint64_t CountOf(int64_t time) const {
+        uint64_t count = 0;
+        for (const TTimeCounts* part : parts_) count += part->CountOf(time);
+        return count;
+    }
 
 private:
     std::vector<const TTimeCounts*> parts_;
-    std::vector<int64_t> wraps_;  // of all parts, sorted
 };
 
 struct TTimeSpan {

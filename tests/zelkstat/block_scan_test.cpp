@@ -55,19 +55,14 @@ TEST(ScanBlock, BothFormsFindTheSlowGroupsAndTheSteadyStepForEveryLength) {
 
 namespace {
 
-// Keys between and on the test's times, the extremes among them.
-constexpr int64_t Keys[TallyKeys] = {INT64_MIN, -3, 3000, 150000, INT64_MAX};
-
 TBlockStats ExpectedStats(const std::vector<TScanRecord>& records, int32_t begin, uint64_t step, uint64_t previous) {
     TBlockStats stats;
     for (size_t i = size_t(begin); i < records.size(); ++i) {
         const int64_t time = records[i].Time;
-        for (int k = 0; k < TallyKeys; ++k) stats.Above[k] += time > Keys[k];
         stats.Min = std::min(stats.Min, time);
         stats.Max = std::max(stats.Max, time);
         stats.SumLow += uint32_t(time);
         stats.SumHigh += uint64_t(time >> 32);
-        if (i > 0 && records[i].Lba <= records[i - 1].Lba) stats.Rising = false;
         if (uint64_t(records[i].Lba) != previous + step) stats.Steady = false;
         previous = uint64_t(records[i].Lba);
     }
@@ -79,13 +74,10 @@ void ExpectStats(const TBlockStats& got, const TBlockStats& expected, const char
     EXPECT_EQ(got.Max, expected.Max) << form << " [" << begin << ", " << end << ")";
     EXPECT_EQ(got.SumLow, expected.SumLow) << form << " [" << begin << ", " << end << ")";
     EXPECT_EQ(got.SumHigh, expected.SumHigh) << form << " [" << begin << ", " << end << ")";
-    EXPECT_EQ(got.Rising, expected.Rising) << form << " [" << begin << ", " << end << ")";
     EXPECT_EQ(got.Steady, expected.Steady) << form << " [" << begin << ", " << end << ")";
-    for (int k = 0; k < TallyKeys; ++k)
-        EXPECT_EQ(got.Above[k], expected.Above[k]) << form << " [" << begin << ", " << end << ") key " << k;
 }
 
-TEST(BlockStats, BothFormsGiveTheExtremesTheSumsTheRiseTheStepAndTheTallyForEveryPlace) {
+TEST(BlockStats, BothFormsGiveTheExtremesTheSumsAndTheStepForEveryPlace) {
     const uint64_t step = 256;
     std::vector<TScanRecord> all;
     for (int64_t i = 0; i < 300; ++i) all.push_back({int64_t(uint64_t(i) * step), SampleTime(5, i)});
@@ -94,7 +86,7 @@ TEST(BlockStats, BothFormsGiveTheExtremesTheSumsTheRiseTheStepAndTheTallyForEver
     all[9].Time = -3;
     struct TCase {
         int32_t Begin;
-        int32_t BreakAt;  // -1: none; else this record's LBA is the one before's (neither rising nor steady)
+        int32_t BreakAt;  // -1: none; else this record's LBA is the one before's (off the step)
     };
     const TCase cases[] = {{0, -1}, {1, -1}, {5, -1}, {0, 0}, {0, 1}, {0, 3}, {2, 6}, {1, 299}, {3, 150}};
     for (const TCase& c : cases) {
@@ -107,10 +99,10 @@ TEST(BlockStats, BothFormsGiveTheExtremesTheSumsTheRiseTheStepAndTheTallyForEver
             const std::vector<TScanRecord> part(records.begin(), records.begin() + end);
             const uint64_t previous = c.Begin > 0 ? uint64_t(part[size_t(c.Begin) - 1].Lba) : uint64_t(0) - step;
             const TBlockStats expected = ExpectedStats(part, c.Begin, step, previous);
-            ExpectStats(BlockStatsPlain(part.data(), c.Begin, int32_t(end), step, previous, Keys), expected, "plain",
+            ExpectStats(BlockStatsPlain(part.data(), c.Begin, int32_t(end), step, previous), expected, "plain",
                         c.Begin, end);
             if (!WideTallyAvailable()) continue;  // the wide form would not run here
-            ExpectStats(BlockStatsWide(part.data(), c.Begin, int32_t(end), step, previous, Keys), expected, "wide",
+            ExpectStats(BlockStatsWide(part.data(), c.Begin, int32_t(end), step, previous), expected, "wide",
                         c.Begin, end);
         }
     }

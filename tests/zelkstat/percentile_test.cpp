@@ -123,7 +123,7 @@ TEST(PercentileTest, RanksEqualASortOfTheTimes) {
     cases.push_back({int64_t(1) << 50, (int64_t(1) << 50) + 5, (int64_t(1) << 50) + 3,
                      (int64_t(1) << 50) + 65537 * 7});              // one wide bin: several narrowing passes
     cases.push_back({INT64_MIN, INT64_MAX, -5, 0, INT64_MAX - 1});  // the extremes
-    std::vector<int64_t> wrapping(140000, 5);  // counters that wrap, twice in one part
+    std::vector<int64_t> wrapping(140000, 5);  // counters that wrap, many times in one part
     wrapping.insert(wrapping.end(), {4, 6, ExactTimes - 1});
     wrapping.insert(wrapping.end(), 70000, 4);
     cases.push_back(wrapping);
@@ -136,8 +136,9 @@ TEST(PercentileTest, RanksEqualASortOfTheTimes) {
 }
 
 // The counts put every time in its bin, near the edges of the exact
-// counters and where a 16-bit counter wraps, in parts of any size; the
-// exact counts are those of each time.
+// counters and where a counter wraps, in parts of any size; the exact
+// counts are those of each time, and the counts above keys those of a look
+// at every time.
 TEST(PercentileTest, CountsGiveEveryTimesBinAndExactCount) {
     std::vector<int64_t> times;
     for (int64_t i = 0; i < 3000; ++i) times.push_back(SampleTime(5, i));
@@ -145,6 +146,7 @@ TEST(PercentileTest, CountsGiveEveryTimesBinAndExactCount) {
                       ExactTimes - 1, ExactTimes, ExactTimes + 1, -ExactTimes})
         times.push_back(t);
     times.insert(times.end(), 65536 * 2 + 1, ExactTimes - 1);
+    times.insert(times.end(), 700, 255);
     std::vector<uint32_t> bins(TimeBinCount, 0);
     for (int64_t t : times) ++bins[TimeBin(t)];
     const std::vector<TScanRecord> records = RecordsOf(times);
@@ -154,7 +156,19 @@ TEST(PercentileTest, CountsGiveEveryTimesBinAndExactCount) {
         const TExactTimes exact(counted.PartsIn());
         for (int64_t t : {int64_t(0), int64_t(255), int64_t(820), ExactTimes - 1})
             EXPECT_EQ(exact.CountOf(t), uint64_t(std::count(times.begin(), times.end(), t))) << partSize << " " << t;
+        const int64_t keys[TallyKeys] = {-1, 255, 3000, ExactTimes - 2, ExactTimes - 1};
+        ASSERT_TRUE(TTimeCounts::InExactRange(keys));
+        uint64_t above[TallyKeys] = {};
+        for (const TTimeCounts& part : counted.Parts) part.AddCountsAbove(keys, above);
+        for (int k = 0; k < TallyKeys; ++k)
+            EXPECT_EQ(above[k], uint64_t(std::count_if(times.begin(), times.end(), [&](int64_t t) { return t > keys[k]; })))
+                << partSize << " key " << keys[k];
     }
+    const int64_t beyond[TallyKeys] = {0, 1, 2, 3, ExactTimes}, below[TallyKeys] = {-2, 1, 2, 3, 4},
+                  falling[TallyKeys] = {0, 2, 1, 3, 4};
+    EXPECT_FALSE(TTimeCounts::InExactRange(beyond));
+    EXPECT_FALSE(TTimeCounts::InExactRange(below));
+    EXPECT_FALSE(TTimeCounts::InExactRange(falling));
 }
 
 TEST(PercentileTest, NearestRanks) {

@@ -120,6 +120,9 @@ TEST(SummaryTest, StepAndRisingOfOddLbaOrders) {
         {{10, 10, 10, 5}, "LBA: первый 10, последний 5, шаг 0, возрастают: нет"},
         {{40, 30, 20, 10, 11}, "LBA: первый 40, последний 11, шаг -10, возрастают: нет"},
         {{0, 8, 16, 20, 28, 36}, "LBA: первый 0, последний 36, шаг 8, возрастают: да"},
+        // One step throughout, past the largest LBA.
+        {{INT64_MAX - 8, INT64_MAX, INT64_MIN + 7},
+         "LBA: первый 9223372036854775799, последний -9223372036854775801, шаг 8, возрастают: нет"},
         // No difference holds a majority: the candidates are counted exactly.
         {{0, 1, 3, 4, 7, 8, 12, 13}, "LBA: первый 0, последний 13, шаг 1, возрастают: да"},
     };
@@ -148,6 +151,8 @@ TEST_F(SummaryCountsTest, CountsEqualTheViewersRecount) {
         DefaultBounds,
         {1000, 2000, 4000, 8000, 16000, INT64_MAX},
         {10000, 5000, 50000, 150000, 500000, INT64_MAX},
+        {3000, 10000, 50000, 150000, 1000000, INT64_MAX},  // beyond the exact counters
+        {-5, 3000, 10000, 50000, 150000, INT64_MAX},       // below them
     };
     for (uint32_t seed : {1u, 7u}) {
         SampleLogOptions options;
