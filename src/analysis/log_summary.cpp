@@ -119,42 +119,30 @@ std::vector<uint32_t> HistogramOf(const std::vector<TTimeAccumulator>& shares) {
     return bins;
 }
 
-}  // namespace
+// One log's part of the pass: the chunks' step checks and the threads' shares.
+struct TLogPass {
+    std::vector<TChunkCheck> Checks;
+    std::vector<TTimeAccumulator> Shares;
+};
 
-TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads) {
+// A log's summary from its part of the pass, once that is done.
+TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tally, int threads) {
+    const TScanRecord* records = log.Records;
+    const int32_t count = log.Count;
     TLogSummary summary;
     summary.Records = count;
     summary.FirstLba = records[0].Lba;
     summary.LastLba = records[count - 1].Lba;
-
-    TCategoryTally tally = StartCategoryTally();
-    std::vector<TChunkCheck> checks(size_t(ChunkCountOf(count, ChunkRecords)));
-    TTallyPlan plan;
-    std::copy(std::begin(tally.RisingBounds), std::end(tally.RisingBounds), plan.Keys);
-    plan.FromCounters = TTimeCounts::InExactRange(plan.Keys);
-    std::vector<TTimeAccumulator> shares(size_t(std::max(threads, 1)));
-    TPassControl control;
-    RunChunksInShares(
-        count, ChunkRecords, threads, control,
-        [&](int share, int64_t chunk, int64_t begin, int64_t end) {
-            AccumulateChunk(records, int32_t(begin), int32_t(end), plan, shares[size_t(share)], checks[size_t(chunk)]);
-        },
-        [&](int share) {
-            TTimeAccumulator& acc = shares[size_t(share)];
-            acc.Bins.assign(TimeBinCount, 0);
-            acc.Times->AddBinsTo(acc.Bins.data());
-            if (plan.FromCounters) acc.Times->AddCountsAbove(plan.Keys, acc.Above);
-        });
-    const TTimeAccumulator acc = Merge(shares);
-    const std::vector<const TTimeCounts*> times = TimeCountsOf(shares);
+    const TTimeAccumulator acc = Merge(pass.Shares);
     TStepFinder step;
-    for (size_t chunk = 0; chunk < checks.size(); ++chunk) {
+    for (size_t chunk = 0; chunk < pass.Checks.size(); ++chunk) {
         const int32_t begin = int32_t(chunk) * ChunkRecords;
-        step.AddChunk(records, begin, std::min(count, begin + ChunkRecords), checks[chunk].Step, checks[chunk].Steady);
+        const TChunkCheck& check = pass.Checks[chunk];
+        step.AddChunk(records, begin, std::min(count, begin + ChunkRecords), check.Step, check.Steady);
     }
     AddTimesAbove(tally, acc.Above, count);
 
-    summary.Histogram = HistogramOf(shares);
+    summary.Histogram = HistogramOf(pass.Shares);
     summary.Counts = CategoryCountsOf(tally);
     summary.Step = step.Finish(records, count);
     summary.Rising = acc.Rising;
@@ -164,7 +152,7 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads)
     summary.SlowestLba = records[acc.MaxIndex].Lba;
     summary.MeanTime = ((long double)int64_t(acc.SumHigh) * 4294967296.0L + (long double)acc.SumLow) / count;
 
-    const TExactTimes exact(times);
+    const TExactTimes exact(TimeCountsOf(pass.Shares));
     const std::vector<int64_t> ranked = TimesOfRanks(
         records, count, summary.Histogram, {NearestRank(count, 500), NearestRank(count, 990), NearestRank(count, 999)},
         &exact, threads);
@@ -172,4 +160,44 @@ TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads)
     summary.P99Time = ranked[1];
     summary.P999Time = ranked[2];
     return summary;
+}
+
+}  // namespace
+
+std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, int threads) {
+    const TCategoryTally tally = StartCategoryTally();
+    TTallyPlan plan;
+    std::copy(std::begin(tally.RisingBounds), std::end(tally.RisingBounds), plan.Keys);
+    plan.FromCounters = TTimeCounts::InExactRange(plan.Keys);
+    std::vector<TLogPass> passes(logs.size());
+    std::vector<int64_t> counts;
+    for (size_t i = 0; i < logs.size(); ++i) {
+        passes[i].Checks.resize(size_t(ChunkCountOf(logs[i].Count, ChunkRecords)));
+        passes[i].Shares.resize(size_t(std::max(threads, 1)));
+        counts.push_back(logs[i].Count);
+    }
+    TPassControl control;
+    RunChunksOfInputs(
+        counts, ChunkRecords, threads, control,
+        [&](int share, size_t log, int64_t chunk, int64_t begin, int64_t end) {
+            TLogPass& pass = passes[log];
+            AccumulateChunk(logs[log].Records, int32_t(begin), int32_t(end), plan, pass.Shares[size_t(share)],
+                            pass.Checks[size_t(chunk)]);
+        },
+        [&](int share) {  // the thread's counters folded on the thread, of every log it helped with
+            for (TLogPass& pass : passes) {
+                TTimeAccumulator& acc = pass.Shares[size_t(share)];
+                if (!acc.Times) continue;
+                acc.Bins.assign(TimeBinCount, 0);
+                acc.Times->AddBinsTo(acc.Bins.data());
+                if (plan.FromCounters) acc.Times->AddCountsAbove(plan.Keys, acc.Above);
+            }
+        });
+    std::vector<TLogSummary> summaries;
+    for (size_t i = 0; i < logs.size(); ++i) summaries.push_back(SummaryOf(logs[i], passes[i], tally, threads));
+    return summaries;
+}
+
+TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads) {
+    return SummarizeLogs({{records, count}}, threads)[0];
 }

@@ -27,3 +27,11 @@ struct TLogSummary {
 // Records must be at least 1; the pass runs on threads threads (RunChunks),
 // with the same result for any count.
 TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads);
+
+// Several logs read side by side, the threads shared among them
+// (RunChunksOfInputs): their summaries in the order given.
+struct TLogRecords {
+    const TScanRecord* Records;
+    int32_t Count;  // at least 1
+};
+std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, int threads);

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "parallel_chunks.h"
-#include "pass_slots.h"
 #include "time_tally.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -209,19 +208,21 @@ void CountFine(const TScanRecord* records, int32_t count, const std::vector<TSea
         return;
     }
     using TCells = std::vector<std::vector<uint32_t>>;
-    TPassSlots<TCells> slots(threads, TCells());
+    std::vector<TCells> shares(static_cast<size_t>(threads));
     TPassControl control;
-    RunChunks(count, FineChunkRecords, threads, control, [&](int64_t, int64_t begin, int64_t end) {
-        slots.With([&](TCells& cells) {
+    RunChunksInShares(
+        count, FineChunkRecords, threads, control,
+        [&](int share, int64_t, int64_t begin, int64_t end) {
+            TCells& cells = shares[size_t(share)];
             TFineSpans own = spans;
             for (size_t k = 0; k < spans.Count; ++k) {
                 if (cells.size() <= k) cells.emplace_back(searches[k]->Fine.size(), 0);
                 own.Fine[k] = cells[k].data();
             }
             CountFineSpans(records + begin, int32_t(end - begin), own);
-        });
-    });
-    for (const TCells& cells : slots.All())
+        },
+        nullptr);
+    for (const TCells& cells : shares)
         for (size_t k = 0; k < cells.size(); ++k)
             for (size_t cell = 0; cell < cells[k].size(); ++cell) searches[k]->Fine[cell] += cells[k][cell];
 }

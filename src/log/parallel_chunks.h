@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The threads a pass runs on: ZELK_THREADS when it is a number from 1 to 1024,
 // else the processors the system reports (at least 1).
@@ -34,6 +35,16 @@ void RunChunks(int64_t count, int64_t chunkSize, int threads, TPassControl& cont
 // finish(share) once it finds none left, before RunChunksInShares returns.
 void RunChunksInShares(int64_t count, int64_t chunkSize, int threads, TPassControl& control,
                        const std::function<void(int share, int64_t chunk, int64_t begin, int64_t end)>& work,
+                       const std::function<void(int share)>& finish);
+
+// The chunks of several inputs (the logs of one command) on one set of
+// threads, read side by side: the threads are spread evenly over the inputs,
+// each takes the next chunk of its own, and once that has none left it
+// helps the input with the most chunks left. A share thus touches few
+// inputs. work(share, input, chunk, begin, end) for every chunk of
+// [0, counts[input]) of every input, and finish as RunChunksInShares's.
+void RunChunksOfInputs(const std::vector<int64_t>& counts, int64_t chunkSize, int threads, TPassControl& control,
+                       const std::function<void(int share, size_t input, int64_t chunk, int64_t begin, int64_t end)>& work,
                        const std::function<void(int share)>& finish);
 
 // ceil(count / chunkSize) for count >= 0, chunkSize >= 1.

@@ -11,7 +11,6 @@
 #include "log_file.h"
 #include "number_text.h"
 #include "parallel_chunks.h"
-#include "pass_slots.h"
 #include "surface_map.h"
 #include "viewer_settings.h"
 
@@ -115,41 +114,35 @@ void WriteOutputFile(const std::string& path, const std::string& bytes) {
         throw TOutputError{"Не удалось записать файл \"" + path + "\"\n" + reason};
 }
 
-// One log's summary, or why it could not be read.
-struct TSummaryOfLog {
-    std::unique_ptr<TLogFile> File;
-    TLogSummary Summary;
-    std::string Failure;
-};
-
 // The logs are read side by side, the threads shared among them; the
-// results come in the order given, up to the first log that was not read.
+// results come in the order given, up to the first log that could not be
+// opened, whose reason ends them.
 void RunSummary(const TOptions& options, TTextOut& out) {
     CheckFormat(options, {"text", "csv", "json"});
-    const int threads = ThreadsOf(options);
-    std::vector<TSummaryOfLog> results(options.Logs.size());
-    RunSideBySide(int64_t(results.size()), threads, [&](int64_t i, int logThreads) {
-        TSummaryOfLog& result = results[size_t(i)];
+    std::vector<std::unique_ptr<TLogFile>> files;
+    std::string failure;
+    for (const std::string& path : options.Logs) {
         try {
-            result.File.reset(new TLogFile(options.Logs[size_t(i)]));
-            const TLog& log = result.File->Log();
-            result.Summary = SummarizeLog(log.Records, log.Count, logThreads);
+            files.emplace_back(new TLogFile(path));
         } catch (const Exception& error) {
-            result.Failure = error.Message();
+            failure = error.Message();
+            break;
         }
-    });
-    if (options.Format == "csv") out.Write(SummaryCsvHeader());
-    for (size_t i = 0; i < results.size(); ++i) {
-        if (!results[i].Failure.empty()) throw Exception(results[i].Failure);
-        const TLog& log = results[i].File->Log();
-        const TLogSummary& summary = results[i].Summary;
-        if (options.Format == "csv")
-            out.Write(SummaryCsvRow(log, summary));
-        else if (options.Format == "json")
-            WriteJsonLine(out, SummaryJson(log, summary));
-        else
-            out.Write((i > 0 ? "\n" : "") + SummaryText(log, summary));
     }
+    std::vector<TLogRecords> logs;
+    for (const auto& file : files) logs.push_back({file->Log().Records, file->Log().Count});
+    const std::vector<TLogSummary> summaries = SummarizeLogs(logs, ThreadsOf(options));
+    if (options.Format == "csv") out.Write(SummaryCsvHeader());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const TLog& log = files[i]->Log();
+        if (options.Format == "csv")
+            out.Write(SummaryCsvRow(log, summaries[i]));
+        else if (options.Format == "json")
+            WriteJsonLine(out, SummaryJson(log, summaries[i]));
+        else
+            out.Write((i > 0 ? "\n" : "") + SummaryText(log, summaries[i]));
+    }
+    if (!failure.empty()) throw Exception(failure);
 }
 
 void RunSlow(const TOptions& options, TTextOut& out) {

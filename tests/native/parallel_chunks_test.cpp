@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -68,6 +69,37 @@ TEST_P(RunChunksTest, SharesKeepTheirOwnStateAndAreFinishedAfterTheirLastChunk) 
         records += share.Records;
     }
     EXPECT_EQ(records, c.Count);
+}
+
+// Several inputs on one set of threads: every chunk of each once, each
+// share's chunks one at a time, and a share finished once after its last.
+TEST(RunChunksOfInputs, EveryChunkOfEveryInputOnceAndEachShareFinishedAfterItsLast) {
+    const struct {
+        std::vector<int64_t> Counts;
+        int Threads;
+    } cases[] = {{{}, 3}, {{0, 0}, 2}, {{10, 0, 7}, 1}, {{100, 3, 250, 1, 64}, 2}, {{1000, 5}, 7},
+                 {std::vector<int64_t>(10, 300), 15}, {{40, 40, 40}, 2}};
+    for (const auto& c : cases) {
+        std::vector<std::vector<int>> visits;
+        for (int64_t count : c.Counts) visits.emplace_back(size_t(count), 0);
+        std::vector<std::atomic<int>> busy(size_t(c.Threads)), finished(size_t(c.Threads));
+        std::atomic<bool> overlapped{false}, late{false};
+        TPassControl control;
+        RunChunksOfInputs(
+            c.Counts, 4, c.Threads, control,
+            [&](int share, size_t input, int64_t, int64_t begin, int64_t end) {
+                overlapped = overlapped || busy[size_t(share)].exchange(1) != 0;
+                late = late || finished[size_t(share)] != 0;
+                for (int64_t i = begin; i < end; ++i) ++visits[input][size_t(i)];
+                busy[size_t(share)] = 0;
+            },
+            [&](int share) { ++finished[size_t(share)]; });
+        EXPECT_FALSE(overlapped);
+        EXPECT_FALSE(late);
+        for (size_t input = 0; input < visits.size(); ++input)
+            for (size_t i = 0; i < visits[input].size(); ++i) ASSERT_EQ(visits[input][i], 1) << input << " " << i;
+        for (const std::atomic<int>& count : finished) EXPECT_LE(count.load(), 1);
+    }
 }
 
 TEST(RunChunks, CancelledPassStopsTakingChunks) {

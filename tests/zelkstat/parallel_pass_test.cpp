@@ -96,6 +96,23 @@ TEST(ParallelPassTest, SummaryEqualsTheOneThreadSummaryAndTheStepFinder) {
         }
 }
 
+// Logs of many sizes read side by side give each its own summary.
+TEST(ParallelPassTest, SummariesSideBySideEqualEachLogsOwn) {
+    std::vector<std::vector<TScanRecord>> logs;
+    for (const int64_t count : {int64_t(1), int64_t(2049), int64_t(131073), int64_t(3), int64_t(262145)})
+        logs.push_back(TestLog(count, uint32_t(count % 5 + 1), count % 2 ? TLbas::Steady : TLbas::Unclear));
+    std::vector<TLogRecords> inputs;
+    for (const auto& log : logs) inputs.push_back({log.data(), int32_t(log.size())});
+    for (const int threads : {1, 2, 3, 7, 16}) {
+        const std::vector<TLogSummary> summaries = SummarizeLogs(inputs, threads);
+        ASSERT_EQ(summaries.size(), logs.size());
+        for (size_t i = 0; i < logs.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "log " << i << ", " << threads << " threads");
+            ExpectSameSummary(summaries[i], SummarizeLog(logs[i].data(), int32_t(logs[i].size()), 1));
+        }
+    }
+}
+
 // The ranges of the record-by-record merger, the reference for any chunking.
 std::vector<TSlowRange> MergedRecordByRecord(const std::vector<TScanRecord>& log, int64_t over, int32_t gap) {
     std::vector<TSlowRange> ranges;

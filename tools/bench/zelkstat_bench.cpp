@@ -7,7 +7,6 @@
 #include "command_output.h"
 #include "log_summary.h"
 #include "parallel_chunks.h"
-#include "pass_slots.h"
 #include "scan_compare.h"
 #include "slow_blocks.h"
 #include "surface_map.h"
@@ -119,11 +118,9 @@ void BM_PlainPassTenLogs(benchmark::State& state) {
 }
 
 void BM_SummaryTenLogs(benchmark::State& state) {
-    std::vector<TLogSummary> summaries(TenLogs);
-    for (auto _ : state)
-        RunSideBySide(TenLogs, Threads(), [&](int64_t log, int threads) {
-            summaries[size_t(log)] = SummarizeLog(TenthLog(int(log)), TenLogRecords, threads);
-        });
+    std::vector<TLogRecords> logs;
+    for (int log = 0; log < TenLogs; ++log) logs.push_back({TenthLog(log), TenLogRecords});
+    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLogs(logs, Threads()));
 }
 
 #define ZELKSTAT_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)
