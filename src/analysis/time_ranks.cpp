@@ -1,7 +1,9 @@
 #include "time_ranks.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "parallel_chunks.h"
 #include "time_tally.h"
@@ -78,9 +80,71 @@ void CountFinePlain(const TScanRecord* records, int32_t begin, int32_t end, cons
 
 }  // namespace
 
+namespace {
+
+// The blocks given back, by size: a pass of many logs on many threads
+// takes a few dozen.
+class TKeptBlocks {
+public:
+    static TKeptBlocks& Of() {
+        static TKeptBlocks kept;
+        return kept;
+    }
+    uint8_t* Take(size_t bytes) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            for (size_t i = kept_.size(); i-- > 0;)
+                if (kept_[i].first == bytes) {
+                    uint8_t* block = kept_[i].second;
+                    kept_.erase(kept_.begin() + std::ptrdiff_t(i));
+                    return block;
+                }
+        }
+        void* block = std::calloc(bytes, 1);
+        if (!block) throw std::bad_alloc();
+        return static_cast<uint8_t*>(block);
+    }
+    void Give(uint8_t* block, size_t bytes) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (kept_.size() < MaxKept) {
+            kept_.emplace_back(bytes, block);
+            return;
+        }
+        std::free(block);
+    }
+    ~TKeptBlocks() {
+        for (const auto& kept : kept_) std::free(kept.second);
+    }
+
+private:
+    static constexpr size_t MaxKept = 128;
+    std::mutex lock_;
+    std::vector<std::pair<size_t, uint8_t*>> kept_;
+};
+
+constexpr size_t CounterBytes = size_t(ExactTimes) + TimeBinCount * sizeof(uint32_t);
+constexpr size_t CarryBytes = size_t(ExactTimes) * sizeof(uint32_t);
+
+}  // namespace
+
+void TBlockReturn::operator()(uint8_t* block) const { TKeptBlocks::Of().Give(block, Bytes); }
+
+TKeptBlock TakeKeptBlock(size_t bytes) { return TKeptBlock(TKeptBlocks::Of().Take(bytes), TBlockReturn{bytes}); }
+
+// The counters are cleared here, by the thread that counts in them; the
+// carries are cleared where they were used, when given back.
+TTimeCounts::TTimeCounts() : counters_(TakeKeptBlock(CounterBytes)), carries_(nullptr, TBlockReturn{CarryBytes}) {
+    std::memset(counters_.get(), 0, CounterBytes);
+}
+
+TTimeCounts::~TTimeCounts() {
+    if (carries_)
+        for (int32_t time : carried_) Carries()[size_t(time)] = 0;
+}
+
 void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
-    uint8_t* exact = exact_.data();
-    uint32_t* bins = bins_.data();
+    uint8_t* exact = counters_.get();
+    uint32_t* bins = reinterpret_cast<uint32_t*>(counters_.get() + ExactTimes);
     for (int32_t i = 0; i < count; ++i) {
         __builtin_prefetch(reinterpret_cast<const char*>(records + i) + TimeCountLookAheadBytes);
         const int64_t time = records[i].Time;
@@ -93,24 +157,22 @@ void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
 }
 
 void TTimeCounts::Carry(int64_t time) {
-    if (!carries_) {
-        carries_.reset(static_cast<uint32_t*>(std::calloc(size_t(ExactTimes), sizeof(uint32_t))));
-        if (!carries_) throw std::bad_alloc();
-    }
-    if (carries_[size_t(time)]++ == 0) carried_.push_back(int32_t(time));
+    if (!carries_) carries_ = TakeKeptBlock(CarryBytes);
+    if (Carries()[size_t(time)]++ == 0) carried_.push_back(int32_t(time));
 }
 
 void TTimeCounts::AddBinsTo(uint32_t* bins) const {
-    for (uint32_t bin = 0; bin < TimeBinCount; ++bin) bins[bin] += bins_[bin];
+    const uint32_t* own = Bins();
+    for (uint32_t bin = 0; bin < TimeBinCount; ++bin) bins[bin] += own[bin];
     // Each bin of the exact times is a run of them.
     for (int64_t time = 0; time < ExactTimes;) {
         const uint32_t bin = TimeBin(time);
         const int64_t end = std::min(TimeBinSpan(bin).High + 1, ExactTimes);
         uint32_t sum = 0;
-        for (; time < end; ++time) sum += exact_[size_t(time)];
+        for (; time < end; ++time) sum += Exact()[size_t(time)];
         bins[bin] += sum;
     }
-    for (int32_t time : carried_) bins[TimeBin(time)] += carries_[size_t(time)] << 8;
+    for (int32_t time : carried_) bins[TimeBin(time)] += Carries()[size_t(time)] << 8;
 }
 
 bool TTimeCounts::InExactRange(const int64_t (&keys)[TallyKeys]) {
@@ -121,17 +183,17 @@ bool TTimeCounts::InExactRange(const int64_t (&keys)[TallyKeys]) {
 
 void TTimeCounts::AddCountsAbove(const int64_t (&keys)[TallyKeys], uint64_t (&above)[TallyKeys]) const {
     uint64_t running = 0;  // the counts from the key on up: at first those from ExactTimes on, all in bins
-    for (uint32_t bin = TimeBinHalf; bin < TimeBinCount; ++bin) running += bins_[bin];
+    for (uint32_t bin = TimeBinHalf; bin < TimeBinCount; ++bin) running += Bins()[bin];
     int64_t top = ExactTimes;
     for (int k = TallyKeys - 1; k >= 0; --k) {
         const int64_t from = keys[k] + 1;
         uint32_t part = 0;  // below 2^19 counters of at most 255
-        for (int64_t time = from; time < top; ++time) part += exact_[size_t(time)];
+        for (int64_t time = from; time < top; ++time) part += Exact()[size_t(time)];
         running += part;
         top = from;
         uint64_t carried = 0;
         for (int32_t time : carried_)
-            if (time >= from) carried += carries_[size_t(time)];
+            if (time >= from) carried += Carries()[size_t(time)];
         above[k] += running + (carried << 8);
     }
 }

@@ -45,12 +45,28 @@ inline uint32_t TimeBin(int64_t time) {
 // counts in its bin. A counter that wraps to 0 carries into a 32-bit one of
 // its time, made on the first wrap and touched only at its wraps. About
 // 0.6 MB a thread: the counters of all threads stay in the caches beside
-// the records streaming through them.
+// the records streaming through them. The memory is kept for the next
+// counts once these are gone (TKeptBlock).
 constexpr int64_t ExactTimes = int64_t(1) << 19;
+
+// Blocks of memory kept when given back, for the next taker of their size:
+// a fresh block costs a page fault for each of its pages and, among many
+// threads, changes to the address space that hold up the others' faults.
+struct TBlockReturn {
+    size_t Bytes;
+    void operator()(uint8_t* block) const;
+};
+using TKeptBlock = std::unique_ptr<uint8_t[], TBlockReturn>;
+// A block of bytes (the same few sizes throughout a process): a new one
+// zeroed, one given back as it was then.
+TKeptBlock TakeKeptBlock(size_t bytes);
 
 class TTimeCounts {
 public:
-    TTimeCounts() : exact_(size_t(ExactTimes), 0), bins_(TimeBinCount, 0) {}
+    TTimeCounts();
+    TTimeCounts(TTimeCounts&&) = default;
+    TTimeCounts& operator=(TTimeCounts&&) = default;
+    ~TTimeCounts();
 
     // Adds the count records' times.
     void Count(const TScanRecord* records, int32_t count);
@@ -61,7 +77,7 @@ public:
 
     // How often time (in [0, ExactTimes)) was counted.
     uint64_t CountOf(int64_t time) const {
-        return exact_[size_t(time)] + (carries_ ? uint64_t(carries_[size_t(time)]) << 8 : 0);
+        return Exact()[size_t(time)] + (carries_ ? uint64_t(Carries()[size_t(time)]) << 8 : 0);
     }
 
     // above[k] += the times counted above keys[k], for rising keys from -1
@@ -71,10 +87,12 @@ public:
 
 private:
     void Carry(int64_t time);
+    const uint8_t* Exact() const { return counters_.get(); }
+    const uint32_t* Bins() const { return reinterpret_cast<const uint32_t*>(counters_.get() + ExactTimes); }
+    uint32_t* Carries() const { return reinterpret_cast<uint32_t*>(carries_.get()); }
 
-    std::vector<uint8_t> exact_;
-    std::vector<uint32_t> bins_;  // of the times outside [0, ExactTimes)
-    std::unique_ptr<uint32_t[], void (*)(void*)> carries_{nullptr, std::free};  // ExactTimes, zero pages until used
+    TKeptBlock counters_;  // the exact counters, then the bins of the times outside [0, ExactTimes)
+    TKeptBlock carries_;   // ExactTimes 32-bit ones from the first wrap on, cleared when given back
     std::vector<int32_t> carried_;  // the times whose counters wrapped, each once
 };
 
