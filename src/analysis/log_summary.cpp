@@ -176,6 +176,7 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, int
         passes[i].Shares.resize(size_t(std::max(threads, 1)));
         counts.push_back(logs[i].Count);
     }
+    TTimeCounts::Prepare(size_t(std::max(threads, 1)) + logs.size());  // about the threads' shares of the logs
     TPassControl control;
     RunChunksOfInputs(
         counts, ChunkRecords, threads, control,

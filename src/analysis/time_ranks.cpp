@@ -90,36 +90,51 @@ public:
         static TKeptBlocks kept;
         return kept;
     }
-    uint8_t* Take(size_t bytes) {
+    uint8_t* Take(size_t bytes, bool& zeroed) {
         {
             std::lock_guard<std::mutex> guard(lock_);
             for (size_t i = kept_.size(); i-- > 0;)
-                if (kept_[i].first == bytes) {
-                    uint8_t* block = kept_[i].second;
+                if (kept_[i].Bytes == bytes) {
+                    const TKept kept = kept_[i];
                     kept_.erase(kept_.begin() + std::ptrdiff_t(i));
-                    return block;
+                    zeroed = kept.Zeroed;
+                    return kept.Block;
                 }
         }
-        void* block = std::calloc(bytes, 1);
-        if (!block) throw std::bad_alloc();
-        return static_cast<uint8_t*>(block);
+        zeroed = true;
+        return New(bytes);
     }
-    void Give(uint8_t* block, size_t bytes) {
+    void Give(uint8_t* block, size_t bytes, bool zeroed) {
         std::lock_guard<std::mutex> guard(lock_);
         if (kept_.size() < MaxKept) {
-            kept_.emplace_back(bytes, block);
+            kept_.push_back({bytes, block, zeroed});
             return;
         }
         std::free(block);
     }
+    void Keep(size_t bytes, size_t count) {
+        std::lock_guard<std::mutex> guard(lock_);
+        size_t have = size_t(std::count_if(kept_.begin(), kept_.end(), [&](const TKept& k) { return k.Bytes == bytes; }));
+        for (; have < count && kept_.size() < MaxKept; ++have) kept_.push_back({bytes, New(bytes), true});
+    }
     ~TKeptBlocks() {
-        for (const auto& kept : kept_) std::free(kept.second);
+        for (const TKept& kept : kept_) std::free(kept.Block);
     }
 
 private:
+    struct TKept {
+        size_t Bytes;
+        uint8_t* Block;
+        bool Zeroed;
+    };
+    static uint8_t* New(size_t bytes) {
+        void* block = std::calloc(bytes, 1);
+        if (!block) throw std::bad_alloc();
+        return static_cast<uint8_t*>(block);
+    }
     static constexpr size_t MaxKept = 128;
     std::mutex lock_;
-    std::vector<std::pair<size_t, uint8_t*>> kept_;
+    std::vector<TKept> kept_;
 };
 
 constexpr size_t CounterBytes = size_t(ExactTimes) + TimeBinCount * sizeof(uint32_t);
@@ -127,14 +142,28 @@ constexpr size_t CarryBytes = size_t(ExactTimes) * sizeof(uint32_t);
 
 }  // namespace
 
-void TBlockReturn::operator()(uint8_t* block) const { TKeptBlocks::Of().Give(block, Bytes); }
+void TBlockReturn::operator()(uint8_t* block) const { TKeptBlocks::Of().Give(block, Bytes, Cleared); }
 
-TKeptBlock TakeKeptBlock(size_t bytes) { return TKeptBlock(TKeptBlocks::Of().Take(bytes), TBlockReturn{bytes}); }
+TKeptBlock TakeKeptBlock(size_t bytes, bool cleared, bool& zeroed) {
+    return TKeptBlock(TKeptBlocks::Of().Take(bytes, zeroed), TBlockReturn{bytes, cleared});
+}
 
-// The counters are cleared here, by the thread that counts in them; the
-// carries are cleared where they were used, when given back.
-TTimeCounts::TTimeCounts() : counters_(TakeKeptBlock(CounterBytes)), carries_(nullptr, TBlockReturn{CarryBytes}) {
-    std::memset(counters_.get(), 0, CounterBytes);
+void KeepBlocks(size_t bytes, size_t count) { TKeptBlocks::Of().Keep(bytes, count); }
+
+void TTimeCounts::Prepare(size_t count) {
+    KeepBlocks(CounterBytes, count);
+    KeepBlocks(CarryBytes, count);
+}
+
+// Used counters are cleared here, by the thread that counts in them; new
+// ones are left to fault in as the counts reach them, not all at once while
+// the other threads fault in the records. The carries are cleared where
+// they were used, when given back.
+TTimeCounts::TTimeCounts()
+    : counters_(nullptr, TBlockReturn{CounterBytes, false}), carries_(nullptr, TBlockReturn{CarryBytes, true}) {
+    bool zeroed;
+    counters_ = TakeKeptBlock(CounterBytes, false, zeroed);
+    if (!zeroed) std::memset(counters_.get(), 0, CounterBytes);
 }
 
 TTimeCounts::~TTimeCounts() {
@@ -157,7 +186,8 @@ void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
 }
 
 void TTimeCounts::Carry(int64_t time) {
-    if (!carries_) carries_ = TakeKeptBlock(CarryBytes);
+    bool zeroed;
+    if (!carries_) carries_ = TakeKeptBlock(CarryBytes, true, zeroed);
     if (Carries()[size_t(time)]++ == 0) carried_.push_back(int32_t(time));
 }
 

@@ -54,12 +54,16 @@ constexpr int64_t ExactTimes = int64_t(1) << 19;
 // threads, changes to the address space that hold up the others' faults.
 struct TBlockReturn {
     size_t Bytes;
+    bool Cleared;  // the owner zeroes the block before giving it back
     void operator()(uint8_t* block) const;
 };
 using TKeptBlock = std::unique_ptr<uint8_t[], TBlockReturn>;
-// A block of bytes (the same few sizes throughout a process): a new one
-// zeroed, one given back as it was then.
-TKeptBlock TakeKeptBlock(size_t bytes);
+// A block of bytes (the same few sizes throughout a process), zeroed
+// unless zeroed comes back false; a new one's pages are not touched yet.
+TKeptBlock TakeKeptBlock(size_t bytes, bool cleared, bool& zeroed);
+// Makes sure count blocks of bytes are kept, new ones made now: a mapping
+// made while other threads fault in the records waits for their faults.
+void KeepBlocks(size_t bytes, size_t count);
 
 class TTimeCounts {
 public:
@@ -67,6 +71,9 @@ public:
     TTimeCounts(TTimeCounts&&) = default;
     TTimeCounts& operator=(TTimeCounts&&) = default;
     ~TTimeCounts();
+
+    // Makes the memory of count counts now, before the threads of a pass start.
+    static void Prepare(size_t count);
 
     // Adds the count records' times.
     void Count(const TScanRecord* records, int32_t count);
