@@ -40,6 +40,7 @@ if(BUILD_TESTING)
   # zelkstat's commands in-process, with the real mmap reading.
   add_executable(zelkstat_tests
     tests/zelkstat/percentile_test.cpp
+    tests/zelkstat/kept_blocks_test.cpp
     tests/zelkstat/code_pages_test.cpp
     tests/zelkstat/summary_test.cpp
     tests/zelkstat/block_scan_test.cpp

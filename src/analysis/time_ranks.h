@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "kept_blocks.h"
 #include "scan_record.h"
 #include "time_tally.h"
 
@@ -48,22 +49,6 @@ inline uint32_t TimeBin(int64_t time) {
 // the records streaming through them. The memory is kept for the next
 // counts once these are gone (TKeptBlock).
 constexpr int64_t ExactTimes = int64_t(1) << 19;
-
-// Blocks of memory kept when given back, for the next taker of their size:
-// a fresh block costs a page fault for each of its pages and, among many
-// threads, changes to the address space that hold up the others' faults.
-struct TBlockReturn {
-    size_t Bytes;
-    bool Cleared;  // the owner zeroes the block before giving it back
-    void operator()(uint8_t* block) const;
-};
-using TKeptBlock = std::unique_ptr<uint8_t[], TBlockReturn>;
-// A block of bytes (the same few sizes throughout a process), zeroed
-// unless zeroed comes back false; a new one's pages are not touched yet.
-TKeptBlock TakeKeptBlock(size_t bytes, bool cleared, bool& zeroed);
-// Makes sure count blocks of bytes are kept, new ones made now: a mapping
-// made while other threads fault in the records waits for their faults.
-void KeepBlocks(size_t bytes, size_t count);
 
 class TTimeCounts {
 public:
