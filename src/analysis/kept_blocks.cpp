@@ -12,8 +12,9 @@ namespace {
 // takes a few dozen.
 class TKeptBlocks {
 public:
+    // Never destroyed: the blocks go with the process, without a call each.
     static TKeptBlocks& Of() {
-        static TKeptBlocks kept;
+        static TKeptBlocks& kept = *new TKeptBlocks;
         return kept;
     }
     uint8_t* Take(size_t bytes, bool& zeroed) {
@@ -43,10 +44,6 @@ public:
         size_t have = size_t(std::count_if(kept_.begin(), kept_.end(), [&](const TKept& k) { return k.Bytes == bytes; }));
         for (; have < count && kept_.size() < MaxKept; ++have) kept_.push_back({bytes, New(bytes), true});
     }
-    ~TKeptBlocks() {
-        for (const TKept& kept : kept_) std::free(kept.Block);
-    }
-
 private:
     struct TKept {
         size_t Bytes;

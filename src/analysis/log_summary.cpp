@@ -176,7 +176,9 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, int
         passes[i].Shares.resize(size_t(std::max(threads, 1)));
         counts.push_back(logs[i].Count);
     }
-    TTimeCounts::Prepare(size_t(std::max(threads, 1)) + logs.size());  // about the threads' shares of the logs
+    int64_t chunks = 0;
+    for (const TLogRecords& log : logs) chunks += ChunkCountOf(log.Count, ChunkRecords);
+    TTimeCounts::Prepare(size_t(std::min<int64_t>(std::max(threads, 1), chunks)) + logs.size());  // about the shares
     TPassControl control;
     RunChunksOfInputs(
         counts, ChunkRecords, threads, control,
