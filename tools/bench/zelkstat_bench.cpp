@@ -114,6 +114,7 @@ int64_t SumTimesOfTenLogs(int threads) {
 }
 
 void BM_PlainPassTenLogs(benchmark::State& state) {
+    TenthLog(TenLogs - 1);  // both samples made before the timing, not in its first run
     for (auto _ : state) benchmark::DoNotOptimize(SumTimesOfTenLogs(Threads()));
 }
 
