@@ -11,11 +11,10 @@
 
 namespace {
 
-// Records per block of the counting pass: the time count's look-ahead, so
-// that the next block is on the way while this one is counted, and small
-// enough to stay in the cache between the time count and the look at the
-// categories, the extremes, the sums and the LBAs of the same block.
-constexpr int32_t BlockRecords = 2048;
+// Records per block of the counting pass: small enough to stay in the
+// cache between the time count and the look at the extremes, the sums and
+// the LBAs of the same block, while the count asks for the next block ahead.
+constexpr int32_t BlockRecords = int32_t(TimeCountLookAheadBytes / sizeof(TScanRecord));
 
 // Records per chunk of the pass on several threads: whole blocks, many
 // chunks per thread so that the threads end together.

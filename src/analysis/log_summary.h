@@ -1,7 +1,8 @@
 #pragma once
 // What `zelkstat summary` reports about one log, from one counting pass (the
-// viewer's category tally and the time histogram, block by block) and, when
-// a percentile lies in a bin wider than one value, passes that count only there.
+// time counters, which give the viewer's category tally as well, and the
+// extremes, sums and steps, block by block) and, when a percentile lies in a
+// bin wider than one value beyond the exact counters, passes that count only there.
 #include <array>
 #include <cstdint>
 #include <vector>
