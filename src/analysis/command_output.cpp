@@ -63,6 +63,7 @@ void WriteJsonLineWithList(const TJson& head, const char* name, int64_t items,
                            TTextOut& out) {
     out.Write("{" + Members(head) + ",\"" + name + "\":[");
     WriteRowsInPieces(items, threads, [&](int64_t begin, int64_t end, std::string& text) {
+        text.clear();
         for (int64_t i = begin; i < end; ++i) {
             if (i > 0) text += ',';
             text += item(i).dump();

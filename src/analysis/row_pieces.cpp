@@ -87,7 +87,6 @@ private:
 };
 
 void Format(const TFormatRows& format, int64_t rows, int64_t piece, std::string& text) {
-    text.clear();
     const int64_t begin = piece * PieceRows;
     format(begin, std::min(rows, begin + PieceRows), text);
 }
@@ -254,6 +253,7 @@ void WriteNumberCsv(const std::string& header, size_t columns, int64_t rows, int
     out.Write(header);
     WriteRowsInPieces(rows, threads, [&](int64_t begin, int64_t end, std::string& text) {
         char line[MaxColumns * (CellRoom + 1)];
+        text.clear();
         VisitRows(cells, columns, begin, end, [&](const TNumberCell* row) {
             char* at = line;
             for (size_t c = 0; c < columns; ++c) {

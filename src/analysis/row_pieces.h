@@ -14,7 +14,9 @@
 // The characters of a UTF-8 text: what a column's width counts.
 size_t Utf8Length(const std::string& text);
 
-// Appends rows [begin, end) to text (which comes empty, its room kept from before).
+// Sets text to rows [begin, end). text comes holding an earlier piece (or
+// nothing), whose bytes it replaces: a format that writes in place grows it
+// only by the difference, without a first fill of the whole piece.
 using TFormatRows = std::function<void(int64_t begin, int64_t end, std::string& text)>;
 
 // format for every row of [0, rows), the pieces written to out in row order;

@@ -113,6 +113,7 @@ TEST(WriteNumberTable, TextAndCsvEqualThePlainFormattingOnAnyThreads) {
 
 TEST(WriteRowsInPieces, AFailureOfTheFormattingOrOfTheOutputStopsTheWritingAndComesBack) {
     const TFormatRows format = [](int64_t begin, int64_t end, std::string& text) {
+        text.clear();
         for (int64_t i = begin; i < end; ++i) {
             if (i == 40000) throw std::runtime_error("row");
             text += std::to_string(i) + "\n";
