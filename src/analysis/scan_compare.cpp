@@ -39,21 +39,24 @@ int32_t GallopTo(const TScanRecord* records, int32_t from, int32_t count, int64_
 // matrix of the chunks that agree.
 class TComparer {
 public:
-    // Without ranges only the counts: no worse ranges are built. The ranges
-    // end endStep after their last LBA.
+    // Without ranges only the counts: no worse ranges are built. With them,
+    // the new log is checked against step (from previousLba on, ChunkStepCheck)
+    // as it is walked, and the ranges end step after their last LBA.
     TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
-              bool ranges, uint64_t endStep = 1)
+              bool ranges, uint64_t step = 1, uint64_t previousLba = 0)
         : old_(oldRecords),
           new_(newRecords),
           oldCount_(oldCount),
           newCount_(newCount),
           ranges_(ranges),
-          endStep_(endStep),
+          step_(step),
+          previousLba_(previousLba),
           tally_(StartCategoryTally()),
           oldApart_(tally_),
           newApart_(tally_) {}
 
     TComparison Run() {
+        // Room without a copy for the ranges of unrelated logs, about one to ten blocks.
         if (ranges_) worse_.reserve(size_t(std::min(oldCount_, newCount_) / 8));
         while (i_ < oldCount_ && j_ < newCount_) {
             const int32_t n = std::min({ChunkRecords, oldCount_ - i_, newCount_ - j_});
@@ -82,6 +85,7 @@ private:
         for (int c = 0; c < MoveCells; ++c)
             for (int copy = 0; copy < MoveCopies; ++copy) chunkMoves_[c] += chunk_.Moves[copy][c];
         AddChunkWorse(before, after);
+        if (ranges_) CheckNewSteps(j_, j_ + n);
         matched_ += n;
         i_ += n;
         j_ += n;
@@ -142,9 +146,20 @@ private:
         if (!ranges_) return;
         TallyCategories(oldApart_, old_ + i0, i_ - i0);
         TallyCategories(newApart_, new_ + j0, j_ - j0);
+        CheckNewSteps(j0, j_);
     }
 
-    int64_t EndLba(int64_t lba) const { return int64_t(uint64_t(lba) + endStep_); }
+    // The new records [from, to), the next in the log, against the step
+    // while they are at hand: every new record once, in order.
+    void CheckNewSteps(int32_t from, int32_t to) {
+        if (from == to) return;
+        uint64_t other = (uint64_t(new_[from].Lba) - previousLba_) ^ step_;
+        for (int32_t j = from + 1; j < to; ++j) other |= (uint64_t(new_[j].Lba) - uint64_t(new_[j - 1].Lba)) ^ step_;
+        otherStep_ |= other;
+        previousLba_ = uint64_t(new_[to - 1].Lba);
+    }
+
+    int64_t EndLba(int64_t lba) const { return int64_t(uint64_t(lba) + step_); }
 
     // The matched block of index match moved to a slower category.
     void AddWorse(int64_t match, const TScanRecord& before, const TScanRecord& after) {
@@ -230,12 +245,15 @@ public:
 
     // The worse ranges, after Run.
     TWorseRanges TakeRanges() { return std::move(worse_); }
+    // Whether every new record was step after the one before, after Run with ranges.
+    bool NewSteady() const { return otherStep_ == 0; }
 
 private:
     const TScanRecord *old_, *new_;
     int32_t oldCount_, newCount_;
     const bool ranges_;
-    const uint64_t endStep_;
+    const uint64_t step_;
+    uint64_t previousLba_, otherStep_ = 0;
     int32_t i_ = 0, j_ = 0;
     int64_t matched_ = 0, firstWorseMatch_ = -1, lastWorseMatch_ = -2;
     const TCategoryTally tally_;
@@ -276,23 +294,16 @@ TWorseSpan InnerSpan(const TWorseRanges& ranges) {
     return ranges.size() > 2 ? SpanOf(ranges.data() + 1, ranges.size() - 2) : TWorseSpan();
 }
 
-// The new log's part is checked first: its step is the likely step of the
-// whole log, which the ranges' ends are built with.
+// The new log's part is checked against its first step, the likely step of
+// the whole log, which the ranges' ends are built with.
 void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
                   TCompareChunk& chunk) {
-    if (chunk.NewBegin < chunk.NewEnd) {
-        uint64_t previous;
-        ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, previous);
-        uint64_t otherStep = 0;
-        for (int32_t i = chunk.NewBegin; i < chunk.NewEnd; ++i) {
-            otherStep |= (uint64_t(newRecords[i].Lba) - previous) ^ chunk.NewStep;
-            previous = uint64_t(newRecords[i].Lba);
-        }
-        chunk.NewSteady = otherStep == 0;
-    }
+    uint64_t previous = 0;
+    if (chunk.NewBegin < chunk.NewEnd) ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, previous);
     TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
-                       chunk.NewEnd - chunk.NewBegin, true, chunk.NewStep);
+                       chunk.NewEnd - chunk.NewBegin, true, chunk.NewStep, previous);
     chunk.Result = comparer.Run();
+    chunk.NewSteady = comparer.NewSteady();
     chunk.Ranges = comparer.TakeRanges();
     chunk.Inner = InnerSpan(chunk.Ranges);
     chunk.FirstWorseMatch = comparer.FirstWorseMatch;
