@@ -156,7 +156,7 @@ std::vector<TColumnSpan> ColumnSpans(size_t columns, int64_t rows, int threads, 
 std::vector<size_t> CellWidths(const std::vector<TColumnSpan>& spans, int64_t rows, const TRowCells& cells) {
     std::vector<size_t> widths(spans.size(), 0);
     if (rows <= 0) return widths;
-    TNumberCell first[BatchRows * MaxColumns];
+    TNumberCell first[MaxColumns];
     cells(0, 1, first);
     for (size_t c = 0; c < spans.size(); ++c)
         widths[c] = std::max(CellLength({spans[c].Least, first[c].Ms}), CellLength({spans[c].Largest, first[c].Ms}));
