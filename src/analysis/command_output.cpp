@@ -63,6 +63,7 @@ void WriteJsonLineWithList(const TJson& head, const char* name, int64_t items,
                            TTextOut& out) {
     out.Write("{" + Members(head) + ",\"" + name + "\":[");
     WriteRowsInPieces(items, threads, [&](int64_t begin, int64_t end, std::string& text) {
+        text.clear();
         for (int64_t i = begin; i < end; ++i) {
             if (i > 0) text += ',';
             text += item(i).dump();
@@ -142,13 +143,15 @@ TJson SummaryJson(const TLog& log, const TLogSummary& s) {
 namespace {
 
 TRowCells SlowCells(const TSlowScan& scan) {
-    return [&scan](int64_t row, TNumberCell* cells) {
-        const TSlowRange& r = scan.Ranges[size_t(row)];
-        cells[0] = {r.FirstLba, false};
-        cells[1] = {r.EndLba, false};
-        cells[2] = {r.Blocks(), false};
-        cells[3] = {r.Slow, false};
-        cells[4] = {r.MaxTime, true};
+    return [&scan](int64_t begin, int64_t end, TNumberCell* cells) {
+        for (int64_t row = begin; row < end; ++row, cells += 5) {
+            const TSlowRange& r = scan.Ranges[size_t(row)];
+            cells[0] = {r.FirstLba, false};
+            cells[1] = {r.EndLba, false};
+            cells[2] = {r.Blocks(), false};
+            cells[3] = {r.Slow, false};
+            cells[4] = {r.MaxTime, true};
+        }
     };
 }
 
@@ -185,14 +188,26 @@ namespace {
 
 // The cells of the worse ranges' rows, as the text table and the CSV give them.
 TRowCells WorseCells(const TComparison& c) {
-    return [&c](int64_t row, TNumberCell* cells) {
-        const TWorseRange& r = c.Worse[size_t(row)];
-        cells[0] = {r.FirstLba, false};
-        cells[1] = {r.EndLba, false};
-        cells[2] = {r.Blocks, false};
-        cells[3] = {r.OldMaxTime, true};
-        cells[4] = {r.NewMaxTime, true};
+    return [&c](int64_t begin, int64_t end, TNumberCell* cells) {
+        c.Worse.Visit(size_t(begin), size_t(end), [&cells](const TWorseRange& r) {
+            cells[0] = {r.FirstLba, false};
+            cells[1] = {r.EndLba, false};
+            cells[2] = {r.Blocks, false};
+            cells[3] = {r.OldMaxTime, true};
+            cells[4] = {r.NewMaxTime, true};
+            cells += 5;
+        });
     };
+}
+
+// The spans of those cells' columns, which the comparison kept.
+std::vector<TColumnSpan> WorseSpans(const TWorseList& worse) {
+    const TWorseRange &least = worse.Span().Least, &largest = worse.Span().Largest;
+    return {{least.FirstLba, largest.FirstLba},
+            {least.EndLba, largest.EndLba},
+            {least.Blocks, largest.Blocks},
+            {least.OldMaxTime, largest.OldMaxTime},
+            {least.NewMaxTime, largest.NewMaxTime}};
 }
 
 }  // namespace
@@ -213,8 +228,8 @@ void WriteCompareText(const TLog& before, const TLog& after, const TComparison& 
             " блоков, диапазонов: " + std::to_string(c.Worse.size()) + "\n";
     out.Write(head);
     if (!c.Worse.empty())
-        WriteNumberTable({"Первый LBA", "Конец LBA", "Блоков", "Было, мс", "Стало, мс"}, int64_t(c.Worse.size()),
-                         threads, WorseCells(c), out);
+        WriteNumberTable({"Первый LBA", "Конец LBA", "Блоков", "Было, мс", "Стало, мс"}, WorseSpans(c.Worse),
+                         int64_t(c.Worse.size()), threads, WorseCells(c), out);
     std::vector<std::vector<std::string>> totals = {{"Категория", "Старый", "Новый"}};
     for (int k = 0; k < CategoryCount; ++k)
         totals.push_back({CategoryLabelUtf8(k), std::to_string(c.OldCounts[k]), std::to_string(c.NewCounts[k])});

@@ -53,6 +53,23 @@ void CountMovesPlain(const TScanRecord* before, const TScanRecord* after, int32_
 
 #ifdef ZELKSTAT_WIDE_MOVES
 
+// The places in a step of four of the records that a lane mask marks, in
+// file order: the lanes hold records 0, 2, 1, 3.
+struct TWorsePlaces {
+    alignas(16) int32_t Of[16][4];
+};
+constexpr TWorsePlaces MakeWorsePlaces() {
+    TWorsePlaces places{};
+    constexpr int LaneOfRecord[4] = {0, 2, 1, 3};
+    for (int mask = 0; mask < 16; ++mask) {
+        int count = 0;
+        for (int record = 0; record < 4; ++record)
+            if (mask >> LaneOfRecord[record] & 1) places.Of[mask][count++] = record;
+    }
+    return places;
+}
+constexpr TWorsePlaces WorsePlaces = MakeWorsePlaces();
+
 // Two 32-byte loads hold four whole records: their low halves per lane are
 // the LBAs of records 0, 2, 1, 3 of the step, the high halves the times. A
 // true compare is -1, so subtracting it counts.
@@ -83,15 +100,12 @@ __attribute__((target("avx2"))) void CountMovesWide(const TScanRecord* before, c
         alignas(32) int64_t cells[4];
         _mm256_store_si256(reinterpret_cast<__m256i*>(cells), cell);
         for (int lane = 0; lane < 4; ++lane) ++moves.Moves[lane][cells[lane]];
+        // Stored whole whatever the mask, without a branch: logs of unrelated disks worsen every few blocks.
         const int worse = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(isCategory, wasCategory)));
-        if (worse != 0) {
-            // Lanes hold records 0, 2, 1, 3: swap the middle bits for the file order.
-            const int ordered = (worse & 9) | (worse & 2) << 1 | (worse & 4) >> 1;
-            for (int bit = 0; bit < 4; ++bit) {
-                moves.Worse[worseCount] = k + bit;
-                worseCount += ordered >> bit & 1;
-            }
-        }
+        const __m128i places =
+            _mm_add_epi32(_mm_set1_epi32(k), _mm_load_si128(reinterpret_cast<const __m128i*>(WorsePlaces.Of[worse])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(moves.Worse + worseCount), places);
+        worseCount += __builtin_popcount(unsigned(worse));
     }
     moves.WorseCount = worseCount;
     moves.SameLbas = _mm256_testz_si256(differ, differ);

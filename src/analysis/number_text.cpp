@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,19 +68,13 @@ char* WriteMsText(char* at, int64_t microseconds) {
     } else if (magnitude % 10 > 5) {
         ++hundredths;
     }
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* first = end;
-    *--first = char('0' + hundredths % 10);
-    *--first = char('0' + hundredths / 10 % 10);
-    *--first = '.';
-    uint64_t whole = hundredths / 100;
-    do {
-        *--first = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    if (negative) *--first = '-';  // printf's "-0.00" too: the double is below zero
-    return std::copy(first, end, at);
+    if (negative) *at++ = '-';  // printf's "-0.00" too: the double is below zero
+    at = std::to_chars(at, at + MsTextRoom, hundredths / 100).ptr;
+    const unsigned cents = unsigned(hundredths % 100);
+    at[0] = '.';
+    at[1] = char('0' + cents / 10);
+    at[2] = char('0' + cents % 10);
+    return at + 3;
 }
 
 void AppendMsText(std::string& text, int64_t microseconds) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -86,7 +87,6 @@ private:
 };
 
 void Format(const TFormatRows& format, int64_t rows, int64_t piece, std::string& text) {
-    text.clear();
     const int64_t begin = piece * PieceRows;
     format(begin, std::min(rows, begin + PieceRows), text);
 }
@@ -104,42 +104,62 @@ void Pad(std::string& text, size_t width, size_t cellLength) { text.append(width
 
 constexpr size_t MaxColumns = 16;
 
+// Blanks copied a run at a time, past the end of what they pad.
+constexpr size_t BlankRun = 32;
+constexpr char Blanks[BlankRun + 1] = "                                ";
+
+// Rows whose cells are asked for at a time.
+constexpr int64_t BatchRows = 64;
+
+// visit(cells of the row) of the rows [begin, end) in order.
+template <class TVisit>
+void VisitRows(const TRowCells& cells, size_t columns, int64_t begin, int64_t end, TVisit&& visit) {
+    TNumberCell batch[BatchRows * MaxColumns];
+    for (int64_t from = begin; from < end; from += BatchRows) {
+        const int64_t to = std::min(end, from + BatchRows);
+        cells(from, to, batch);
+        for (int64_t row = 0; row < to - from; ++row) visit(batch + size_t(row) * columns);
+    }
+}
+
 size_t CellLength(const TNumberCell& cell) {
     char text[CellRoom];
     return size_t(WriteCell(text, cell) - text);
 }
 
-// The widest cell of each column over all rows, on threads: a cell's text
-// grows with the number's magnitude on either side of zero, so the widest is
-// that of the column's least or largest number.
-std::vector<size_t> CellWidths(size_t columns, int64_t rows, int threads, const TRowCells& cells) {
-    std::vector<int64_t> least(columns, INT64_MAX), largest(columns, INT64_MIN);
-    std::vector<bool> ms(columns, false);
+// The least and largest number of each column over all rows, on threads.
+std::vector<TColumnSpan> ColumnSpans(size_t columns, int64_t rows, int threads, const TRowCells& cells) {
+    std::vector<TColumnSpan> spans(columns, TColumnSpan{INT64_MAX, INT64_MIN});
     std::mutex lock;
     TPassControl control;
     RunChunks(rows, PieceRows, threads, control, [&](int64_t, int64_t begin, int64_t end) {
-        int64_t low[MaxColumns], high[MaxColumns];
-        std::fill(low, low + columns, INT64_MAX);
-        std::fill(high, high + columns, INT64_MIN);
-        TNumberCell row[MaxColumns];
-        for (int64_t i = begin; i < end; ++i) {
-            cells(i, row);
+        TColumnSpan chunk[MaxColumns];
+        std::fill(chunk, chunk + columns, TColumnSpan{INT64_MAX, INT64_MIN});
+        VisitRows(cells, columns, begin, end, [&](const TNumberCell* row) {
             for (size_t c = 0; c < columns; ++c) {
-                low[c] = std::min(low[c], row[c].Value);
-                high[c] = std::max(high[c], row[c].Value);
+                chunk[c].Least = std::min(chunk[c].Least, row[c].Value);
+                chunk[c].Largest = std::max(chunk[c].Largest, row[c].Value);
             }
-        }
+        });
         std::lock_guard<std::mutex> guard(lock);
         for (size_t c = 0; c < columns; ++c) {
-            least[c] = std::min(least[c], low[c]);
-            largest[c] = std::max(largest[c], high[c]);
-            ms[c] = row[c].Ms;
+            spans[c].Least = std::min(spans[c].Least, chunk[c].Least);
+            spans[c].Largest = std::max(spans[c].Largest, chunk[c].Largest);
         }
     });
-    std::vector<size_t> widths(columns, 0);
-    if (rows > 0)
-        for (size_t c = 0; c < columns; ++c)
-            widths[c] = std::max(CellLength({least[c], ms[c]}), CellLength({largest[c], ms[c]}));
+    return spans;
+}
+
+// A cell's text grows with the number's magnitude on either side of zero,
+// so the widest of a column is that of its least or largest number; the
+// kind of each column is that of the first row's cell.
+std::vector<size_t> CellWidths(const std::vector<TColumnSpan>& spans, int64_t rows, const TRowCells& cells) {
+    std::vector<size_t> widths(spans.size(), 0);
+    if (rows <= 0) return widths;
+    TNumberCell first[MaxColumns];
+    cells(0, 1, first);
+    for (size_t c = 0; c < spans.size(); ++c)
+        widths[c] = std::max(CellLength({spans[c].Least, first[c].Ms}), CellLength({spans[c].Largest, first[c].Ms}));
     return widths;
 }
 
@@ -194,7 +214,13 @@ void WriteRowsInPieces(int64_t rows, int threads, const TFormatRows& format, TTe
 void WriteNumberTable(const std::vector<std::string>& header, int64_t rows, int threads, const TRowCells& cells,
                       TTextOut& out) {
     const size_t columns = std::min(header.size(), MaxColumns);
-    std::vector<size_t> widths = CellWidths(columns, rows, threads, cells);
+    WriteNumberTable(header, ColumnSpans(columns, rows, threads, cells), rows, threads, cells, out);
+}
+
+void WriteNumberTable(const std::vector<std::string>& header, const std::vector<TColumnSpan>& spans, int64_t rows,
+                      int threads, const TRowCells& cells, TTextOut& out) {
+    const size_t columns = std::min({header.size(), spans.size(), MaxColumns});
+    std::vector<size_t> widths = CellWidths({spans.begin(), spans.begin() + std::ptrdiff_t(columns)}, rows, cells);
     std::string line = "  ";
     for (size_t c = 0; c < columns; ++c) {
         widths[c] = std::max(widths[c], Utf8Length(header[c]));
@@ -202,25 +228,22 @@ void WriteNumberTable(const std::vector<std::string>& header, int64_t rows, int 
         if (c + 1 < columns) Pad(line, widths[c], Utf8Length(header[c]));
     }
     out.Write(line + "\n");
-    size_t room = 3;
-    for (size_t c = 0; c < columns; ++c) room += widths[c] + 2;
+    // Each cell starts at a place of its own: a row is blanks with the cells written over them.
+    std::vector<size_t> starts(columns, 2);
+    for (size_t c = 1; c < columns; ++c) starts[c] = starts[c - 1] + widths[c - 1] + 2;
+    const size_t lastStart = columns > 0 ? starts[columns - 1] : 2;
+    const size_t room = lastStart + (columns > 0 ? widths[columns - 1] : 0) + 1 + BlankRun;
     WriteRowsInPieces(rows, threads, [&](int64_t begin, int64_t end, std::string& text) {
-        TNumberCell row[MaxColumns];
-        std::vector<char> line(room + CellRoom);  // each cell is at most its column's width
-        text.reserve(size_t(end - begin) * room);
-        for (int64_t i = begin; i < end; ++i) {
-            cells(i, row);
-            char* at = line.data();
-            *at++ = ' ';
-            *at++ = ' ';
-            for (size_t c = 0; c < columns; ++c) {
-                char* const cell = at;
-                at = WriteCell(at, row[c]);
-                if (c + 1 < columns) at = std::fill_n(at, widths[c] - size_t(at - cell) + 2, ' ');
-            }
+        text.resize(size_t(end - begin) * room);
+        char* const start = &text[0];
+        char* at = start;
+        VisitRows(cells, columns, begin, end, [&](const TNumberCell* row) {
+            for (size_t blank = 0; blank < lastStart; blank += BlankRun) std::memcpy(at + blank, Blanks, BlankRun);
+            for (size_t c = 0; c + 1 < columns; ++c) WriteCell(at + starts[c], row[c]);
+            at = columns > 0 ? WriteCell(at + lastStart, row[columns - 1]) : at + lastStart;
             *at++ = '\n';
-            text.append(line.data(), size_t(at - line.data()));
-        }
+        });
+        text.resize(size_t(at - start));
     }, out);
 }
 
@@ -229,10 +252,9 @@ void WriteNumberCsv(const std::string& header, size_t columns, int64_t rows, int
     columns = std::min(columns, MaxColumns);
     out.Write(header);
     WriteRowsInPieces(rows, threads, [&](int64_t begin, int64_t end, std::string& text) {
-        TNumberCell row[MaxColumns];
         char line[MaxColumns * (CellRoom + 1)];
-        for (int64_t i = begin; i < end; ++i) {
-            cells(i, row);
+        text.clear();
+        VisitRows(cells, columns, begin, end, [&](const TNumberCell* row) {
             char* at = line;
             for (size_t c = 0; c < columns; ++c) {
                 if (c > 0) *at++ = ',';
@@ -240,6 +262,6 @@ void WriteNumberCsv(const std::string& header, size_t columns, int64_t rows, int
             }
             *at++ = '\n';
             text.append(line, size_t(at - line));
-        }
+        });
     }, out);
 }

@@ -6,7 +6,6 @@
 #include "lba_step.h"
 #include "move_tally.h"
 #include "parallel_chunks.h"
-#include "slow_blocks.h"
 
 int32_t FirstRecordOutOfOrder(const TScanRecord* records, int32_t count) {
     for (int32_t i = 1; i < count; ++i)
@@ -40,20 +39,25 @@ int32_t GallopTo(const TScanRecord* records, int32_t from, int32_t count, int64_
 // matrix of the chunks that agree.
 class TComparer {
 public:
-    // Without ranges only the counts: no worse ranges are built.
+    // Without ranges only the counts: no worse ranges are built. With them,
+    // the new log is checked against step (from previousLba on, ChunkStepCheck)
+    // as it is walked, and the ranges end step after their last LBA.
     TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
-              bool ranges = true)
+              bool ranges, uint64_t step = 1, uint64_t previousLba = 0)
         : old_(oldRecords),
           new_(newRecords),
           oldCount_(oldCount),
           newCount_(newCount),
           ranges_(ranges),
+          step_(step),
+          previousLba_(previousLba),
           tally_(StartCategoryTally()),
           oldApart_(tally_),
           newApart_(tally_) {}
 
     TComparison Run() {
-        if (ranges_) ReserveRanges(result_.Worse, std::min(oldCount_, newCount_));
+        // Room without a copy for the ranges of unrelated logs, about one to ten blocks.
+        if (ranges_) worse_.reserve(size_t(std::min(oldCount_, newCount_) / 8));
         while (i_ < oldCount_ && j_ < newCount_) {
             const int32_t n = std::min({ChunkRecords, oldCount_ - i_, newCount_ - j_});
             if (!CountMatchedChunk(n)) WalkApart(n);
@@ -80,10 +84,8 @@ private:
         if (!chunk_.SameLbas) return false;
         for (int c = 0; c < MoveCells; ++c)
             for (int copy = 0; copy < MoveCopies; ++copy) chunkMoves_[c] += chunk_.Moves[copy][c];
-        for (int32_t w = 0; w < chunk_.WorseCount; ++w) {
-            const int32_t k = chunk_.Worse[w];
-            AddWorse(matched_ + k, before[k], after[k]);
-        }
+        AddChunkWorse(before, after);
+        if (ranges_) CheckNewSteps(j_, j_ + n);
         matched_ += n;
         i_ += n;
         j_ += n;
@@ -144,24 +146,72 @@ private:
         if (!ranges_) return;
         TallyCategories(oldApart_, old_ + i0, i_ - i0);
         TallyCategories(newApart_, new_ + j0, j_ - j0);
+        CheckNewSteps(j0, j_);
     }
+
+    // The new records [from, to), the next in the log, against the step
+    // while they are at hand: every new record once, in order.
+    void CheckNewSteps(int32_t from, int32_t to) {
+        if (from == to) return;
+        uint64_t other = (uint64_t(new_[from].Lba) - previousLba_) ^ step_;
+        for (int32_t j = from + 1; j < to; ++j) other |= (uint64_t(new_[j].Lba) - uint64_t(new_[j - 1].Lba)) ^ step_;
+        otherStep_ |= other;
+        previousLba_ = uint64_t(new_[to - 1].Lba);
+    }
+
+    int64_t EndLba(int64_t lba) const { return int64_t(uint64_t(lba) + step_); }
 
     // The matched block of index match moved to a slower category.
     void AddWorse(int64_t match, const TScanRecord& before, const TScanRecord& after) {
         ++result_.WorseBlocks;
         if (!ranges_) return;
         if (lastWorseMatch_ == match - 1) {
-            TWorseRange& range = result_.Worse.back();
+            TWorseRange& range = worse_.back();
             range.LastLba = after.Lba;
+            range.EndLba = EndLba(after.Lba);
             ++range.Blocks;
             const int64_t oldTime = before.Time, newTime = after.Time;  // by value: records may be unaligned
             range.OldMaxTime = std::max(range.OldMaxTime, oldTime);
             range.NewMaxTime = std::max(range.NewMaxTime, newTime);
         } else {
-            result_.Worse.push_back({after.Lba, after.Lba, 0, 1, before.Time, after.Time});
+            worse_.push_back({after.Lba, after.Lba, EndLba(after.Lba), 1, before.Time, after.Time});
             if (firstWorseMatch_ < 0) firstWorseMatch_ = match;
         }
         lastWorseMatch_ = match;
+    }
+
+    // The worsened blocks of the chunk just counted (before and after at its
+    // start) into ranges, in one loop without a branch on the data: each
+    // block writes the range it opens or extends.
+    void AddChunkWorse(const TScanRecord* before, const TScanRecord* after) {
+        const int32_t count = chunk_.WorseCount;
+        if (count == 0) return;
+        result_.WorseBlocks += count;
+        if (!ranges_) return;
+        const int32_t* places = chunk_.Worse;
+        if (firstWorseMatch_ < 0) firstWorseMatch_ = matched_ + places[0];
+        int64_t previous = lastWorseMatch_ - matched_;  // in places of this chunk
+        lastWorseMatch_ = matched_ + places[count - 1];
+        const size_t size = worse_.size();
+        worse_.resize(size + size_t(count));
+        TWorseRange* const ranges = worse_.data();
+        ptrdiff_t open = ptrdiff_t(size) - 1;
+        TWorseRange range = open >= 0 ? ranges[open] : TWorseRange{0, 0, 0, 0, 0, 0};
+        for (int32_t w = 0; w < count; ++w) {
+            const int32_t k = places[w];
+            const bool opens = k != previous + 1;
+            const int64_t lba = after[k].Lba, oldTime = before[k].Time, newTime = after[k].Time;
+            open += opens;
+            range.FirstLba = opens ? lba : range.FirstLba;
+            range.LastLba = lba;
+            range.EndLba = EndLba(lba);
+            range.Blocks = opens ? 1 : range.Blocks + 1;
+            range.OldMaxTime = opens ? oldTime : std::max(range.OldMaxTime, oldTime);
+            range.NewMaxTime = opens ? newTime : std::max(range.NewMaxTime, newTime);
+            ranges[open] = range;
+            previous = k;
+        }
+        worse_.resize(size_t(open + 1));
     }
 
     TComparison Finish() {
@@ -193,11 +243,17 @@ public:
     // block of its first worse range and the last of its last (-1, -2: none).
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
 
-private:
+    // The worse ranges, after Run.
+    TWorseRanges TakeRanges() { return std::move(worse_); }
+    // Whether every new record was step after the one before, after Run with ranges.
+    bool NewSteady() const { return otherStep_ == 0; }
 
+private:
     const TScanRecord *old_, *new_;
     int32_t oldCount_, newCount_;
     const bool ranges_;
+    const uint64_t step_;
+    uint64_t previousLba_, otherStep_ = 0;
     int32_t i_ = 0, j_ = 0;
     int64_t matched_ = 0, firstWorseMatch_ = -1, lastWorseMatch_ = -2;
     const TCategoryTally tally_;
@@ -205,6 +261,7 @@ private:
     // [old category * CategoryCount + new category], of the agreeing chunks and of the walk apart
     int64_t chunkMoves_[MoveCells] = {}, apartMoves_[MoveCells] = {};
     TComparison result_;
+    TWorseRanges worse_;
     TChunkMoves chunk_;
 };
 
@@ -224,48 +281,52 @@ int32_t FirstAtOrAbove(const TScanRecord* records, int32_t count, int64_t lba) {
 
 struct TCompareChunk {
     TComparison Result;
+    TWorseRanges Ranges;
+    TWorseSpan Inner;  // of Ranges but the first and the last, which the seams may change
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
     int32_t NewBegin = 0, NewEnd = 0;
-    uint64_t NewStep = 0;  // the new log's part checked against its own step
+    uint64_t NewStep = 0;  // the new log's part checked against its own step, the step of Ranges' ends
     bool NewSteady = true;
-    size_t From = 0;   // the first of Result.Worse not joined to a range before it
-    size_t Place = 0;  // where Result.Worse[From] goes in the whole list
+    size_t From = 0;  // the first of Ranges not joined to a range before it
 };
 
+TWorseSpan InnerSpan(const TWorseRanges& ranges) {
+    return ranges.size() > 2 ? SpanOf(ranges.data() + 1, ranges.size() - 2) : TWorseSpan();
+}
+
+// The new log's part is checked against its first step, the likely step of
+// the whole log, which the ranges' ends are built with.
 void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
                   TCompareChunk& chunk) {
+    uint64_t previous = 0;
+    if (chunk.NewBegin < chunk.NewEnd) ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, previous);
     TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
-                       chunk.NewEnd - chunk.NewBegin);
+                       chunk.NewEnd - chunk.NewBegin, true, chunk.NewStep, previous);
     chunk.Result = comparer.Run();
+    chunk.NewSteady = comparer.NewSteady();
+    chunk.Ranges = comparer.TakeRanges();
+    chunk.Inner = InnerSpan(chunk.Ranges);
     chunk.FirstWorseMatch = comparer.FirstWorseMatch;
     chunk.LastWorseMatch = comparer.LastWorseMatch;
-    if (chunk.NewBegin == chunk.NewEnd) return;
-    uint64_t previous;
-    ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, previous);
-    uint64_t otherStep = 0;
-    for (int32_t i = chunk.NewBegin; i < chunk.NewEnd; ++i) {
-        otherStep |= (uint64_t(newRecords[i].Lba) - previous) ^ chunk.NewStep;
-        previous = uint64_t(newRecords[i].Lba);
-    }
-    chunk.NewSteady = otherStep == 0;
 }
 
 // A chunk's counts after those of the chunks before it; its first worse
-// range continues the open one (the last range so far) when their matched
-// blocks are consecutive. Its ranges are only marked here: the chunks copy
-// them into the whole list afterwards, on all threads.
-void AppendChunkCounts(TComparison& total, int64_t& lastWorseMatch, TWorseRange*& open, TCompareChunk& chunk) {
+// range continues the open one (the last range so far, of the chunk opener)
+// when their matched blocks are consecutive.
+void AppendChunkCounts(TComparison& total, int64_t& lastWorseMatch, TCompareChunk*& opener, TCompareChunk& chunk) {
     TComparison& part = chunk.Result;
-    TWorseRanges& worse = part.Worse;
+    TWorseRanges& worse = chunk.Ranges;
     chunk.From = 0;
-    if (!worse.empty() && open && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
-        open->LastLba = worse[0].LastLba;
-        open->Blocks += worse[0].Blocks;
-        open->OldMaxTime = std::max(open->OldMaxTime, worse[0].OldMaxTime);
-        open->NewMaxTime = std::max(open->NewMaxTime, worse[0].NewMaxTime);
+    if (!worse.empty() && opener && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
+        TWorseRange& open = opener->Ranges.back();
+        open.LastLba = worse[0].LastLba;
+        open.EndLba = int64_t(uint64_t(open.LastLba) + opener->NewStep);
+        open.Blocks += worse[0].Blocks;
+        open.OldMaxTime = std::max(open.OldMaxTime, worse[0].OldMaxTime);
+        open.NewMaxTime = std::max(open.NewMaxTime, worse[0].NewMaxTime);
         chunk.From = 1;
     }
-    if (worse.size() > chunk.From) open = &worse.back();
+    if (worse.size() > chunk.From) opener = &chunk;
     if (chunk.LastWorseMatch >= 0) lastWorseMatch = total.Both + chunk.LastWorseMatch;
     total.Both += part.Both;
     total.OnlyOld += part.OnlyOld;
@@ -276,6 +337,24 @@ void AppendChunkCounts(TComparison& total, int64_t& lastWorseMatch, TWorseRange*
         total.OldCounts[size_t(was)] += part.OldCounts[size_t(was)];
         total.NewCounts[size_t(was)] += part.NewCounts[size_t(was)];
     }
+}
+
+// The ends of a chunk's ranges again where the whole log's step is not the one they were built with.
+void SetRangeEnds(TCompareChunk& chunk, uint64_t endStep) {
+    if (chunk.NewStep == endStep) return;
+    for (TWorseRange& range : chunk.Ranges) range.EndLba = int64_t(uint64_t(range.LastLba) + endStep);
+    chunk.NewStep = endStep;
+    chunk.Inner = InnerSpan(chunk.Ranges);
+}
+
+// The span of a chunk's ranges in the whole list, its seams joined.
+TWorseSpan ListedSpan(const TCompareChunk& chunk) {
+    TWorseSpan span = chunk.Inner;
+    if (chunk.Ranges.size() > chunk.From) {
+        span.Add(chunk.Ranges[chunk.From]);
+        span.Add(chunk.Ranges.back());
+    }
+    return span;
 }
 
 }  // namespace
@@ -296,26 +375,20 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
     });
     TComparison total;
     int64_t lastWorseMatch = -2;
-    TWorseRange* open = nullptr;
+    TCompareChunk* opener = nullptr;
     TStepFinder newStep;
-    size_t worse = 0;
     for (TCompareChunk& chunk : chunks) {
         newStep.AddChunk(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, chunk.NewSteady);
-        AppendChunkCounts(total, lastWorseMatch, open, chunk);
-        chunk.Place = worse;
-        worse += chunk.Result.Worse.size() - chunk.From;
+        AppendChunkCounts(total, lastWorseMatch, opener, chunk);
     }
-    const TLbaStep step = newStep.Finish(newRecords, newCount);
-    total.Worse.resize(worse);
-    RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
-        TCompareChunk& chunk = chunks[size_t(k)];
-        TWorseRange* place = total.Worse.data() + chunk.Place;
-        for (size_t i = chunk.From; i < chunk.Result.Worse.size(); ++i, ++place) {
-            *place = chunk.Result.Worse[i];
-            place->EndLba = EndLbaOf(place->LastLba, step);
-        }
-        TWorseRanges().swap(chunk.Result.Worse);
-    });
+    const uint64_t endStep = uint64_t(EndLbaOf(0, newStep.Finish(newRecords, newCount)));
+    RunChunks(int64_t(chunks.size()), 1, threads, control,
+              [&](int64_t k, int64_t, int64_t) { SetRangeEnds(chunks[size_t(k)], endStep); });
+    for (TCompareChunk& chunk : chunks) {
+        const size_t from = chunk.From;
+        const TWorseSpan span = ListedSpan(chunk);
+        total.Worse.AppendPart(std::move(chunk.Ranges), from, span);
+    }
     return total;
 }
 

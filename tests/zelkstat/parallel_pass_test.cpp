@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "categories.h"
@@ -213,6 +214,7 @@ TEST(ParallelPassTest, MapCellsEqualOneThreadsForGroupsOfEverySize) {
 TComparison ComparedRecordByRecord(const std::vector<TScanRecord>& a, const std::vector<TScanRecord>& b) {
     const TCategoryTally tally = StartCategoryTally();
     TComparison result;
+    std::vector<TWorseRange> worse;
     size_t i = 0, j = 0;
     int64_t match = 0, lastWorse = -2;
     while (i < a.size() || j < b.size()) {
@@ -230,13 +232,13 @@ TComparison ComparedRecordByRecord(const std::vector<TScanRecord>& a, const std:
             if (is > was) {
                 ++result.WorseBlocks;
                 if (lastWorse == match - 1) {
-                    TWorseRange& r = result.Worse.back();
+                    TWorseRange& r = worse.back();
                     r.LastLba = b[j].Lba;
                     ++r.Blocks;
                     r.OldMaxTime = std::max(r.OldMaxTime, a[i].Time);
                     r.NewMaxTime = std::max(r.NewMaxTime, b[j].Time);
                 } else {
-                    result.Worse.push_back({b[j].Lba, b[j].Lba, 0, 1, a[i].Time, b[j].Time});
+                    worse.push_back({b[j].Lba, b[j].Lba, 0, 1, a[i].Time, b[j].Time});
                 }
                 lastWorse = match;
             }
@@ -245,10 +247,20 @@ TComparison ComparedRecordByRecord(const std::vector<TScanRecord>& a, const std:
     }
     result.Both = match;
     const TLbaStep step = FindLbaStep(b.data(), int32_t(b.size()));
-    for (TWorseRange& r : result.Worse) r.EndLba = EndLbaOf(r.LastLba, step);
+    for (TWorseRange& r : worse) {
+        r.EndLba = EndLbaOf(r.LastLba, step);
+        result.Worse.push_back(r);
+    }
     return result;
 }
 
+void ExpectSameRange(const TWorseRange& a, const TWorseRange& b) {
+    EXPECT_EQ(std::tie(a.FirstLba, a.LastLba, a.EndLba, a.Blocks, a.OldMaxTime, a.NewMaxTime),
+              std::tie(b.FirstLba, b.LastLba, b.EndLba, b.Blocks, b.OldMaxTime, b.NewMaxTime));
+}
+
+// b's list built range by range: its span is that of its ranges, where a's
+// comes from the chunks and their seams.
 void ExpectSameComparison(const TComparison& a, const TComparison& b) {
     EXPECT_EQ(a.Both, b.Both);
     EXPECT_EQ(a.OnlyOld, b.OnlyOld);
@@ -258,14 +270,9 @@ void ExpectSameComparison(const TComparison& a, const TComparison& b) {
     EXPECT_EQ(a.OldCounts, b.OldCounts);
     EXPECT_EQ(a.NewCounts, b.NewCounts);
     ASSERT_EQ(a.Worse.size(), b.Worse.size());
-    for (size_t i = 0; i < a.Worse.size(); ++i) {
-        EXPECT_EQ(a.Worse[i].FirstLba, b.Worse[i].FirstLba);
-        EXPECT_EQ(a.Worse[i].LastLba, b.Worse[i].LastLba);
-        EXPECT_EQ(a.Worse[i].EndLba, b.Worse[i].EndLba);
-        EXPECT_EQ(a.Worse[i].Blocks, b.Worse[i].Blocks);
-        EXPECT_EQ(a.Worse[i].OldMaxTime, b.Worse[i].OldMaxTime);
-        EXPECT_EQ(a.Worse[i].NewMaxTime, b.Worse[i].NewMaxTime);
-    }
+    for (size_t i = 0; i < a.Worse.size(); ++i) ExpectSameRange(a.Worse[i], b.Worse[i]);
+    ExpectSameRange(a.Worse.Span().Least, b.Worse.Span().Least);
+    ExpectSameRange(a.Worse.Span().Largest, b.Worse.Span().Largest);
 }
 
 // Every other of a run of records left out: blocks only in one log, and

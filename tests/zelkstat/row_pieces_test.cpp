@@ -92,8 +92,9 @@ TEST(WriteNumberTable, TextAndCsvEqualThePlainFormattingOnAnyThreads) {
     const std::vector<std::string> header = {"Первый LBA", "Было, мс", "Δ"};
     for (const int64_t count : {0, 1, 2, 16383, 16384, 16385, 70001}) {
         const std::vector<std::vector<TNumberCell>> rows = TestRows(count);
-        const TRowCells cells = [&](int64_t row, TNumberCell* out) {
-            std::copy(rows[size_t(row)].begin(), rows[size_t(row)].end(), out);
+        const TRowCells cells = [&](int64_t begin, int64_t end, TNumberCell* out) {
+            for (int64_t row = begin; row < end; ++row)
+                out = std::copy(rows[size_t(row)].begin(), rows[size_t(row)].end(), out);
         };
         const std::string table = PlainTable(header, rows), csv = PlainCsv(rows);
         for (const int threads : {1, 2, 3, 7}) {
@@ -112,6 +113,7 @@ TEST(WriteNumberTable, TextAndCsvEqualThePlainFormattingOnAnyThreads) {
 
 TEST(WriteRowsInPieces, AFailureOfTheFormattingOrOfTheOutputStopsTheWritingAndComesBack) {
     const TFormatRows format = [](int64_t begin, int64_t end, std::string& text) {
+        text.clear();
         for (int64_t i = begin; i < end; ++i) {
             if (i == 40000) throw std::runtime_error("row");
             text += std::to_string(i) + "\n";

@@ -167,6 +167,7 @@ TEST_F(ScanDifference, CountsEqualTheComparisonsAndTheDefinitionOnAnyCutOfThePie
 // The comparison record by record: the walk by LBA it stands for.
 TComparison ComparisonByMerge(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now) {
     TComparison expected;
+    std::vector<TWorseRange> worse;
     const TLbaStep step = FindLbaStep(now.data(), int32_t(now.size()));
     bool lastWorse = false;
     for (size_t i = 0, j = 0; i < old.size() || j < now.size();) {
@@ -187,8 +188,8 @@ TComparison ComparisonByMerge(const std::vector<TScanRecord>& old, const std::ve
         ++expected.NewCounts[size_t(is)];
         if (is > was) {
             ++expected.WorseBlocks;
-            if (!lastWorse) expected.Worse.push_back({now[j].Lba, now[j].Lba, 0, 0, 0, 0});
-            TWorseRange& range = expected.Worse.back();
+            if (!lastWorse) worse.push_back({now[j].Lba, now[j].Lba, 0, 0, 0, 0});
+            TWorseRange& range = worse.back();
             range.LastLba = now[j].Lba;
             range.EndLba = EndLbaOf(now[j].Lba, step);
             ++range.Blocks;
@@ -199,6 +200,7 @@ TComparison ComparisonByMerge(const std::vector<TScanRecord>& old, const std::ve
         ++i;
         ++j;
     }
+    for (const TWorseRange& range : worse) expected.Worse.push_back(range);
     return expected;
 }
 

@@ -77,6 +77,19 @@ void BM_Compare(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(CompareWithOutput(before, after));
 }
 
+// The text alone of a comparison made once, for where the whole command's time goes.
+void BM_CompareTextAlone(benchmark::State& state) {
+    static const TComparison comparison = CompareScans(SampleRecords(1), Records, SampleRecords(2), Records, Threads());
+    TLog oldLog, newLog;
+    for (auto _ : state) {
+        size_t bytes = 0;
+        TTextOut out([&](const std::string& text) { bytes += text.size(); });
+        WriteCompareText(oldLog, newLog, comparison, Threads(), out);
+        out.Flush();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 // The rescan the command is for: the same log with a few known blocks made
 // slower (one in 65536, to the last category), against the first scan.
 const TScanRecord* RescanRecords() {
@@ -131,6 +144,7 @@ ZELKSTAT_BENCH(BM_Slow);
 ZELKSTAT_BENCH(BM_Map);
 ZELKSTAT_BENCH(BM_CompareWithoutText);
 ZELKSTAT_BENCH(BM_Compare);
+ZELKSTAT_BENCH(BM_CompareTextAlone);
 ZELKSTAT_BENCH(BM_CompareRescan);
 ZELKSTAT_BENCH(BM_PlainPassTenLogs);
 ZELKSTAT_BENCH(BM_SummaryTenLogs);
@@ -153,6 +167,7 @@ int main(int argc, char** argv) {
                            {"BM_Map", "map before encoding", 1, 1.3},
                            {"BM_CompareWithoutText", "compare alone / two plain", 2, 0},
                            {"BM_Compare", "compare + text / two plain", 2, 1.5},
+                           {"BM_CompareTextAlone", "compare's text alone / two", 2, 0},
                            {"BM_CompareRescan", "compare + text, rescan / two", 2, 1.5}};
     std::printf("zelkstat over %d records on %d threads, best of the runs, against the plain pass on as many:\n",
                 Records, Threads());
