@@ -55,6 +55,10 @@ TBlockScan ScanBlockPlain(const TScanRecord* records, int32_t count, int64_t ove
 
 #ifdef ZELKSTAT_WIDE_SCAN
 
+// How far ahead of the records it looks at the scan asks for them: the
+// memory keeps streaming to each of many threads while it works.
+constexpr uintptr_t ScanLookAheadBytes = 32768;
+
 // Two 32-byte loads hold four whole records: their low halves per lane are
 // the LBAs of records 0, 2, 1, 3 of the step, the high halves the times.
 __attribute__((target("avx2"))) TBlockScan ScanBlockWide(const TScanRecord* records, int32_t count, int64_t over,
@@ -67,13 +71,17 @@ __attribute__((target("avx2"))) TBlockScan ScanBlockWide(const TScanRecord* reco
     const auto* pairs = reinterpret_cast<const __m256i*>(records);
     TBlockScan scan;
     int32_t i = 0;
-    for (; i + 3 < count; i += 4) {
-        const __m256i a = _mm256_loadu_si256(pairs + i / 2), b = _mm256_loadu_si256(pairs + i / 2 + 1);
-        otherStep = _mm256_or_si256(otherStep, _mm256_xor_si256(_mm256_unpacklo_epi64(a, b), expected));
-        expected = _mm256_add_epi64(expected, stride);
-        const int slow =
-            _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_unpackhi_epi64(a, b), limit)));
-        scan.SlowGroups |= uint64_t(slow != 0) << (i / ScanGroupRecords);
+    // A group at a time, its four steps' compares joined before one look at them.
+    for (; i + ScanGroupRecords <= count; i += ScanGroupRecords) {
+        __m256i slow = _mm256_setzero_si256();
+        for (int32_t k = i; k < i + ScanGroupRecords; k += 4) {
+            __builtin_prefetch(reinterpret_cast<const char*>(records + k) + ScanLookAheadBytes);
+            const __m256i a = _mm256_loadu_si256(pairs + k / 2), b = _mm256_loadu_si256(pairs + k / 2 + 1);
+            otherStep = _mm256_or_si256(otherStep, _mm256_xor_si256(_mm256_unpacklo_epi64(a, b), expected));
+            expected = _mm256_add_epi64(expected, stride);
+            slow = _mm256_or_si256(slow, _mm256_cmpgt_epi64(_mm256_unpackhi_epi64(a, b), limit));
+        }
+        scan.SlowGroups |= uint64_t(!_mm256_testz_si256(slow, slow)) << (i / ScanGroupRecords);
     }
     scan.Steady = _mm256_testz_si256(otherStep, otherStep);
     ScanPart(records, i, count, over, step, i > 0 ? uint64_t(records[i - 1].Lba) : previous, scan);
