@@ -16,6 +16,8 @@ struct TSlowChunk {
     int64_t SlowBlocks = 0;
     uint64_t Step = 0;
     bool Steady = true;
+    size_t From = 0;   // the first of Ranges not joined to a range before it
+    size_t Place = 0;  // where Ranges[From] goes in the whole list
 };
 
 // The slow blocks of records [begin, end) merged into ranges within them,
@@ -50,20 +52,22 @@ void ScanChunk(const TScanRecord* records, int32_t begin, int32_t end, int64_t o
     });
 }
 
-// A range that a chunk began joins the last one before it when the merger,
-// going on record by record, would have added its first slow block there.
-void AppendJoined(std::vector<TSlowRange>& ranges, std::vector<TSlowRange>& next, int32_t gap) {
-    size_t from = 0;
-    if (!ranges.empty() && !next.empty() && next[0].FirstIndex - ranges.back().LastIndex <= gap) {
-        TSlowRange& joined = ranges.back();
-        joined.LastIndex = next[0].LastIndex;
-        joined.LastLba = next[0].LastLba;
-        joined.Slow += next[0].Slow;
-        joined.MaxTime = std::max(joined.MaxTime, next[0].MaxTime);
-        from = 1;
+// A range that a chunk began joins the last one before it (open) when the
+// merger, going on record by record, would have added its first slow block
+// there; the chunk's ranges from From on go to the whole list at Place.
+void JoinChunk(TSlowChunk& chunk, TSlowRange*& open, int32_t gap, size_t& place) {
+    std::vector<TSlowRange>& ranges = chunk.Ranges;
+    chunk.From = 0;
+    if (open && !ranges.empty() && ranges[0].FirstIndex - open->LastIndex <= gap) {
+        open->LastIndex = ranges[0].LastIndex;
+        open->LastLba = ranges[0].LastLba;
+        open->Slow += ranges[0].Slow;
+        open->MaxTime = std::max(open->MaxTime, ranges[0].MaxTime);
+        chunk.From = 1;
     }
-    ranges.insert(ranges.end(), next.begin() + std::ptrdiff_t(from), next.end());
-    std::vector<TSlowRange>().swap(next);
+    if (ranges.size() > chunk.From) open = &ranges.back();
+    chunk.Place = place;
+    place += ranges.size() - chunk.From;
 }
 
 }  // namespace
@@ -75,18 +79,27 @@ TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over
         ScanChunk(records, int32_t(begin), int32_t(end), over, gap, chunks[size_t(chunk)]);
     });
     TSlowScan scan;
-    size_t ranges = 0;
-    for (const TSlowChunk& chunk : chunks) ranges += chunk.Ranges.size();
-    scan.Ranges.reserve(ranges);
     TStepFinder step;
+    TSlowRange* open = nullptr;
+    size_t ranges = 0;
     for (size_t k = 0; k < chunks.size(); ++k) {
         const int32_t begin = int32_t(k) * ChunkRecords;
         step.AddChunk(records, begin, std::min(count, begin + ChunkRecords), chunks[k].Step, chunks[k].Steady);
         scan.SlowBlocks += chunks[k].SlowBlocks;
-        AppendJoined(scan.Ranges, chunks[k].Ranges, gap);
+        JoinChunk(chunks[k], open, gap, ranges);
     }
     scan.Step = step.Finish(records, count);
-    for (TSlowRange& r : scan.Ranges) r.EndLba = EndLbaOf(r.LastLba, scan.Step);
+    // The chunks' ranges into the whole list on all threads, each written once, with its end.
+    scan.Ranges.resize(ranges);
+    RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
+        TSlowChunk& chunk = chunks[size_t(k)];
+        TSlowRange* place = scan.Ranges.data() + chunk.Place;
+        for (size_t i = chunk.From; i < chunk.Ranges.size(); ++i, ++place) {
+            *place = chunk.Ranges[i];
+            place->EndLba = EndLbaOf(place->LastLba, scan.Step);
+        }
+        std::vector<TSlowRange>().swap(chunk.Ranges);
+    });
     return scan;
 }
 
@@ -134,7 +147,7 @@ private:
 struct TSlowestChunk {
     explicit TSlowestChunk(size_t limit) : Inner(limit) {}
     int32_t Ranges = 0;
-    TSlowRange First, Last;
+    TSlowRange First{}, Last{};
     TSlowestKept Inner;
 };
 
@@ -176,7 +189,7 @@ std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count,
     });
     TSlowestKept kept(limit);
     bool open = false;
-    TSlowRange last;
+    TSlowRange last{};
     for (const TSlowestChunk& chunk : chunks) {
         for (const TSlowRange& range : chunk.Inner.Kept()) kept.Offer(range);
         if (chunk.Ranges > 0) JoinEdge(chunk.First, open, last, kept);

@@ -7,13 +7,16 @@
 
 #include "lba_step.h"
 #include "scan_record.h"
+#include "unfilled_allocator.h"
 
+// No initial values (TSlowRange{} is all zero): a list of hundreds of
+// thousands is made without a first write of every one (TUnfilledAllocator).
 struct TSlowRange {
-    int32_t FirstIndex = 0, LastIndex = 0;  // records of the first and the last slow block
-    int64_t FirstLba = 0, LastLba = 0;
-    int64_t EndLba = 0;  // LastLba + the log's step, once the step is known
-    int32_t Slow = 0;    // slow blocks in the range
-    int64_t MaxTime = 0;
+    int32_t FirstIndex, LastIndex;  // records of the first and the last slow block
+    int64_t FirstLba, LastLba;
+    int64_t EndLba;  // LastLba + the log's step, once the step is known
+    int32_t Slow;    // slow blocks in the range
+    int64_t MaxTime;
     int32_t Blocks() const { return LastIndex - FirstIndex + 1; }  // records the range spans
 };
 
@@ -50,7 +53,7 @@ public:
 private:
     int64_t over_;
     int32_t gap_;
-    TSlowRange range_;
+    TSlowRange range_{};
     bool open_ = false;
 };
 
@@ -70,7 +73,7 @@ void ReserveRanges(TRanges& ranges, int32_t records) {
 
 struct TSlowScan {
     TLbaStep Step;
-    std::vector<TSlowRange> Ranges;
+    std::vector<TSlowRange, TUnfilledAllocator<TSlowRange>> Ranges;
     int64_t SlowBlocks = 0;
 };
 

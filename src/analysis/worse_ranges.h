@@ -4,9 +4,9 @@
 // rising LBA, never copied into one list.
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
+
+#include "unfilled_allocator.h"
 
 // No initial values: a list of millions of them is made without a first
 // write of every one (TUnfilledAllocator), each written once, where it is filled.
@@ -16,26 +16,6 @@ struct TWorseRange {
     int64_t OldMaxTime, NewMaxTime;
 };
 
-// An allocator whose resize leaves the new elements of a plain type as they
-// come: the threads that fill a long list in place first touch its pages.
-template <class T>
-struct TUnfilledAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = TUnfilledAllocator<U>;
-    };
-    TUnfilledAllocator() = default;
-    template <class U>
-    TUnfilledAllocator(const TUnfilledAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <class U, class... TArgs>
-    void construct(U* place, TArgs&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<TArgs>(args)...);
-    }
-};
 using TWorseRanges = std::vector<TWorseRange, TUnfilledAllocator<TWorseRange>>;
 
 // Each field's least and largest over some ranges: the widths of a table of
