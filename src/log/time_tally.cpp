@@ -29,10 +29,15 @@ int64_t TallyTimesAboveAndSlowestPlain(const TScanRecord* records, int32_t count
 
 #ifdef VARARUVIDO_WIDE_TALLY
 
-// The tally's four records a step, with a running maximum of the same times.
-__attribute__((target("avx2"))) int64_t TallyTimesAboveAndSlowestWide(const TScanRecord* records, int32_t count,
-                                                                      const int64_t (&keys)[TallyKeys],
-                                                                      uint64_t (&above)[TallyKeys]) {
+namespace {
+
+// Four records a step: two 32-byte loads, each two whole records, whose
+// high halves per lane are the four times (their order does not matter for
+// counting). A true compare is -1, so subtracting it counts. With Slowest,
+// a running maximum of the same times (0 when none is above 0).
+template <bool Slowest>
+__attribute__((target("avx2"))) int64_t TallyWide(const TScanRecord* records, int32_t count,
+                                                  const int64_t (&keys)[TallyKeys], uint64_t (&above)[TallyKeys]) {
     __m256i key[TallyKeys], tally[TallyKeys];
     for (int k = 0; k < TallyKeys; ++k) {
         key[k] = _mm256_set1_epi64x(keys[k]);
@@ -45,12 +50,16 @@ __attribute__((target("avx2"))) int64_t TallyTimesAboveAndSlowestWide(const TSca
         const __m256i times = _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2),
                                                     _mm256_loadu_si256(pairs + i / 2 + 1));
         for (int k = 0; k < TallyKeys; ++k) tally[k] = _mm256_sub_epi64(tally[k], _mm256_cmpgt_epi64(times, key[k]));
-        slowest = _mm256_blendv_epi8(slowest, times, _mm256_cmpgt_epi64(times, slowest));
+        if (Slowest) slowest = _mm256_blendv_epi8(slowest, times, _mm256_cmpgt_epi64(times, slowest));
     }
     for (int k = 0; k < TallyKeys; ++k) {
         uint64_t lanes[4];
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), tally[k]);
         above[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+    if (!Slowest) {
+        TallyTimesAbovePlain(records + i, count - i, keys, above);
+        return 0;
     }
     int64_t lanes[4];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), slowest);
@@ -59,30 +68,16 @@ __attribute__((target("avx2"))) int64_t TallyTimesAboveAndSlowestWide(const TSca
     return result;
 }
 
-// Four records a step: two 32-byte loads, each two whole records, whose
-// high halves per lane are the four times (their order does not matter for
-// counting). A true compare is -1, so subtracting it counts.
-__attribute__((target("avx2"))) void TallyTimesAboveWide(const TScanRecord* records, int32_t count,
-                                                         const int64_t (&keys)[TallyKeys],
-                                                         uint64_t (&above)[TallyKeys]) {
-    __m256i key[TallyKeys], tally[TallyKeys];
-    for (int k = 0; k < TallyKeys; ++k) {
-        key[k] = _mm256_set1_epi64x(keys[k]);
-        tally[k] = _mm256_setzero_si256();
-    }
-    const auto* pairs = reinterpret_cast<const __m256i*>(records);
-    int32_t i = 0;
-    for (; i + 3 < count; i += 4) {
-        const __m256i times = _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs + i / 2),
-                                                    _mm256_loadu_si256(pairs + i / 2 + 1));
-        for (int k = 0; k < TallyKeys; ++k) tally[k] = _mm256_sub_epi64(tally[k], _mm256_cmpgt_epi64(times, key[k]));
-    }
-    for (int k = 0; k < TallyKeys; ++k) {
-        uint64_t lanes[4];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), tally[k]);
-        above[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    }
-    TallyTimesAbovePlain(records + i, count - i, keys, above);
+}  // namespace
+
+int64_t TallyTimesAboveAndSlowestWide(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                                      uint64_t (&above)[TallyKeys]) {
+    return TallyWide<true>(records, count, keys, above);
+}
+
+void TallyTimesAboveWide(const TScanRecord* records, int32_t count, const int64_t (&keys)[TallyKeys],
+                         uint64_t (&above)[TallyKeys]) {
+    TallyWide<false>(records, count, keys, above);
 }
 
 bool WideTallyAvailable() {
