@@ -243,8 +243,13 @@ public:
     // block of its first worse range and the last of its last (-1, -2: none).
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
 
-    // The worse ranges, after Run.
-    TWorseRanges TakeRanges() { return std::move(worse_); }
+    // The worse ranges, after Run; a list far below the room made for it
+    // (a rescan's few) gives the room back, so that the chunks' kept lists
+    // hold little more than their ranges.
+    TWorseRanges TakeRanges() {
+        if (worse_.size() < worse_.capacity() / 2) worse_.shrink_to_fit();
+        return std::move(worse_);
+    }
     // Whether every new record was step after the one before, after Run with ranges.
     bool NewSteady() const { return otherStep_ == 0; }
 

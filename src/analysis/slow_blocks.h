@@ -64,13 +64,6 @@ void ForEachSlowRange(const TScanRecord* records, int32_t count, int64_t over, i
     merger.Finish(report);
 }
 
-// Room for a range in 64 records, at most 2^20: only what is written is
-// ever touched, and a long list is not copied again and again while it grows.
-template <class TRanges>
-void ReserveRanges(TRanges& ranges, int32_t records) {
-    ranges.reserve(size_t(records / 64 < (1 << 20) ? records / 64 : (1 << 20)));
-}
-
 struct TSlowScan {
     TLbaStep Step;
     std::vector<TSlowRange, TUnfilledAllocator<TSlowRange>> Ranges;
