@@ -54,6 +54,7 @@ if(BUILD_TESTING)
     tests/zelkstat/report_test.cpp
     tests/zelkstat/parallel_pass_test.cpp
     tests/zelkstat/row_pieces_test.cpp
+    tests/zelkstat/worse_ranges_test.cpp
     tests/zelkstat/log_exports_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     src/zelkstat/console_posix.cpp

@@ -55,19 +55,23 @@ std::string Members(const TJson& object) {
     return text.substr(1, text.size() - 2);
 }
 
+// each(item) of the items [begin, end) in order.
+using TJsonItems =
+    std::function<void(int64_t begin, int64_t end, const std::function<void(const TJson& item)>& each)>;
+
 // The line of the object of head's members, then the list of items under
 // name, then tail's members, as the library dumps the whole object; the
 // list's items are dumped in pieces on threads, each as the library dumps it.
-void WriteJsonLineWithList(const TJson& head, const char* name, int64_t items,
-                           const std::function<TJson(int64_t item)>& item, const TJson& tail, int threads,
-                           TTextOut& out) {
+void WriteJsonLineWithList(const TJson& head, const char* name, int64_t count, const TJsonItems& items,
+                           const TJson& tail, int threads, TTextOut& out) {
     out.Write("{" + Members(head) + ",\"" + name + "\":[");
-    WriteRowsInPieces(items, threads, [&](int64_t begin, int64_t end, std::string& text) {
+    WriteRowsInPieces(count, threads, [&](int64_t begin, int64_t end, std::string& text) {
         text.clear();
-        for (int64_t i = begin; i < end; ++i) {
-            if (i > 0) text += ',';
-            text += item(i).dump();
-        }
+        items(begin, end, [&, first = begin == 0](const TJson& item) mutable {
+            if (!first) text += ',';
+            first = false;
+            text += item.dump();
+        });
     }, out);
     out.Write("]" + (tail.empty() ? std::string() : "," + Members(tail)) + "}\n");
 }
@@ -177,10 +181,12 @@ void WriteSlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t
                         {"gap", gap},
                         {"lba_step", StepJson(scan.Step)},
                         {"slow_blocks", scan.SlowBlocks}};
-    WriteJsonLineWithList(head, "ranges", int64_t(scan.Ranges.size()), [&](int64_t i) {
-        const TSlowRange& r = scan.Ranges[size_t(i)];
-        return TJson{{"first_lba", r.FirstLba},  {"end_lba", r.EndLba},           {"blocks", r.Blocks()},
-                     {"slow_blocks", r.Slow},    {"max_ms", MsNumber(r.MaxTime)}, {"first_index", r.FirstIndex}};
+    WriteJsonLineWithList(head, "ranges", int64_t(scan.Ranges.size()), [&](int64_t begin, int64_t end, const auto& each) {
+        for (int64_t i = begin; i < end; ++i) {
+            const TSlowRange& r = scan.Ranges[size_t(i)];
+            each({{"first_lba", r.FirstLba},  {"end_lba", r.EndLba},           {"blocks", r.Blocks()},
+                  {"slow_blocks", r.Slow},    {"max_ms", MsNumber(r.MaxTime)}, {"first_index", r.FirstIndex}});
+        }
     }, TJson::object(), threads, out);
 }
 
@@ -252,9 +258,10 @@ void WriteCompareJson(const TLog& before, const TLog& after, const TComparison& 
                         {"only_old", c.OnlyOld}, {"only_new", c.OnlyNew}, {"categories", labels},
                         {"moves", moves}, {"worse_blocks", c.WorseBlocks}};
     const TJson tail = {{"old_counts", c.OldCounts}, {"new_counts", c.NewCounts}};
-    WriteJsonLineWithList(head, "worse_ranges", int64_t(c.Worse.size()), [&](int64_t i) {
-        const TWorseRange& r = c.Worse[size_t(i)];
-        return TJson{{"first_lba", r.FirstLba}, {"end_lba", r.EndLba}, {"blocks", r.Blocks},
-                     {"old_max_ms", MsNumber(r.OldMaxTime)}, {"new_max_ms", MsNumber(r.NewMaxTime)}};
+    WriteJsonLineWithList(head, "worse_ranges", int64_t(c.Worse.size()), [&](int64_t begin, int64_t end, const auto& each) {
+        c.Worse.Visit(size_t(begin), size_t(end), [&](const TWorseRange& r) {
+            each({{"first_lba", r.FirstLba}, {"end_lba", r.EndLba}, {"blocks", r.Blocks},
+                  {"old_max_ms", MsNumber(r.OldMaxTime)}, {"new_max_ms", MsNumber(r.NewMaxTime)}});
+        });
     }, tail, threads, out);
 }

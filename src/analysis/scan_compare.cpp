@@ -41,7 +41,7 @@ class TComparer {
 public:
     // Without ranges only the counts: no worse ranges are built. With them,
     // the new log is checked against step (from previousLba on, ChunkStepCheck)
-    // as it is walked, and the ranges end step after their last LBA.
+    // as it is walked.
     TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
               bool ranges, uint64_t step = 1, uint64_t previousLba = 0)
         : old_(oldRecords),
@@ -53,11 +53,11 @@ public:
           previousLba_(previousLba),
           tally_(StartCategoryTally()),
           oldApart_(tally_),
-          newApart_(tally_) {}
+          newApart_(tally_),
+          // Room without a copy for the ranges of unrelated logs, about one to ten blocks.
+          packed_(ranges ? size_t(std::min(oldCount, newCount) / 8) : 0) {}
 
     TComparison Run() {
-        // Room without a copy for the ranges of unrelated logs, about one to ten blocks.
-        if (ranges_) worse_.reserve(size_t(std::min(oldCount_, newCount_) / 8));
         while (i_ < oldCount_ && j_ < newCount_) {
             const int32_t n = std::min({ChunkRecords, oldCount_ - i_, newCount_ - j_});
             if (!CountMatchedChunk(n)) WalkApart(n);
@@ -159,30 +159,16 @@ private:
         previousLba_ = uint64_t(new_[to - 1].Lba);
     }
 
-    int64_t EndLba(int64_t lba) const { return int64_t(uint64_t(lba) + step_); }
-
     // The matched block of index match moved to a slower category.
     void AddWorse(int64_t match, const TScanRecord& before, const TScanRecord& after) {
         ++result_.WorseBlocks;
         if (!ranges_) return;
-        if (lastWorseMatch_ == match - 1) {
-            TWorseRange& range = worse_.back();
-            range.LastLba = after.Lba;
-            range.EndLba = EndLba(after.Lba);
-            ++range.Blocks;
-            const int64_t oldTime = before.Time, newTime = after.Time;  // by value: records may be unaligned
-            range.OldMaxTime = std::max(range.OldMaxTime, oldTime);
-            range.NewMaxTime = std::max(range.NewMaxTime, newTime);
-        } else {
-            worse_.push_back({after.Lba, after.Lba, EndLba(after.Lba), 1, before.Time, after.Time});
-            if (firstWorseMatch_ < 0) firstWorseMatch_ = match;
-        }
+        if (firstWorseMatch_ < 0) firstWorseMatch_ = match;
+        AddWorseBlock(lastWorseMatch_ != match - 1, before, after);
         lastWorseMatch_ = match;
     }
 
-    // The worsened blocks of the chunk just counted (before and after at its
-    // start) into ranges, in one loop without a branch on the data: each
-    // block writes the range it opens or extends.
+    // The worsened blocks of the chunk just counted (before and after at its start) into ranges.
     void AddChunkWorse(const TScanRecord* before, const TScanRecord* after) {
         const int32_t count = chunk_.WorseCount;
         if (count == 0) return;
@@ -192,26 +178,36 @@ private:
         if (firstWorseMatch_ < 0) firstWorseMatch_ = matched_ + places[0];
         int64_t previous = lastWorseMatch_ - matched_;  // in places of this chunk
         lastWorseMatch_ = matched_ + places[count - 1];
-        const size_t size = worse_.size();
-        worse_.resize(size + size_t(count));
-        TWorseRange* const ranges = worse_.data();
-        ptrdiff_t open = ptrdiff_t(size) - 1;
-        TWorseRange range = open >= 0 ? ranges[open] : TWorseRange{0, 0, 0, 0, 0, 0};
         for (int32_t w = 0; w < count; ++w) {
             const int32_t k = places[w];
-            const bool opens = k != previous + 1;
-            const int64_t lba = after[k].Lba, oldTime = before[k].Time, newTime = after[k].Time;
-            open += opens;
-            range.FirstLba = opens ? lba : range.FirstLba;
-            range.LastLba = lba;
-            range.EndLba = EndLba(lba);
-            range.Blocks = opens ? 1 : range.Blocks + 1;
-            range.OldMaxTime = opens ? oldTime : std::max(range.OldMaxTime, oldTime);
-            range.NewMaxTime = opens ? newTime : std::max(range.NewMaxTime, newTime);
-            ranges[open] = range;
+            AddWorseBlock(k != previous + 1, before[k], after[k]);
             previous = k;
         }
-        worse_.resize(size_t(open + 1));
+    }
+
+    // A worsened block that opens a range, or extends the open one. The
+    // ranges before the open one are packed, the first kept aside as well
+    // (the seam with the chunk before may join it to that chunk's last).
+    void AddWorseBlock(bool opens, const TScanRecord& before, const TScanRecord& after) {
+        const int64_t lba = after.Lba, oldTime = before.Time, newTime = after.Time;  // by value: records may be unaligned
+        if (opens) {
+            if (hasOpen_) ClosePacked();
+            open_ = {lba, lba, 0, 1, oldTime, newTime};
+            hasOpen_ = true;
+            return;
+        }
+        open_.LastLba = lba;
+        ++open_.Blocks;
+        open_.OldMaxTime = std::max(open_.OldMaxTime, oldTime);
+        open_.NewMaxTime = std::max(open_.NewMaxTime, newTime);
+    }
+
+    void ClosePacked() {
+        if (packed_.size() == 0)
+            first_ = open_;
+        else
+            inner_.Add(open_);
+        packed_.push_back(open_);
     }
 
     TComparison Finish() {
@@ -243,13 +239,19 @@ public:
     // block of its first worse range and the last of its last (-1, -2: none).
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
 
-    // The worse ranges, after Run; a list far below the room made for it
-    // (a rescan's few) gives the room back, so that the chunks' kept lists
-    // hold little more than their ranges.
-    TWorseRanges TakeRanges() {
-        if (worse_.size() < worse_.capacity() / 2) worse_.shrink_to_fit();
-        return std::move(worse_);
+    // The worse ranges before the last, packed, after Run; a list far below
+    // the room made for it (a rescan's few) gives the room back, so that the
+    // chunks' kept lists hold little more than their ranges.
+    TPackedRanges TakePacked() {
+        if (packed_.size() < size_t(std::min(oldCount_, newCount_) / 16)) packed_.ShrinkToFit();
+        return std::move(packed_);
     }
+    // The last worse range (none: false), the first (the last if it is the
+    // only one), and the span of the packed ranges but the first.
+    bool HasRanges() const { return hasOpen_; }
+    const TWorseRange& LastRange() const { return open_; }
+    const TWorseRange& FirstRange() const { return packed_.size() > 0 ? first_ : open_; }
+    const TWorseSpan& InnerSpan() const { return inner_; }
     // Whether every new record was step after the one before, after Run with ranges.
     bool NewSteady() const { return otherStep_ == 0; }
 
@@ -266,7 +268,10 @@ private:
     // [old category * CategoryCount + new category], of the agreeing chunks and of the walk apart
     int64_t chunkMoves_[MoveCells] = {}, apartMoves_[MoveCells] = {};
     TComparison result_;
-    TWorseRanges worse_;
+    TPackedRanges packed_;
+    TWorseRange open_{}, first_{};
+    bool hasOpen_ = false;
+    TWorseSpan inner_;
     TChunkMoves chunk_;
 };
 
@@ -284,23 +289,23 @@ int32_t FirstAtOrAbove(const TScanRecord* records, int32_t count, int64_t lba) {
                    records);
 }
 
+// A chunk's worse ranges: the packed ones, then Last (the open one at the
+// chunk's end, which the seam after may still extend).
 struct TCompareChunk {
     TComparison Result;
-    TWorseRanges Ranges;
-    TWorseSpan Inner;  // of Ranges but the first and the last, which the seams may change
+    TPackedRanges Packed;
+    bool HasRanges = false;
+    TWorseRange First{}, Last{};  // First is Packed's first, or Last when it is the only one
+    TWorseSpan Inner;             // of Packed but its first, which the seam before may join to a range before
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
     int32_t NewBegin = 0, NewEnd = 0;
-    uint64_t NewStep = 0;  // the new log's part checked against its own step, the step of Ranges' ends
+    uint64_t NewStep = 0;  // the new log's part checked against its own step
     bool NewSteady = true;
-    size_t From = 0;  // the first of Ranges not joined to a range before it
+    size_t From = 0;  // 1 when the first range is joined to the range before
+    bool LastListed = true;  // false when Last is that first range, joined
 };
 
-TWorseSpan InnerSpan(const TWorseRanges& ranges) {
-    return ranges.size() > 2 ? SpanOf(ranges.data() + 1, ranges.size() - 2) : TWorseSpan();
-}
-
-// The new log's part is checked against its first step, the likely step of
-// the whole log, which the ranges' ends are built with.
+// The new log's part is checked against its first step, the likely step of the whole log.
 void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
                   TCompareChunk& chunk) {
     uint64_t previous = 0;
@@ -309,10 +314,21 @@ void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEn
                        chunk.NewEnd - chunk.NewBegin, true, chunk.NewStep, previous);
     chunk.Result = comparer.Run();
     chunk.NewSteady = comparer.NewSteady();
-    chunk.Ranges = comparer.TakeRanges();
-    chunk.Inner = InnerSpan(chunk.Ranges);
+    chunk.HasRanges = comparer.HasRanges();
+    chunk.First = comparer.FirstRange();
+    chunk.Last = comparer.LastRange();
+    chunk.Inner = comparer.InnerSpan();
+    chunk.Packed = comparer.TakePacked();
     chunk.FirstWorseMatch = comparer.FirstWorseMatch;
     chunk.LastWorseMatch = comparer.LastWorseMatch;
+}
+
+// first, a chunk's first range, continues the range open (the last range so far, of opener).
+void JoinRanges(TWorseRange& open, const TWorseRange& first) {
+    open.LastLba = first.LastLba;
+    open.Blocks += first.Blocks;
+    open.OldMaxTime = std::max(open.OldMaxTime, first.OldMaxTime);
+    open.NewMaxTime = std::max(open.NewMaxTime, first.NewMaxTime);
 }
 
 // A chunk's counts after those of the chunks before it; its first worse
@@ -320,18 +336,12 @@ void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEn
 // when their matched blocks are consecutive.
 void AppendChunkCounts(TComparison& total, int64_t& lastWorseMatch, TCompareChunk*& opener, TCompareChunk& chunk) {
     TComparison& part = chunk.Result;
-    TWorseRanges& worse = chunk.Ranges;
-    chunk.From = 0;
-    if (!worse.empty() && opener && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
-        TWorseRange& open = opener->Ranges.back();
-        open.LastLba = worse[0].LastLba;
-        open.EndLba = int64_t(uint64_t(open.LastLba) + opener->NewStep);
-        open.Blocks += worse[0].Blocks;
-        open.OldMaxTime = std::max(open.OldMaxTime, worse[0].OldMaxTime);
-        open.NewMaxTime = std::max(open.NewMaxTime, worse[0].NewMaxTime);
+    if (chunk.HasRanges && opener && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
+        JoinRanges(opener->Last, chunk.First);
         chunk.From = 1;
+        chunk.LastListed = chunk.Packed.size() > 0;
     }
-    if (worse.size() > chunk.From) opener = &chunk;
+    if (chunk.HasRanges && chunk.LastListed) opener = &chunk;
     if (chunk.LastWorseMatch >= 0) lastWorseMatch = total.Both + chunk.LastWorseMatch;
     total.Both += part.Both;
     total.OnlyOld += part.OnlyOld;
@@ -344,22 +354,15 @@ void AppendChunkCounts(TComparison& total, int64_t& lastWorseMatch, TCompareChun
     }
 }
 
-// The ends of a chunk's ranges again where the whole log's step is not the one they were built with.
-void SetRangeEnds(TCompareChunk& chunk, uint64_t endStep) {
-    if (chunk.NewStep == endStep) return;
-    for (TWorseRange& range : chunk.Ranges) range.EndLba = int64_t(uint64_t(range.LastLba) + endStep);
-    chunk.NewStep = endStep;
-    chunk.Inner = InnerSpan(chunk.Ranges);
-}
-
-// The span of a chunk's ranges in the whole list, its seams joined.
-TWorseSpan ListedSpan(const TCompareChunk& chunk) {
+// The chunk's ranges in the list: its last packed after the others, the
+// span of those listed (but for EndLba).
+void AppendChunkRanges(TWorseList& list, TCompareChunk& chunk) {
+    if (!chunk.HasRanges || !chunk.LastListed) return;
     TWorseSpan span = chunk.Inner;
-    if (chunk.Ranges.size() > chunk.From) {
-        span.Add(chunk.Ranges[chunk.From]);
-        span.Add(chunk.Ranges.back());
-    }
-    return span;
+    if (chunk.From == 0 && chunk.Packed.size() > 0) span.Add(chunk.First);
+    span.Add(chunk.Last);
+    chunk.Packed.push_back(chunk.Last);
+    list.AppendPart(std::move(chunk.Packed), chunk.From, span);
 }
 
 }  // namespace
@@ -386,14 +389,8 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
         newStep.AddChunk(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, chunk.NewSteady);
         AppendChunkCounts(total, lastWorseMatch, opener, chunk);
     }
-    const uint64_t endStep = uint64_t(EndLbaOf(0, newStep.Finish(newRecords, newCount)));
-    RunChunks(int64_t(chunks.size()), 1, threads, control,
-              [&](int64_t k, int64_t, int64_t) { SetRangeEnds(chunks[size_t(k)], endStep); });
-    for (TCompareChunk& chunk : chunks) {
-        const size_t from = chunk.From;
-        const TWorseSpan span = ListedSpan(chunk);
-        total.Worse.AppendPart(std::move(chunk.Ranges), from, span);
-    }
+    for (TCompareChunk& chunk : chunks) AppendChunkRanges(total.Worse, chunk);
+    total.Worse.SetEndStep(uint64_t(EndLbaOf(0, newStep.Finish(newRecords, newCount))));
     return total;
 }
 

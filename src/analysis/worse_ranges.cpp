@@ -14,6 +14,11 @@ TWorseRange LargestOf(const TWorseRange& a, const TWorseRange& b) {
             std::max(a.OldMaxTime, b.OldMaxTime), std::max(a.NewMaxTime, b.NewMaxTime)};
 }
 
+uint64_t Zigzag(int64_t value) { return uint64_t(value) << 1 ^ uint64_t(value >> 63); }
+
+// The bytes a field needs, at least one.
+unsigned LengthOf(uint64_t value) { return (64 - unsigned(__builtin_clzll(value | 1)) + 7) / 8; }
+
 }  // namespace
 
 void TWorseSpan::Add(const TWorseRange& range) {
@@ -26,30 +31,94 @@ void TWorseSpan::Add(const TWorseSpan& other) {
     Largest = LargestOf(Largest, other.Largest);
 }
 
-TWorseSpan SpanOf(const TWorseRange* ranges, size_t count) {
-    TWorseSpan span;
-    for (size_t i = 0; i < count; ++i) span.Add(ranges[i]);
-    return span;
+TPackedRanges::TPackedRanges(size_t expected) { bytes_.resize(expected * (HeadBytes + 10) + MostBytes); }
+
+// A moved list is left empty.
+TPackedRanges& TPackedRanges::operator=(TPackedRanges&& other) noexcept {
+    bytes_ = std::move(other.bytes_);
+    marks_ = std::move(other.marks_);
+    used_ = std::exchange(other.used_, 0);
+    count_ = std::exchange(other.count_, 0);
+    lastLba_ = std::exchange(other.lastLba_, 0);
+    other.bytes_.clear();
+    other.marks_.clear();
+    return *this;
 }
 
-const TWorseRange& TWorseList::operator[](size_t index) const {
-    const TPart& part = parts_[PartOf(index)];
-    return part.Ranges[part.From + (index - part.Start)];
+void TPackedRanges::push_back(const TWorseRange& range) {
+    if (used_ + MostBytes > bytes_.size()) {
+        // Only the bytes written go to the new room: a vector copies all it holds.
+        const size_t room = std::max(2 * bytes_.size(), used_ + 4096);
+        bytes_.resize(used_);
+        bytes_.resize(room);
+    }
+    if (count_ % MarkEvery == 0) marks_.push_back({used_, lastLba_});
+    const uint64_t fields[Fields] = {uint64_t(range.FirstLba) - uint64_t(lastLba_),
+                                     uint64_t(range.LastLba) - uint64_t(range.FirstLba), uint64_t(uint32_t(range.Blocks)),
+                                     Zigzag(range.OldMaxTime), Zigzag(range.NewMaxTime)};
+    uint8_t* const start = bytes_.data() + used_;
+    uint8_t* at = start + HeadBytes;
+    unsigned head = 0;
+    for (int f = 0; f < Fields; ++f) {
+        const unsigned length = LengthOf(fields[f]);
+        std::memcpy(at, &fields[f], sizeof fields[f]);  // the bytes past length are zeros
+        at += length;
+        head |= (length - 1) << (3 * f);
+    }
+    const uint16_t head16 = uint16_t(head);
+    std::memcpy(start, &head16, sizeof head16);
+    used_ = size_t(at - bytes_.data());
+    lastLba_ = range.LastLba;
+    ++count_;
+}
+
+void TPackedRanges::ShrinkToFit() {
+    bytes_.resize(used_ + sizeof(uint64_t));  // the zeros after the last field, which a visit reads
+    bytes_.shrink_to_fit();
+    marks_.shrink_to_fit();
+}
+
+TWorseRange TWorseList::operator[](size_t index) const {
+    TWorseRange found{};
+    Visit(index, index + 1, [&found](const TWorseRange& range) { found = range; });
+    return found;
 }
 
 void TWorseList::push_back(const TWorseRange& range) {
-    if (parts_.empty()) parts_.push_back({TWorseRanges(), 0, 0});
+    if (parts_.empty()) {
+        parts_.push_back({TPackedRanges(), 0, 0});
+        endStep_ = uint64_t(range.EndLba) - uint64_t(range.LastLba);
+    }
     parts_.back().Ranges.push_back(range);
     ++size_;
     span_.Add(range);
 }
 
-void TWorseList::AppendPart(TWorseRanges&& part, size_t from, const TWorseSpan& span) {
+void TWorseList::AppendPart(TPackedRanges&& part, size_t from, const TWorseSpan& span) {
     if (from >= part.size()) return;
     const size_t count = part.size() - from;
     parts_.push_back({std::move(part), from, size_});
     size_ += count;
     span_.Add(span);
+}
+
+void TWorseList::SetEndStep(uint64_t step) {
+    endStep_ = step;
+    if (empty()) return;
+    // Without a wrap past the largest LBA the ends keep the order of the last LBAs.
+    int64_t least, largest;
+    if (!__builtin_add_overflow(span_.Least.LastLba, int64_t(step), &least) &&
+        !__builtin_add_overflow(span_.Largest.LastLba, int64_t(step), &largest) && int64_t(step) >= 0) {
+        span_.Least.EndLba = least;
+        span_.Largest.EndLba = largest;
+        return;
+    }
+    span_.Least.EndLba = INT64_MAX;
+    span_.Largest.EndLba = INT64_MIN;
+    Visit(0, size_, [this](const TWorseRange& range) {
+        span_.Least.EndLba = std::min(span_.Least.EndLba, range.EndLba);
+        span_.Largest.EndLba = std::max(span_.Largest.EndLba, range.EndLba);
+    });
 }
 
 // The last part that starts at or before index; parts are never empty.
