@@ -99,6 +99,45 @@ char* WriteCell(char* at, const TNumberCell& cell) {
     return std::to_chars(at, at + CellRoom, cell.Value).ptr;
 }
 
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354"
+    "555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// The five digits of value (below 100000), leading zeros written.
+void WriteFiveDigits(char* at, uint32_t value) {
+    const uint32_t high = value / 1000, low = value % 1000;
+    std::memcpy(at, DigitPairs + 2 * high, 2);
+    std::memcpy(at + 2, DigitPairs + 2 * (low / 10), 2);
+    at[4] = char('0' + low % 10);
+}
+
+// A column of integers that change little from row to row (the rising
+// LBAs of a list of ranges): the digits above the last five are mostly
+// those of the row before, copied instead of worked out again.
+class TLeadingDigits {
+public:
+    // The cell over blanks, as WriteCell; what it writes past the cell's end is blanks.
+    char* Write(char* at, int64_t value) {
+        if (value < int64_t(Low)) return std::to_chars(at, at + CellRoom, value).ptr;
+        const uint64_t lead = uint64_t(value) / Low;
+        if (lead != lead_) Remember(lead);
+        std::memcpy(at, text_, sizeof text_);
+        WriteFiveDigits(at + length_, uint32_t(uint64_t(value) % Low));
+        return at + length_ + 5;
+    }
+
+private:
+    static constexpr uint64_t Low = 100000;
+    void Remember(uint64_t lead) {
+        lead_ = lead;
+        std::memset(text_, ' ', sizeof text_);
+        length_ = size_t(std::to_chars(text_, text_ + sizeof text_, lead).ptr - text_);
+    }
+    uint64_t lead_ = 0;  // no lead is 0: values of one are below Low
+    size_t length_ = 0;
+    char text_[24];  // the lead's digits, then blanks
+};
+
 // Blanks after a header cell of length cellLength in a column of width.
 void Pad(std::string& text, size_t width, size_t cellLength) { text.append(width - cellLength + 2, ' '); }
 
@@ -237,10 +276,14 @@ void WriteNumberTable(const std::vector<std::string>& header, const std::vector<
         text.resize(size_t(end - begin) * room);
         char* const start = &text[0];
         char* at = start;
+        TLeadingDigits leads[MaxColumns];
+        const auto write = [&leads](size_t c, char* place, const TNumberCell& cell) {
+            return cell.Ms ? WriteMsText(place, cell.Value) : leads[c].Write(place, cell.Value);
+        };
         VisitRows(cells, columns, begin, end, [&](const TNumberCell* row) {
             for (size_t blank = 0; blank < lastStart; blank += BlankRun) std::memcpy(at + blank, Blanks, BlankRun);
-            for (size_t c = 0; c + 1 < columns; ++c) WriteCell(at + starts[c], row[c]);
-            at = columns > 0 ? WriteCell(at + lastStart, row[columns - 1]) : at + lastStart;
+            for (size_t c = 0; c + 1 < columns; ++c) write(c, at + starts[c], row[c]);
+            at = columns > 0 ? write(columns - 1, at + lastStart, row[columns - 1]) : at + lastStart;
             *at++ = '\n';
         });
         text.resize(size_t(at - start));
