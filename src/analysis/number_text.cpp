@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "code_pages.h"
 #include "setup_rules.h"
@@ -49,6 +50,21 @@ bool NearestDoubleAbove(uint64_t microseconds, bool& exact) {
     return remainder > 62;
 }
 
+// The digits of every number below SmallNumberCount, four characters each:
+// the digits first, the rest blanks.
+constexpr unsigned SmallNumberCount = 1000;
+struct TSmallNumbers {
+    char Text[SmallNumberCount][4];
+    constexpr TSmallNumbers() : Text() {
+        for (unsigned n = 0; n < SmallNumberCount; ++n) {
+            const unsigned digits = 1 + (n >= 10) + (n >= 100);
+            for (unsigned place = 0; place < 4; ++place) Text[n][place] = ' ';
+            for (unsigned place = digits, rest = n; place-- > 0; rest /= 10) Text[n][place] = char('0' + rest % 10);
+        }
+    }
+};
+constexpr TSmallNumbers SmallNumbers;
+
 }  // namespace
 
 char* WriteMsText(char* at, int64_t microseconds) {
@@ -59,17 +75,24 @@ char* WriteMsText(char* at, int64_t microseconds) {
     const bool negative = microseconds < 0;
     const uint64_t magnitude = negative ? 0 - uint64_t(microseconds) : uint64_t(microseconds);
     if (magnitude >= (uint64_t(1) << 40)) return WriteText(at, MsText(microseconds));
-    uint64_t hundredths = magnitude / 10;
-    if (magnitude % 10 == 5) {
+    const unsigned tenth = unsigned(magnitude % 10);
+    uint64_t hundredths = magnitude / 10 + (tenth > 5);  // no branch: the digit is as likely one as another
+    if (tenth == 5) {
         bool exact;
         const bool above = NearestDoubleAbove(magnitude, exact);
         if (exact) return WriteText(at, MsText(microseconds));
         hundredths += above ? 1 : 0;
-    } else if (magnitude % 10 > 5) {
-        ++hundredths;
     }
     if (negative) *at++ = '-';  // printf's "-0.00" too: the double is below zero
-    at = std::to_chars(at, at + MsTextRoom, hundredths / 100).ptr;
+    // The usual times are below a second: their whole milliseconds from a
+    // table, without a branch on their count of digits.
+    const uint64_t whole = hundredths / 100;
+    if (whole < SmallNumberCount) {
+        std::memcpy(at, SmallNumbers.Text[whole], sizeof SmallNumbers.Text[whole]);
+        at += 1 + (whole >= 10) + (whole >= 100);
+    } else {
+        at = std::to_chars(at, at + MsTextRoom, whole).ptr;
+    }
     const unsigned cents = unsigned(hundredths % 100);
     at[0] = '.';
     at[1] = char('0' + cents / 10);
