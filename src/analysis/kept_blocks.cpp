@@ -31,13 +31,14 @@ public:
         zeroed = true;
         return New(bytes);
     }
+    // Past MaxKept the longest kept goes: the blocks of the sizes in use stay.
     void Give(uint8_t* block, size_t bytes, bool zeroed) {
         std::lock_guard<std::mutex> guard(lock_);
-        if (kept_.size() < MaxKept) {
-            kept_.push_back({bytes, block, zeroed});
-            return;
+        if (kept_.size() == MaxKept) {
+            std::free(kept_.front().Block);
+            kept_.erase(kept_.begin());
         }
-        std::free(block);
+        kept_.push_back({bytes, block, zeroed});
     }
     void Keep(size_t bytes, size_t count) {
         std::lock_guard<std::mutex> guard(lock_);
