@@ -2,34 +2,12 @@
 
 namespace {
 
-TWorseRange LeastOf(const TWorseRange& a, const TWorseRange& b) {
-    return {std::min(a.FirstLba, b.FirstLba),     std::min(a.LastLba, b.LastLba),
-            std::min(a.EndLba, b.EndLba),         std::min(a.Blocks, b.Blocks),
-            std::min(a.OldMaxTime, b.OldMaxTime), std::min(a.NewMaxTime, b.NewMaxTime)};
-}
-
-TWorseRange LargestOf(const TWorseRange& a, const TWorseRange& b) {
-    return {std::max(a.FirstLba, b.FirstLba),     std::max(a.LastLba, b.LastLba),
-            std::max(a.EndLba, b.EndLba),         std::max(a.Blocks, b.Blocks),
-            std::max(a.OldMaxTime, b.OldMaxTime), std::max(a.NewMaxTime, b.NewMaxTime)};
-}
-
 uint64_t Zigzag(int64_t value) { return uint64_t(value) << 1 ^ uint64_t(value >> 63); }
 
 // The bytes a field needs, at least one.
 unsigned LengthOf(uint64_t value) { return (64 - unsigned(__builtin_clzll(value | 1)) + 7) / 8; }
 
 }  // namespace
-
-void TWorseSpan::Add(const TWorseRange& range) {
-    Least = LeastOf(Least, range);
-    Largest = LargestOf(Largest, range);
-}
-
-void TWorseSpan::Add(const TWorseSpan& other) {
-    Least = LeastOf(Least, other.Least);
-    Largest = LargestOf(Largest, other.Largest);
-}
 
 TPackedRanges::TPackedRanges(size_t expected) { bytes_.resize(expected * (HeadBytes + 10) + MostBytes); }
 
@@ -56,18 +34,19 @@ void TPackedRanges::push_back(const TWorseRange& range) {
     const uint64_t fields[Fields] = {uint64_t(range.FirstLba) - uint64_t(lastLba_),
                                      uint64_t(range.LastLba) - uint64_t(range.FirstLba), uint64_t(uint32_t(range.Blocks)),
                                      Zigzag(range.OldMaxTime), Zigzag(range.NewMaxTime)};
+    // Locals only: the byte stores could alias any member, which would then be read again after each.
     uint8_t* const start = bytes_.data() + used_;
-    uint8_t* at = start + HeadBytes;
+    size_t place = HeadBytes;
     unsigned head = 0;
     for (int f = 0; f < Fields; ++f) {
         const unsigned length = LengthOf(fields[f]);
-        std::memcpy(at, &fields[f], sizeof fields[f]);  // the bytes past length are zeros
-        at += length;
+        std::memcpy(start + place, &fields[f], sizeof fields[f]);  // the bytes past length are zeros
+        place += length;
         head |= (length - 1) << (3 * f);
     }
     const uint16_t head16 = uint16_t(head);
     std::memcpy(start, &head16, sizeof head16);
-    used_ = size_t(at - bytes_.data());
+    used_ += place;
     lastLba_ = range.LastLba;
     ++count_;
 }

@@ -22,8 +22,19 @@ struct TWorseSpan {
     TWorseRange Least{INT64_MAX, INT64_MAX, INT64_MAX, INT32_MAX, INT64_MAX, INT64_MAX};
     TWorseRange Largest{INT64_MIN, INT64_MIN, INT64_MIN, INT32_MIN, INT64_MIN, INT64_MIN};
 
-    void Add(const TWorseRange& range);
-    void Add(const TWorseSpan& other);
+    // Inline: a comparison adds each of millions of ranges as it closes it.
+    void Add(const TWorseRange& range) { Add(range, range); }
+    void Add(const TWorseSpan& other) { Add(other.Least, other.Largest); }
+
+private:
+    void Add(const TWorseRange& least, const TWorseRange& largest) {
+        Least = {std::min(Least.FirstLba, least.FirstLba),     std::min(Least.LastLba, least.LastLba),
+                 std::min(Least.EndLba, least.EndLba),         std::min(Least.Blocks, least.Blocks),
+                 std::min(Least.OldMaxTime, least.OldMaxTime), std::min(Least.NewMaxTime, least.NewMaxTime)};
+        Largest = {std::max(Largest.FirstLba, largest.FirstLba),     std::max(Largest.LastLba, largest.LastLba),
+                   std::max(Largest.EndLba, largest.EndLba),         std::max(Largest.Blocks, largest.Blocks),
+                   std::max(Largest.OldMaxTime, largest.OldMaxTime), std::max(Largest.NewMaxTime, largest.NewMaxTime)};
+    }
 };
 
 // Ranges in rising LBA, each packed as the differences of its LBAs from the
