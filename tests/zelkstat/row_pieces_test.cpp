@@ -66,13 +66,16 @@ std::string PlainCsv(const std::vector<std::vector<TNumberCell>>& rows) {
 }
 
 // Rows of an integer, a time and an integer; a row now and then much wider
-// or negative, so that the widths come from anywhere in the list.
+// or negative, so that the widths come from anywhere in the list. The first
+// integers rise like LBAs, across a power of ten, where the rows share their
+// leading digits.
 std::vector<std::vector<TNumberCell>> TestRows(int64_t count) {
     std::vector<std::vector<TNumberCell>> rows;
     std::mt19937_64 random{uint64_t(count)};
     for (int64_t i = 0; i < count; ++i) {
         const bool wide = random() % 5000 == 0;
-        rows.push_back({{int64_t(random() % (wide ? 1000000000000 : 100000)), false},
+        const int64_t rising = 99990000 + i * 37 + int64_t(random() % 37);
+        rows.push_back({{wide ? int64_t(random() % 1000000000000) : rising, false},
                         {int64_t(random() % 200000) - (wide ? 100000000 : 1000), true},
                         {-int64_t(random() % 30), false}});
     }
