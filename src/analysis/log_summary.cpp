@@ -170,13 +170,13 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, int
     plan.FromCounters = TTimeCounts::InExactRange(plan.Keys);
     std::vector<TLogPass> passes(logs.size());
     std::vector<int64_t> counts;
+    int64_t chunks = 0;
     for (size_t i = 0; i < logs.size(); ++i) {
         passes[i].Checks.resize(size_t(ChunkCountOf(logs[i].Count, ChunkRecords)));
         passes[i].Shares.resize(size_t(std::max(threads, 1)));
         counts.push_back(logs[i].Count);
+        chunks += int64_t(passes[i].Checks.size());
     }
-    int64_t chunks = 0;
-    for (const TLogRecords& log : logs) chunks += ChunkCountOf(log.Count, ChunkRecords);
     TTimeCounts::Prepare(size_t(std::min<int64_t>(std::max(threads, 1), chunks)) + logs.size());  // about the shares
     TPassControl control;
     RunChunksOfInputs(

@@ -94,11 +94,6 @@ void Format(const TFormatRows& format, int64_t rows, int64_t piece, std::string&
 // Room for one cell's text, the longest being an int64_t's.
 constexpr size_t CellRoom = MsTextRoom;
 
-char* WriteCell(char* at, const TNumberCell& cell) {
-    if (cell.Ms) return WriteMsText(at, cell.Value);
-    return std::to_chars(at, at + CellRoom, cell.Value).ptr;
-}
-
 constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354"
     "555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
@@ -116,7 +111,7 @@ void WriteFiveDigits(char* at, uint32_t value) {
 // those of the row before, copied instead of worked out again.
 class TLeadingDigits {
 public:
-    // The cell over blanks, as WriteCell; what it writes past the cell's end is blanks.
+    // The cell at at; what it writes past the cell's end is blanks.
     char* Write(char* at, int64_t value) {
         if (value < int64_t(Low)) return std::to_chars(at, at + CellRoom, value).ptr;
         const uint64_t lead = uint64_t(value) / Low;
@@ -138,10 +133,23 @@ private:
     char text_[24];  // the lead's digits, then blanks
 };
 
+constexpr size_t MaxColumns = 16;
+
+// The cells of a piece of rows, each written with room for CellRoom
+// characters: past a cell's end, within its room, it may write blanks,
+// which what is written after it covers.
+class TCellWriter {
+public:
+    char* Write(size_t column, char* at, const TNumberCell& cell) {
+        return cell.Ms ? WriteMsText(at, cell.Value) : leads_[column].Write(at, cell.Value);
+    }
+
+private:
+    TLeadingDigits leads_[MaxColumns];
+};
+
 // Blanks after a header cell of length cellLength in a column of width.
 void Pad(std::string& text, size_t width, size_t cellLength) { text.append(width - cellLength + 2, ' '); }
-
-constexpr size_t MaxColumns = 16;
 
 // Blanks copied a run at a time, past the end of what they pad.
 constexpr size_t BlankRun = 32;
@@ -163,7 +171,7 @@ void VisitRows(const TRowCells& cells, size_t columns, int64_t begin, int64_t en
 
 size_t CellLength(const TNumberCell& cell) {
     char text[CellRoom];
-    return size_t(WriteCell(text, cell) - text);
+    return size_t(TCellWriter().Write(0, text, cell) - text);
 }
 
 // The least and largest number of each column over all rows, on threads.
@@ -276,14 +284,11 @@ void WriteNumberTable(const std::vector<std::string>& header, const std::vector<
         text.resize(size_t(end - begin) * room);
         char* const start = &text[0];
         char* at = start;
-        TLeadingDigits leads[MaxColumns];
-        const auto write = [&leads](size_t c, char* place, const TNumberCell& cell) {
-            return cell.Ms ? WriteMsText(place, cell.Value) : leads[c].Write(place, cell.Value);
-        };
+        TCellWriter writer;
         VisitRows(cells, columns, begin, end, [&](const TNumberCell* row) {
             for (size_t blank = 0; blank < lastStart; blank += BlankRun) std::memcpy(at + blank, Blanks, BlankRun);
-            for (size_t c = 0; c + 1 < columns; ++c) write(c, at + starts[c], row[c]);
-            at = columns > 0 ? write(columns - 1, at + lastStart, row[columns - 1]) : at + lastStart;
+            for (size_t c = 0; c + 1 < columns; ++c) writer.Write(c, at + starts[c], row[c]);
+            at = columns > 0 ? writer.Write(columns - 1, at + lastStart, row[columns - 1]) : at + lastStart;
             *at++ = '\n';
         });
         text.resize(size_t(at - start));
@@ -296,12 +301,13 @@ void WriteNumberCsv(const std::string& header, size_t columns, int64_t rows, int
     out.Write(header);
     WriteRowsInPieces(rows, threads, [&](int64_t begin, int64_t end, std::string& text) {
         char line[MaxColumns * (CellRoom + 1)];
+        TCellWriter writer;
         text.clear();
         VisitRows(cells, columns, begin, end, [&](const TNumberCell* row) {
             char* at = line;
             for (size_t c = 0; c < columns; ++c) {
                 if (c > 0) *at++ = ',';
-                at = WriteCell(at, row[c]);
+                at = writer.Write(c, at, row[c]);
             }
             *at++ = '\n';
             text.append(line, size_t(at - line));

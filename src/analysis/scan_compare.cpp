@@ -33,6 +33,29 @@ int32_t GallopTo(const TScanRecord* records, int32_t from, int32_t count, int64_
     return int32_t(found - records);
 }
 
+// The worse ranges of a chunk as its comparer builds them: those closed,
+// packed, and the open one at its end, which the seam with the chunk after
+// may still extend.
+struct TChunkRanges {
+    explicit TChunkRanges(size_t expected = 0) : Packed(expected) {}  // room for about expected ranges
+
+    TPackedRanges Packed;
+    bool HasOpen = false;
+    TWorseRange Open{};
+    TWorseRange First{};  // Packed's first, kept aside: the seam before may join it to the range before
+    TWorseSpan Inner;     // of Packed but its first
+
+    // The first range: Packed's, or the open one when it is the only one.
+    const TWorseRange& FirstRange() const { return Packed.size() > 0 ? First : Open; }
+    void Close() {
+        if (Packed.size() == 0)
+            First = Open;
+        else
+            Inner.Add(Open);
+        Packed.push_back(Open);
+    }
+};
+
 // The walk by LBA. The only-in blocks are never counted one by one: their
 // number is each log's records less the matched ones, and each log's
 // category counts are the tally of the stretches walked apart and the
@@ -55,7 +78,7 @@ public:
           oldApart_(tally_),
           newApart_(tally_),
           // Room without a copy for the ranges of unrelated logs, about one to ten blocks.
-          packed_(ranges ? size_t(std::min(oldCount, newCount) / 8) : 0) {}
+          worse_(ranges ? size_t(std::min(oldCount, newCount) / 8) : 0) {}
 
     TComparison Run() {
         while (i_ < oldCount_ && j_ < newCount_) {
@@ -185,29 +208,20 @@ private:
         }
     }
 
-    // A worsened block that opens a range, or extends the open one. The
-    // ranges before the open one are packed, the first kept aside as well
-    // (the seam with the chunk before may join it to that chunk's last).
+    // A worsened block that opens a range, or extends the open one.
     void AddWorseBlock(bool opens, const TScanRecord& before, const TScanRecord& after) {
         const int64_t lba = after.Lba, oldTime = before.Time, newTime = after.Time;  // by value: records may be unaligned
+        TWorseRange& open = worse_.Open;
         if (opens) {
-            if (hasOpen_) ClosePacked();
-            open_ = {lba, lba, 0, 1, oldTime, newTime};
-            hasOpen_ = true;
+            if (worse_.HasOpen) worse_.Close();
+            open = {lba, lba, 0, 1, oldTime, newTime};
+            worse_.HasOpen = true;
             return;
         }
-        open_.LastLba = lba;
-        ++open_.Blocks;
-        open_.OldMaxTime = std::max(open_.OldMaxTime, oldTime);
-        open_.NewMaxTime = std::max(open_.NewMaxTime, newTime);
-    }
-
-    void ClosePacked() {
-        if (packed_.size() == 0)
-            first_ = open_;
-        else
-            inner_.Add(open_);
-        packed_.push_back(open_);
+        open.LastLba = lba;
+        ++open.Blocks;
+        open.OldMaxTime = std::max(open.OldMaxTime, oldTime);
+        open.NewMaxTime = std::max(open.NewMaxTime, newTime);
     }
 
     TComparison Finish() {
@@ -239,19 +253,13 @@ public:
     // block of its first worse range and the last of its last (-1, -2: none).
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
 
-    // The worse ranges before the last, packed, after Run; a list far below
-    // the room made for it (a rescan's few) gives the room back, so that the
-    // chunks' kept lists hold little more than their ranges.
-    TPackedRanges TakePacked() {
-        if (packed_.size() < size_t(std::min(oldCount_, newCount_) / 16)) packed_.ShrinkToFit();
-        return std::move(packed_);
+    // The worse ranges, after Run; a packed list far below the room made for
+    // it (a rescan's few) gives the room back, so that the chunks' kept lists
+    // hold little more than their ranges.
+    TChunkRanges TakeRanges() {
+        if (worse_.Packed.size() < size_t(std::min(oldCount_, newCount_) / 16)) worse_.Packed.ShrinkToFit();
+        return std::move(worse_);
     }
-    // The last worse range (none: false), the first (the last if it is the
-    // only one), and the span of the packed ranges but the first.
-    bool HasRanges() const { return hasOpen_; }
-    const TWorseRange& LastRange() const { return open_; }
-    const TWorseRange& FirstRange() const { return packed_.size() > 0 ? first_ : open_; }
-    const TWorseSpan& InnerSpan() const { return inner_; }
     // Whether every new record was step after the one before, after Run with ranges.
     bool NewSteady() const { return otherStep_ == 0; }
 
@@ -268,10 +276,7 @@ private:
     // [old category * CategoryCount + new category], of the agreeing chunks and of the walk apart
     int64_t chunkMoves_[MoveCells] = {}, apartMoves_[MoveCells] = {};
     TComparison result_;
-    TPackedRanges packed_;
-    TWorseRange open_{}, first_{};
-    bool hasOpen_ = false;
-    TWorseSpan inner_;
+    TChunkRanges worse_;
     TChunkMoves chunk_;
 };
 
@@ -289,20 +294,17 @@ int32_t FirstAtOrAbove(const TScanRecord* records, int32_t count, int64_t lba) {
                    records);
 }
 
-// A chunk's worse ranges: the packed ones, then Last (the open one at the
-// chunk's end, which the seam after may still extend).
 struct TCompareChunk {
     TComparison Result;
-    TPackedRanges Packed;
-    bool HasRanges = false;
-    TWorseRange First{}, Last{};  // First is Packed's first, or Last when it is the only one
-    TWorseSpan Inner;             // of Packed but its first, which the seam before may join to a range before
+    TChunkRanges Worse;
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
     int32_t NewBegin = 0, NewEnd = 0;
     uint64_t NewStep = 0;  // the new log's part checked against its own step
     bool NewSteady = true;
     size_t From = 0;  // 1 when the first range is joined to the range before
-    bool LastListed = true;  // false when Last is that first range, joined
+
+    // Whether the open range at the end is listed as its own: not when it is the first, joined.
+    bool OpenListed() const { return Worse.HasOpen && (From == 0 || Worse.Packed.size() > 0); }
 };
 
 // The new log's part is checked against its first step, the likely step of the whole log.
@@ -314,11 +316,7 @@ void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEn
                        chunk.NewEnd - chunk.NewBegin, true, chunk.NewStep, previous);
     chunk.Result = comparer.Run();
     chunk.NewSteady = comparer.NewSteady();
-    chunk.HasRanges = comparer.HasRanges();
-    chunk.First = comparer.FirstRange();
-    chunk.Last = comparer.LastRange();
-    chunk.Inner = comparer.InnerSpan();
-    chunk.Packed = comparer.TakePacked();
+    chunk.Worse = comparer.TakeRanges();
     chunk.FirstWorseMatch = comparer.FirstWorseMatch;
     chunk.LastWorseMatch = comparer.LastWorseMatch;
 }
@@ -336,12 +334,11 @@ void JoinRanges(TWorseRange& open, const TWorseRange& first) {
 // when their matched blocks are consecutive.
 void AppendChunkCounts(TComparison& total, int64_t& lastWorseMatch, TCompareChunk*& opener, TCompareChunk& chunk) {
     TComparison& part = chunk.Result;
-    if (chunk.HasRanges && opener && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
-        JoinRanges(opener->Last, chunk.First);
+    if (chunk.Worse.HasOpen && opener && total.Both + chunk.FirstWorseMatch == lastWorseMatch + 1) {
+        JoinRanges(opener->Worse.Open, chunk.Worse.FirstRange());
         chunk.From = 1;
-        chunk.LastListed = chunk.Packed.size() > 0;
     }
-    if (chunk.HasRanges && chunk.LastListed) opener = &chunk;
+    if (chunk.OpenListed()) opener = &chunk;
     if (chunk.LastWorseMatch >= 0) lastWorseMatch = total.Both + chunk.LastWorseMatch;
     total.Both += part.Both;
     total.OnlyOld += part.OnlyOld;
@@ -354,15 +351,16 @@ void AppendChunkCounts(TComparison& total, int64_t& lastWorseMatch, TCompareChun
     }
 }
 
-// The chunk's ranges in the list: its last packed after the others, the
-// span of those listed (but for EndLba).
+// The chunk's ranges in the list: its open one packed after the others,
+// the span of those listed (but for EndLba).
 void AppendChunkRanges(TWorseList& list, TCompareChunk& chunk) {
-    if (!chunk.HasRanges || !chunk.LastListed) return;
-    TWorseSpan span = chunk.Inner;
-    if (chunk.From == 0 && chunk.Packed.size() > 0) span.Add(chunk.First);
-    span.Add(chunk.Last);
-    chunk.Packed.push_back(chunk.Last);
-    list.AppendPart(std::move(chunk.Packed), chunk.From, span);
+    if (!chunk.OpenListed()) return;
+    TChunkRanges& worse = chunk.Worse;
+    TWorseSpan span = worse.Inner;
+    if (chunk.From == 0 && worse.Packed.size() > 0) span.Add(worse.First);
+    span.Add(worse.Open);
+    worse.Packed.push_back(worse.Open);
+    list.AppendPart(std::move(worse.Packed), chunk.From, span);
 }
 
 }  // namespace

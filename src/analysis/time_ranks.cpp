@@ -75,10 +75,6 @@ void CountFinePlain(const TScanRecord* records, int32_t begin, int32_t end, cons
     }
 }
 
-}  // namespace
-
-namespace {
-
 constexpr size_t CounterBytes = size_t(ExactTimes) + TimeBinCount * sizeof(uint32_t);
 constexpr size_t CarryBytes = size_t(ExactTimes) * sizeof(uint32_t);
 

@@ -9,7 +9,9 @@ unsigned LengthOf(uint64_t value) { return (64 - unsigned(__builtin_clzll(value 
 
 }  // namespace
 
-TPackedRanges::TPackedRanges(size_t expected) { bytes_.resize(expected * (HeadBytes + 10) + MostBytes); }
+TPackedRanges::TPackedRanges(size_t expected) {
+    if (expected > 0) bytes_.resize(expected * (HeadBytes + 10) + MostBytes);
+}
 
 // A moved list is left empty.
 TPackedRanges& TPackedRanges::operator=(TPackedRanges&& other) noexcept {

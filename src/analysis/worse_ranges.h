@@ -44,7 +44,7 @@ private:
 // from LastLba and the step it is told.
 class TPackedRanges {
 public:
-    // Room for about expected ranges, of which only the pages written are taken.
+    // Room for about expected ranges (none for 0), of which only the pages written are taken.
     explicit TPackedRanges(size_t expected = 0);
     TPackedRanges(TPackedRanges&& other) noexcept { *this = std::move(other); }
     TPackedRanges& operator=(TPackedRanges&& other) noexcept;
