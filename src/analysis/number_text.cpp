@@ -70,8 +70,8 @@ constexpr TSmallNumbers SmallNumbers;
 char* WriteMsText(char* at, int64_t microseconds) {
     // printf rounds the double nearest to microseconds / 1000 to hundredths:
     // below 2^40 that is the exact quotient rounded, except where the quotient
-    // lies halfway (its last digit a 5) and the double's side of it decides.
-    // A double exactly halfway and larger times go to printf.
+    // lies halfway (its last digit a 5) and the double's side of it decides;
+    // a double exactly halfway goes to the even hundredth. Larger times go to printf.
     const bool negative = microseconds < 0;
     const uint64_t magnitude = negative ? 0 - uint64_t(microseconds) : uint64_t(microseconds);
     if (magnitude >= (uint64_t(1) << 40)) return WriteText(at, MsText(microseconds));
@@ -80,8 +80,7 @@ char* WriteMsText(char* at, int64_t microseconds) {
     if (tenth == 5) {
         bool exact;
         const bool above = NearestDoubleAbove(magnitude, exact);
-        if (exact) return WriteText(at, MsText(microseconds));
-        hundredths += above ? 1 : 0;
+        hundredths += exact ? hundredths & 1 : uint64_t(above);
     }
     if (negative) *at++ = '-';  // printf's "-0.00" too: the double is below zero
     // The usual times are below a second: their whole milliseconds from a

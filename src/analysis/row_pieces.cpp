@@ -279,13 +279,23 @@ void WriteNumberTable(const std::vector<std::string>& header, const std::vector<
     std::vector<size_t> starts(columns, 2);
     for (size_t c = 1; c < columns; ++c) starts[c] = starts[c - 1] + widths[c - 1] + 2;
     const size_t lastStart = columns > 0 ? starts[columns - 1] : 2;
-    const size_t room = lastStart + (columns > 0 ? widths[columns - 1] : 0) + 1 + BlankRun;
+    // A row writes blanks and cells' rooms past its end, which the next row
+    // covers: the piece is its rows at their longest and one row's writes.
+    const size_t longestRow = lastStart + (columns > 0 ? widths[columns - 1] : 0) + 1;
+    const size_t rowWrites = lastStart + std::max(CellRoom, BlankRun);
     WriteRowsInPieces(rows, threads, [&](int64_t begin, int64_t end, std::string& text) {
-        text.resize(size_t(end - begin) * room);
-        char* const start = &text[0];
+        text.resize(size_t(end - begin) * longestRow + rowWrites);
+        char* start = &text[0];
         char* at = start;
         TCellWriter writer;
         VisitRows(cells, columns, begin, end, [&](const TNumberCell* row) {
+            // Only a cell wider than its span tells runs out of room: the piece grows instead of being overrun.
+            if (text.size() - size_t(at - start) < rowWrites) {
+                const size_t used = size_t(at - start);
+                text.resize(2 * text.size());
+                start = &text[0];
+                at = start + used;
+            }
             for (size_t blank = 0; blank < lastStart; blank += BlankRun) std::memcpy(at + blank, Blanks, BlankRun);
             for (size_t c = 0; c + 1 < columns; ++c) writer.Write(c, at + starts[c], row[c]);
             at = columns > 0 ? writer.Write(columns - 1, at + lastStart, row[columns - 1]) : at + lastStart;

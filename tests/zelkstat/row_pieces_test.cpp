@@ -114,6 +114,25 @@ TEST(WriteNumberTable, TextAndCsvEqualThePlainFormattingOnAnyThreads) {
     }
 }
 
+// A last column's span that a caller got wrong (narrower than its cells)
+// loses no cell and never writes past a piece's room.
+TEST(WriteNumberTable, ALastColumnWiderThanItsSpanLosesNoCell) {
+    const int64_t count = 20000;
+    const TRowCells cells = [](int64_t begin, int64_t end, TNumberCell* out) {
+        for (int64_t row = begin; row < end; ++row) {
+            *out++ = {row, false};
+            *out++ = {INT64_MIN + row, true};
+        }
+    };
+    for (const int threads : {1, 3}) {
+        TCollected text;
+        WriteNumberTable({"a", "b"}, {{0, count - 1}, {0, 9}}, count, threads, cells, text.Out);
+        text.Out.Flush();
+        EXPECT_EQ(std::count(text.Text.begin(), text.Text.end(), '\n'), count + 1);
+        EXPECT_NE(text.Text.find("  19999  " + MsText(INT64_MIN + 19999) + "\n"), std::string::npos);
+    }
+}
+
 TEST(WriteRowsInPieces, AFailureOfTheFormattingOrOfTheOutputStopsTheWritingAndComesBack) {
     const TFormatRows format = [](int64_t begin, int64_t end, std::string& text) {
         text.clear();
