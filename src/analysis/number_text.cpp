@@ -35,11 +35,12 @@ bool ParseWhole(const std::string& text, int64_t limit, int64_t& value) {
 
 namespace {
 
+char* WriteText(char* at, const std::string& text) { return std::copy(text.begin(), text.end(), at); }
+
 // Whether the double nearest to microseconds / 1000 is above it; false when
 // it is that value exactly. The double is that of u / 125 scaled by 2^-3
 // (exact): with u / 125 shifted to 53 integer bits, the remainder of the
 // division tells which way the mantissa was rounded. u from 1 to 2^40.
-char* WriteText(char* at, const std::string& text) { return std::copy(text.begin(), text.end(), at); }
 
 bool NearestDoubleAbove(uint64_t microseconds, bool& exact) {
     constexpr uint64_t Low = uint64_t(125) << 52;  // 125 * 2^52: a 53-bit quotient
@@ -92,10 +93,8 @@ char* WriteMsText(char* at, int64_t microseconds) {
     } else {
         at = std::to_chars(at, at + MsTextRoom, whole).ptr;
     }
-    const unsigned cents = unsigned(hundredths % 100);
     at[0] = '.';
-    at[1] = char('0' + cents / 10);
-    at[2] = char('0' + cents % 10);
+    WriteTwoDigits(at + 1, unsigned(hundredths % 100));
     return at + 3;
 }
 

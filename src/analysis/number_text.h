@@ -2,6 +2,7 @@
 // Numbers as the tool writes them: "." as the decimal point everywhere, so
 // that CSV and JSON read the same in every locale.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "categories.h"
@@ -15,6 +16,13 @@ void AppendMsText(std::string& text, int64_t microseconds);
 // The same written at at, which has room for MsTextRoom characters; the end of what was written.
 constexpr size_t MsTextRoom = 32;
 char* WriteMsText(char* at, int64_t microseconds);
+
+// The two digits of value (below 100), a leading zero written: from a table,
+// for the long lists' cells.
+inline constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354"
+    "555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+inline void WriteTwoDigits(char* at, unsigned value) { std::memcpy(at, DigitPairs + 2 * value, 2); }
 std::string MsText(long double microseconds);
 // The same, as a JSON number.
 double MsNumber(int64_t microseconds);

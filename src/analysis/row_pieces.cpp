@@ -94,15 +94,11 @@ void Format(const TFormatRows& format, int64_t rows, int64_t piece, std::string&
 // Room for one cell's text, the longest being an int64_t's.
 constexpr size_t CellRoom = MsTextRoom;
 
-constexpr char DigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354"
-    "555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-
 // The five digits of value (below 100000), leading zeros written.
 void WriteFiveDigits(char* at, uint32_t value) {
     const uint32_t high = value / 1000, low = value % 1000;
-    std::memcpy(at, DigitPairs + 2 * high, 2);
-    std::memcpy(at + 2, DigitPairs + 2 * (low / 10), 2);
+    WriteTwoDigits(at, high);
+    WriteTwoDigits(at + 2, low / 10);
     at[4] = char('0' + low % 10);
 }
 
