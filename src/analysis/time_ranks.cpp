@@ -104,15 +104,21 @@ TTimeCounts::~TTimeCounts() {
 void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
     uint8_t* exact = counters_.get();
     uint32_t* bins = reinterpret_cast<uint32_t*>(counters_.get() + ExactTimes);
-    for (int32_t i = 0; i < count; ++i) {
-        __builtin_prefetch(reinterpret_cast<const char*>(records + i) + TimeCountLookAheadBytes);
-        const int64_t time = records[i].Time;
+    auto countOne = [&](int64_t time) {
         if (uint64_t(time) < uint64_t(ExactTimes)) {
             if (__builtin_expect(++exact[time] == 0, 0)) Carry(time);
         } else {
             ++bins[TimeBin(time)];
         }
+    };
+    // One look ahead per cache line of records, not one per record.
+    constexpr int32_t LineRecords = int32_t(64 / sizeof(TScanRecord));
+    int32_t i = 0;
+    for (; i + LineRecords <= count; i += LineRecords) {
+        __builtin_prefetch(reinterpret_cast<const char*>(records + i) + TimeCountLookAheadBytes);
+        for (int32_t k = 0; k < LineRecords; ++k) countOne(records[i + k].Time);
     }
+    for (; i < count; ++i) countOne(records[i].Time);
 }
 
 void TTimeCounts::Carry(int64_t time) {
