@@ -111,12 +111,29 @@ void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
             ++bins[TimeBin(time)];
         }
     };
-    // One look ahead per cache line of records, not one per record.
+    // A cache line of records at a time, with one look ahead and, when all
+    // its times are exact ones (the usual), one look at their wraps.
     constexpr int32_t LineRecords = int32_t(64 / sizeof(TScanRecord));
     int32_t i = 0;
     for (; i + LineRecords <= count; i += LineRecords) {
         __builtin_prefetch(reinterpret_cast<const char*>(records + i) + TimeCountLookAheadBytes);
-        for (int32_t k = 0; k < LineRecords; ++k) countOne(records[i + k].Time);
+        uint64_t times[LineRecords], outside = 0;
+        for (int32_t k = 0; k < LineRecords; ++k) {
+            times[k] = uint64_t(records[i + k].Time);
+            outside |= times[k];
+        }
+        if (outside >= uint64_t(ExactTimes)) {
+            for (int32_t k = 0; k < LineRecords; ++k) countOne(int64_t(times[k]));
+            continue;
+        }
+        uint8_t after[LineRecords], wrapped = 1;
+        for (int32_t k = 0; k < LineRecords; ++k) {
+            after[k] = ++exact[times[k]];
+            wrapped = std::min(wrapped, after[k]);
+        }
+        if (__builtin_expect(wrapped == 0, 0))
+            for (int32_t k = 0; k < LineRecords; ++k)
+                if (after[k] == 0) Carry(int64_t(times[k]));
     }
     for (; i < count; ++i) countOne(records[i].Time);
 }
