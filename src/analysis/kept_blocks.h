@@ -19,4 +19,6 @@ using TKeptBlock = std::unique_ptr<uint8_t[], TBlockReturn>;
 TKeptBlock TakeKeptBlock(size_t bytes, bool cleared, bool& zeroed);
 // Makes sure count blocks of bytes are kept, new ones made now: a mapping
 // made while other threads fault in the records waits for their faults.
-void KeepBlocks(size_t bytes, size_t count);
+// touchedWhole: their takers write all over them (counters), so that they
+// may come in huge pages.
+void KeepBlocks(size_t bytes, size_t count, bool touchedWhole = false);

@@ -81,7 +81,7 @@ constexpr size_t CarryBytes = size_t(ExactTimes) * sizeof(uint32_t);
 }  // namespace
 
 void TTimeCounts::Prepare(size_t count) {
-    KeepBlocks(CounterBytes, count);
+    KeepBlocks(CounterBytes, count, true);
     KeepBlocks(CarryBytes, count);
 }
 

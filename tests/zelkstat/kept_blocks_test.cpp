@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "kept_blocks.h"
 
@@ -37,6 +38,30 @@ TEST(KeptBlocks, AGivenBackBlockIsTakenAgainAsItWasLeft) {
     TKeptBlock a = TakeKeptBlock(Bytes, false, zeroed), b = TakeKeptBlock(Bytes, false, zeroed);
     EXPECT_TRUE(zeroed);
     EXPECT_NE(a.get(), b.get());
+}
+
+// Blocks written all over are made together, in one region: each still
+// zeroed, apart from the others, and whole; given back past what is kept,
+// a block of the region is dropped without being freed on its own.
+TEST(KeptBlocks, BlocksMadeTogetherAreWholeAndApartAndOutliveTheKeptList) {
+    constexpr size_t Bytes = 700001, Count = 5;  // more than 2 MiB together
+    KeepBlocks(Bytes, Count, true);
+    std::vector<TKeptBlock> blocks;
+    bool zeroed = false;
+    for (size_t k = 0; k < Count; ++k) {
+        blocks.push_back(TakeKeptBlock(Bytes, false, zeroed));
+        EXPECT_TRUE(zeroed);
+        ASSERT_TRUE(AllZero(blocks.back().get(), Bytes));
+        std::fill(blocks.back().get(), blocks.back().get() + Bytes, uint8_t(k + 1));
+    }
+    for (size_t k = 0; k < Count; ++k) EXPECT_TRUE(std::all_of(blocks[k].get(), blocks[k].get() + Bytes, [&](uint8_t b) {
+        return b == k + 1;
+    })) << k;
+    blocks.clear();
+    // Many more blocks of another size given back push those out of the kept list.
+    std::vector<TKeptBlock> others;
+    for (int k = 0; k < 200; ++k) others.push_back(TakeKeptBlock(333, false, zeroed));
+    others.clear();
 }
 
 }  // namespace
