@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "mapped_file.h"
 #include "resource_ids.h"
@@ -18,11 +20,12 @@ namespace {
 constexpr ULONGLONG ProgressIntervalMs = 50;
 
 // Reads the log with ReadFile, which gives a failed read as an error code;
-// the pass never touches the mapped view. Each thread of the pass reads
-// through a handle of its own, opened at its first read and closed when the
-// thread ends (the threads of a pass end with it): a synchronous handle
-// serves one request at a time, and Wine's reads of a plain handle need no
-// server round trip, where an overlapped read's event needs several.
+// the pass never touches the mapped view. Each read under way has a handle
+// of its own, taken from those the reader keeps (a new one opened when none
+// is free) and given back after, all closed once the pass is over: a
+// synchronous handle serves one request at a time, and Wine's reads of a
+// plain handle need no server round trip, where an overlapped read's event
+// needs several.
 class TLogReader {
 public:
     TLogReader(const TMappedFile& file, const TScanRecord* records)
@@ -32,7 +35,10 @@ public:
         if (const char* delay = std::getenv("ZELK_TEST_READ_DELAY_MS")) delayMs_ = DWORD(std::atoi(delay));
     }
 
-    const TScanRecord* Read(int64_t begin, int32_t count, TScanRecord* buffer) const {
+    ~TLogReader() { CloseHandles(); }
+
+    const TScanRecord* Read(int64_t begin, int32_t count, TScanRecord* buffer) {
+        const THandleLease file(*this);
         const DWORD bytes = DWORD(count) * sizeof(TScanRecord);
         const uint64_t offset = uint64_t(recordsOffset_) + uint64_t(begin) * sizeof(TScanRecord);
         OVERLAPPED at = {};  // on a synchronous handle: only the offset of this read
@@ -40,7 +46,7 @@ public:
         at.OffsetHigh = DWORD(offset >> 32);
         DWORD got = 0;
         if (delayMs_) Sleep(delayMs_);
-        if (!ReadFile(ThreadFile(), buffer, bytes, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+        if (!ReadFile(file.Handle, buffer, bytes, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
             RaiseError(ReadFailedFormat, name_, true);
         if (got != bytes) {
             SetLastError(ERROR_HANDLE_EOF);  // the file became shorter than when it was opened
@@ -49,25 +55,45 @@ public:
         return buffer;
     }
 
+    // After the pass's threads have stopped.
+    void CloseHandles() {
+        for (HANDLE handle : free_) CloseHandle(handle);
+        free_.clear();
+    }
+
 private:
-    HANDLE ThreadFile() const {
-        struct TThreadFile {
-            HANDLE Handle = INVALID_HANDLE_VALUE;
-            ~TThreadFile() {
-                if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+    // A handle for one read, given back when the read is over, failed or not.
+    struct THandleLease {
+        explicit THandleLease(TLogReader& reader) : Reader(reader), Handle(reader.TakeHandle()) {}
+        ~THandleLease() { Reader.GiveBack(Handle); }
+        TLogReader& Reader;
+        const HANDLE Handle;
+    };
+
+    HANDLE TakeHandle() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!free_.empty()) {
+                const HANDLE handle = free_.back();
+                free_.pop_back();
+                return handle;
             }
-        };
-        thread_local TThreadFile file;
-        if (file.Handle == INVALID_HANDLE_VALUE) {
-            file.Handle = CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-            if (file.Handle == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, name_, true);
         }
-        return file.Handle;
+        const HANDLE handle =
+            CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, name_, true);
+        return handle;
+    }
+    void GiveBack(HANDLE handle) {
+        std::lock_guard<std::mutex> guard(lock_);
+        free_.push_back(handle);
     }
 
     std::string name_;
     ptrdiff_t recordsOffset_;
     DWORD delayMs_ = 0;
+    std::mutex lock_;
+    std::vector<HANDLE> free_;  // open, not in use
 };
 
 struct TJob {
@@ -111,6 +137,7 @@ void RunJob(TJob& job, HWND window, WPARAM generation) {
     } catch (...) {
         job.Failure = std::current_exception();
     }
+    if (job.Reader) job.Reader->CloseHandles();  // the pass's threads have stopped
     PostMessageA(window, WM_PASS_DONE, generation, 0);
 }
 

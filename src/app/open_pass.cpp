@@ -24,8 +24,17 @@ TOpenPass::TOpenPass(const TOpenPassPlan& plan, const TCategoryTally& tally)
 }
 
 void TOpenPass::Run(const TRecordReader& read, int threads) {
-    RunChunks(plan_.RecordCount, plan_.ChunkRecords, threads, control_,
-              [&](int64_t chunk, int64_t begin, int64_t end) { RunChunk(read, chunk, begin, end); });
+    // Each thread's pieces are its share's, kept from chunk to chunk: a
+    // buffer new to each chunk would fault in its pages anew. Not in
+    // thread-local storage: where the toolchain emulates that, a thread's end
+    // may free it before the destructors of what it holds have run.
+    std::vector<TThreadPieces> shares(size_t(std::max(threads, 1)));
+    RunChunksInShares(
+        plan_.RecordCount, plan_.ChunkRecords, threads, control_,
+        [&](int share, int64_t chunk, int64_t begin, int64_t end) {
+            RunChunk(read, shares[size_t(share)], chunk, begin, end);
+        },
+        [](int) {});
 }
 
 namespace {
@@ -34,18 +43,6 @@ namespace {
 constexpr auto QuickRead = std::chrono::milliseconds(2);
 constexpr auto SlowRead = std::chrono::milliseconds(8);
 
-// The piece size of this thread and its buffer, kept from chunk to chunk:
-// a buffer new to each chunk would fault in its pages anew.
-int32_t& ThreadPieceRecords() {
-    thread_local int32_t records = PassPieceRecords;
-    return records;
-}
-
-std::vector<TScanRecord>& ThreadBuffer() {
-    thread_local std::vector<TScanRecord> buffer;
-    return buffer;
-}
-
 void AdaptPiece(int32_t& piece, std::chrono::steady_clock::duration took) {
     if (took < QuickRead) piece = std::min(piece * 2, PassLargestPieceRecords);
     if (took > SlowRead) piece = std::max(piece / 2, PassPieceRecords);
@@ -53,9 +50,10 @@ void AdaptPiece(int32_t& piece, std::chrono::steady_clock::duration took) {
 
 }  // namespace
 
-void TOpenPass::RunChunk(const TRecordReader& read, int64_t chunk, int64_t begin, int64_t end) {
-    std::vector<TScanRecord>& buffer = ThreadBuffer();
-    int32_t& piece = ThreadPieceRecords();
+void TOpenPass::RunChunk(const TRecordReader& read, TThreadPieces& pieces, int64_t chunk, int64_t begin,
+                         int64_t end) {
+    std::vector<TScanRecord>& buffer = pieces.Buffer;
+    int32_t& piece = pieces.Records;
     TChunkResult& result = results_[size_t(chunk)];
     const bool strip = plan_.Columns > 0;
     int64_t group = begin / plan_.GroupSize, groupEnd = std::min<int64_t>(end, (group + 1) * plan_.GroupSize);

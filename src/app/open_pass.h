@@ -67,7 +67,12 @@ private:
         uint64_t Above[CategoryCount - 1] = {};
         std::atomic<bool> Done{false};
     };
-    void RunChunk(const TRecordReader& read, int64_t chunk, int64_t begin, int64_t end);
+    // A thread's piece size and buffer.
+    struct TThreadPieces {
+        std::vector<TScanRecord> Buffer;
+        int32_t Records = PassPieceRecords;
+    };
+    void RunChunk(const TRecordReader& read, TThreadPieces& pieces, int64_t chunk, int64_t begin, int64_t end);
 
     TOpenPassPlan plan_;
     TCategoryTally tally_;  // the bounds; its counts stay zero
