@@ -6,6 +6,7 @@
 # WINE_SESSION_SCREEN sets the size of the virtual display (default 1280x1024x24).
 
 WINE_SESSION_XVFB_PID=""
+WINE_SESSION_KEEPER_PID=""
 
 # What every Wine program of the project runs with: Russian locale (code
 # pages 1251 and 866), no debug output, no Mono or Gecko prompts.
@@ -61,11 +62,27 @@ wine_session_start() {
     # begun by a test program, they keep its output open until they end.
     wineboot >/dev/null 2>&1
   fi
+  wine_session_keep_desktop
+}
+
+# A console program that waits out the session, away from any pipe. It keeps
+# Wine's desktop process up, which otherwise ends after a while without
+# programs and is then started anew by the next program that needs it: a
+# test program, whose output it then holds open, so that ctest waits for it
+# until the test's timeout.
+wine_session_keep_desktop() {
+  wine ping.exe -n 100000000 127.0.0.1 </dev/null >/dev/null 2>&1 &
+  WINE_SESSION_KEEPER_PID=$!
 }
 
 wine_session_stop() {
   # Safe under set -e: no server or an Xvfb already gone is no failure.
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "$WINE_SESSION_KEEPER_PID" ]; then
+    kill "$WINE_SESSION_KEEPER_PID" 2>/dev/null || true
+    wait "$WINE_SESSION_KEEPER_PID" 2>/dev/null || true
+    WINE_SESSION_KEEPER_PID=""
+  fi
   if [ -n "$WINE_SESSION_XVFB_PID" ]; then
     kill "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
     wait "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
