@@ -39,27 +39,25 @@ public:
     void Give(uint8_t* block, size_t bytes, bool zeroed) {
         std::lock_guard<std::mutex> guard(lock_);
         if (kept_.size() == MaxKept) {
-            if (!kept_.front().InRegion) std::free(kept_.front().Block);
+            // A block of a region stays with the process, as its region does.
+            if (!InRegion(kept_.front().Block)) std::free(kept_.front().Block);
             kept_.erase(kept_.begin());
         }
-        kept_.push_back({bytes, block, zeroed, InRegion(block)});
+        kept_.push_back({bytes, block, zeroed});
     }
     void Keep(size_t bytes, size_t count, bool touchedWhole) {
         std::lock_guard<std::mutex> guard(lock_);
-        size_t have = size_t(std::count_if(kept_.begin(), kept_.end(), [&](const TKept& k) { return k.Bytes == bytes; }));
+        const size_t have =
+            size_t(std::count_if(kept_.begin(), kept_.end(), [&](const TKept& k) { return k.Bytes == bytes; }));
         const size_t missing = std::min(count - std::min(count, have), MaxKept - kept_.size());
-        if (uint8_t* region = touchedWhole ? NewRegion(bytes * missing) : nullptr) {
-            for (size_t k = 0; k < missing; ++k) kept_.push_back({bytes, region + k * bytes, true, true});
-            return;
-        }
-        for (; have < count && kept_.size() < MaxKept; ++have) kept_.push_back({bytes, New(bytes), true, false});
+        uint8_t* const region = touchedWhole ? NewRegion(bytes * missing) : nullptr;
+        for (size_t k = 0; k < missing; ++k) kept_.push_back({bytes, region ? region + k * bytes : New(bytes), true});
     }
 private:
     struct TKept {
         size_t Bytes;
         uint8_t* Block;
         bool Zeroed;
-        bool InRegion;  // of a region of several blocks, which stays with the process
     };
     struct TRegion {
         uintptr_t Begin, End;
