@@ -3,8 +3,9 @@
 add_executable(make_sample_log tools/make_sample_log.cpp)
 target_link_libraries(make_sample_log PRIVATE sample_log)
 
-add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console_posix.cpp
-  src/zelkstat/log_file_posix.cpp src/zelkstat/viewer_settings_posix.cpp)
+set(ZELKSTAT_POSIX_SOURCES src/zelkstat/console.cpp src/zelkstat/console_posix.cpp src/zelkstat/log_file_posix.cpp
+  src/zelkstat/log_views.cpp src/zelkstat/log_fault_posix.cpp src/zelkstat/viewer_settings_posix.cpp)
+add_executable(zelkstat src/zelkstat/zelkstat_main.cpp ${ZELKSTAT_POSIX_SOURCES})
 target_link_libraries(zelkstat PRIVATE zelkstat_core)
 
 if(BUILD_TESTING)
@@ -57,9 +58,7 @@ if(BUILD_TESTING)
     tests/zelkstat/worse_ranges_test.cpp
     tests/zelkstat/log_exports_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
-    src/zelkstat/console_posix.cpp
-    src/zelkstat/log_file_posix.cpp
-    src/zelkstat/viewer_settings_posix.cpp)
+    ${ZELKSTAT_POSIX_SOURCES})
   target_include_directories(zelkstat_tests PRIVATE tests/zelkstat /usr/include/stb)
   target_link_libraries(zelkstat_tests PRIVATE zelkstat_core sample_log GTest::gtest_main)
   gtest_discover_tests(zelkstat_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}.zelkstat." PROPERTIES TIMEOUT 120)

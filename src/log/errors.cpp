@@ -10,6 +10,8 @@ const char* const TooLargeFormat = "Файл \"%s\" слишком велик";
 const char* const TooSmallFormat = "Файл \"%s\" слишком мал";
 const char* const MappingFailedFormat = "Сбой при вызове CreateFileMapping для файла \"%s\"";
 const char* const ViewFailedFormat = "Не удалось отобразить файл \"%s\" в память";
+const char* const NotRegularFileFormat =
+    "\"%s\" не является обычным файлом (это канал, устройство или сокет): лог читается только из файла";
 const char* const ReadFailedFormat = "Не удалось прочитать файл \"%s\"";
 const char* const CorruptLogFormat =
     "Файл \"%s\" повреждён, либо не является логом ZELK, либо его формат не поддерживается этой программой";

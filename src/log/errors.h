@@ -25,6 +25,8 @@ extern const char* const TooSmallFormat;
 extern const char* const MappingFailedFormat;
 extern const char* const ViewFailedFormat;
 extern const char* const CorruptLogFormat;
+// A FIFO, a device or a socket given as the log: its bytes are no file's.
+extern const char* const NotRegularFileFormat;
 // A read of the open log failed or found it shorter than when it was opened.
 extern const char* const ReadFailedFormat;
 

@@ -14,7 +14,9 @@ void LeaveLogMappingsToTheExit();
 
 // A log file mapped read-only while the object lives (mmap natively, the
 // viewer's TMappedFile on Windows). Raises Exception with the viewer's
-// message in UTF-8 for every file the viewer refuses.
+// message in UTF-8 for every file the viewer refuses, and for anything but
+// a regular file. A fault of the mapping (a failing medium, a file that
+// shrank) ends the process with the read-failure message (log_views.h).
 class TLogFile {
 public:
     explicit TLogFile(const std::string& path);
@@ -22,6 +24,13 @@ public:
     TLogFile(const TLogFile&) = delete;
     TLogFile& operator=(const TLogFile&) = delete;
     const TLog& Log() const { return log_; }
+
+    // After a pass and before its results go out: a file shorter now than
+    // when it was opened has had its last page read as zeros, so it raises
+    // Exception with the read-failure message and the end-of-file reason.
+    void CheckWhole() const;
+    // Whether path names this very file (another path, a link to it).
+    bool IsAt(const std::string& path) const;
 
 private:
     struct TMapping;

@@ -108,6 +108,13 @@ void ApplyBounds(const TOptions& options) {
 
 void WriteJsonLine(TTextOut& out, const TJson& json) { out.Write(json.dump() + "\n"); }
 
+// The log is only ever read: an output that is the log itself, under any
+// name, is refused before the pass.
+void RefuseOutputOverLog(const std::string& path, const TLogFile& log) {
+    if (log.IsAt(path))
+        throw TOutputError{"Файл \"" + path + "\" — это сам лог \"" + log.Log().Path + "\"; лог не перезаписывается"};
+}
+
 void WriteOutputFile(const std::string& path, const std::string& bytes) {
     std::string reason;
     if (!WriteWholeFile(path, bytes, reason))
@@ -132,6 +139,7 @@ void RunSummary(const TOptions& options, TTextOut& out) {
     std::vector<TLogRecords> logs;
     for (const auto& file : files) logs.push_back({file->Log().Records, file->Log().Count});
     const std::vector<TLogSummary> summaries = SummarizeLogs(logs, ThreadsOf(options));
+    for (const auto& file : files) file->CheckWhole();
     if (options.Format == "csv") out.Write(SummaryCsvHeader());
     for (size_t i = 0; i < files.size(); ++i) {
         const TLog& log = files[i]->Log();
@@ -165,7 +173,10 @@ void RunSlow(const TOptions& options, TTextOut& out) {
     list.FsBlockSize = fsBlockSize;
     TLogFile file(options.Logs[0]);
     list.Threads = ThreadsOf(options);
-    WriteSlowList(file.Log(), list, out);
+    // Step 1 comes after the pass, before the first line.
+    WriteSlowList(file.Log(), list, out, [&](int step, int) {
+        if (step == 1) file.CheckWhole();
+    });
 }
 
 TMapPlan CheckedMapPlan(const TOptions& options, int32_t records) {
@@ -177,14 +188,20 @@ TMapPlan CheckedMapPlan(const TOptions& options, int32_t records) {
 
 void RunMap(const TOptions& options) {
     TLogFile file(options.Logs[0]);
+    RefuseOutputOverLog(options.Output, file);
     const TLog& log = file.Log();
-    WriteOutputFile(options.Output, SurfaceMapPng(log, CheckedMapPlan(options, log.Count), ThreadsOf(options)));
+    const std::string png = SurfaceMapPng(log, CheckedMapPlan(options, log.Count), ThreadsOf(options));
+    file.CheckWhole();
+    WriteOutputFile(options.Output, png);
 }
 
 void RunReport(const TOptions& options) {
     TLogFile file(options.Logs[0]);
+    RefuseOutputOverLog(options.Output, file);
     const TLog& log = file.Log();
-    WriteOutputFile(options.Output, ReportHtml(log, CheckedMapPlan(options, log.Count), ThreadsOf(options)));
+    const std::string html = ReportHtml(log, CheckedMapPlan(options, log.Count), ThreadsOf(options));
+    file.CheckWhole();
+    WriteOutputFile(options.Output, html);
 }
 
 void RequireRising(const TLog& log) {
@@ -203,6 +220,8 @@ int RunCompare(const TOptions& options, TTextOut& out) {
     const TComparison comparison =
         CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count,
                      ThreadsOf(options));
+    before.CheckWhole();
+    after.CheckWhole();
     if (options.Format == "csv")
         WriteCompareCsv(comparison, ThreadsOf(options), out);
     else if (options.Format == "json")
