@@ -63,6 +63,16 @@ if(BUILD_TESTING)
   target_link_libraries(zelkstat_tests PRIVATE zelkstat_core sample_log GTest::gtest_main)
   gtest_discover_tests(zelkstat_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}.zelkstat." PROPERTIES TIMEOUT 120)
 
+  # The real program on a medium that fails and with outputs of every kind.
+  if(NOT VARARUVIDO_TSAN)
+    add_test(NAME native.zelkstat.FailingMedia COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/failing_media_test.sh
+      $<TARGET_FILE:zelkstat> $<TARGET_FILE:make_sample_log>)
+    add_test(NAME native.zelkstat.OutputsAndStreams COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/outputs_test.sh
+      $<TARGET_FILE:zelkstat> $<TARGET_FILE:make_sample_log>)
+    set_tests_properties(native.zelkstat.FailingMedia native.zelkstat.OutputsAndStreams PROPERTIES
+      TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT FAILING_MEDIA_RUNS=3)
+  endif()
+
   # The report in a real browser (headless Chromium).
   if(NOT VARARUVIDO_TSAN)
     add_test(NAME native.zelkstat.ReportInBrowser

@@ -18,6 +18,7 @@ add_library(vararuvido_win STATIC
   src/base/atomic_file.cpp
   src/base/code_page_text.cpp
   src/base/deferred_exception.cpp
+  src/base/dll_search.cpp
   src/base/shared_resources.cpp
   src/controls/alternate_paint.cpp
   src/controls/block_map_view.cpp
@@ -29,6 +30,7 @@ add_library(vararuvido_win STATIC
   src/dialogs/antilicense.cpp
   src/dialogs/vararuvido_about.cpp
   src/log/category_resources.cpp
+  src/log/in_page_error.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
   src/log/sys_error.cpp
@@ -67,8 +69,9 @@ target_link_libraries(vararuvido PRIVATE vararuvido_win)
 target_link_options(vararuvido PRIVATE ${VARARUVIDO_STATIC_LINK})
 
 # zelkstat.exe: a console program, self-contained like the viewer.
-add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console_win.cpp
-  src/zelkstat/log_file_win.cpp src/zelkstat/viewer_settings_win.cpp $<TARGET_OBJECTS:zelkstat_res>)
+add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console.cpp src/zelkstat/console_win.cpp
+  src/zelkstat/log_file_win.cpp src/zelkstat/log_views.cpp src/zelkstat/log_fault_win.cpp
+  src/zelkstat/viewer_settings_win.cpp $<TARGET_OBJECTS:zelkstat_res>)
 target_link_libraries(zelkstat PRIVATE zelkstat_core vararuvido_win shell32)
 target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 
@@ -212,6 +215,13 @@ if(BUILD_TESTING)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/wine_test.sh $<TARGET_FILE:zelkstat>
       ${ZELKSTAT_NATIVE_TREE}/zelkstat ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
+  # zelkstat.exe on a medium that fails and with outputs of every kind.
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.zelkstat.FailingMedia COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/failing_media_test.sh
+    $<TARGET_FILE:zelkstat> ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.zelkstat.OutputsAndStreams COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/outputs_test.sh
+    $<TARGET_FILE:zelkstat> ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.FailingMedia ${VARARUVIDO_TEST_PREFIX}.zelkstat.OutputsAndStreams
+    PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT FAILING_MEDIA_RUNS=3)
 
   # The installer and the archive (tools/package.sh, which test.sh runs before
   # the tests), once, from the 64-bit tree: each case in a Wine prefix and on a

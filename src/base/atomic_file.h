@@ -2,7 +2,10 @@
 // A file written whole or not at all: the bytes go to a temporary file in
 // the target's folder, which replaces the target only once it is complete
 // and flushed. Until then the target is untouched; a failure or an
-// abandoned file removes the temporary one.
+// abandoned file removes the temporary one. A replaced file keeps its
+// attributes; a symbolic link is written through, its final target
+// replaced. A device or a pipe (NUL, a console) is written in place, as it
+// cannot be replaced; a folder is refused.
 #include <windows.h>
 
 #include <string>
@@ -29,7 +32,12 @@ public:
 
 private:
     [[noreturn]] void Fail(DWORD code) const;
-    std::wstring target_, temporary_;
+    [[noreturn]] void FailWith(const std::wstring& reason) const;
+    void CreateTemporary(const std::wstring& beside, DWORD attributes);
+    std::wstring target_;         // as the caller named it, for the messages
+    std::wstring replaced_;       // the file put in place: target_, or a link's final target
+    std::wstring temporary_;      // empty when there is none to remove
+    bool inPlace_ = false;        // a device or a pipe, written directly
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 

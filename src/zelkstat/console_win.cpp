@@ -5,24 +5,40 @@
 #include "atomic_file.h"
 #include "code_page_text.h"
 #include "console.h"
+#include "dll_search.h"
+#include "sys_error.h"
 
 namespace {
 
-void WriteTo(DWORD which, const std::string& text) {
-    HANDLE out = GetStdHandle(which);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE || text.empty()) return;
+// False with the thread's last error set.
+bool WriteTo(HANDLE out, const std::string& text) {
     DWORD mode, written;
     if (GetConsoleMode(out, &mode)) {
         const std::wstring wide = WideFrom(text, CP_UTF8);
-        WriteConsoleW(out, wide.data(), DWORD(wide.size()), &written, nullptr);
-        return;
+        return WriteConsoleW(out, wide.data(), DWORD(wide.size()), &written, nullptr) != 0;
     }
     // Redirected to a file or a pipe: the UTF-8 bytes as they are.
-    for (size_t done = 0; done < text.size(); done += written)
-        if (!WriteFile(out, text.data() + done, DWORD(text.size() - done), &written, nullptr) || written == 0) return;
+    for (size_t done = 0; done < text.size(); done += written) {
+        if (!WriteFile(out, text.data() + done, DWORD(text.size() - done), &written, nullptr)) return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
+
+void PrepareTheProcess() { RestrictDllSearchToSystem(); }
+
+bool WriteStream(TStream stream, const std::string& text, std::string& reason) {
+    const HANDLE out = GetStdHandle(stream == TStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    // No stream at all (a program started without one): nothing to write to, no failure.
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || text.empty() || WriteTo(out, text)) return true;
+    reason = Utf8FromAnsi(SysErrorText(GetLastError()));
+    return false;
+}
 
 std::string AnsiFromUtf8(const std::string& text) { return NarrowFrom(WideFrom(text, CP_UTF8), CP_ACP); }
 std::string Utf8FromAnsi(const std::string& text) { return NarrowFrom(WideFrom(text, CP_ACP), CP_UTF8); }
@@ -35,9 +51,6 @@ std::vector<std::string> Utf8Arguments(int, char**) {
     LocalFree(wide);
     return arguments;
 }
-
-void WriteStdout(const std::string& text) { WriteTo(STD_OUTPUT_HANDLE, text); }
-void WriteStderr(const std::string& text) { WriteTo(STD_ERROR_HANDLE, text); }
 
 // The system already speaks the user's language: FormatMessage's texts.
 void UseUserLanguage() {}

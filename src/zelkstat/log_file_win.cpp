@@ -1,14 +1,47 @@
 // The log file through the viewer's own TMappedFile.
 #include <windows.h>
 
+#include "code_page_text.h"
 #include "console.h"
 #include "errors.h"
-#include "mapped_file.h"
 #include "log_file.h"
+#include "log_views.h"
+#include "mapped_file.h"
+#include "sys_error.h"
 
 namespace {
 
 bool LeaveToTheExit = false;
+
+// Opened for its attributes only: no access asked, every sharing allowed.
+HANDLE OpenToLookAt(const std::string& path) {
+    return CreateFileW(WideFrom(path, CP_UTF8).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// A pipe or a device is no log; a folder and every other failure get the
+// viewer's own messages from TMappedFile.
+void RefuseUnlessOnDisk(const std::string& path) {
+    const HANDLE file = OpenToLookAt(path);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const DWORD type = GetFileType(file);
+    CloseHandle(file);
+    if (type != FILE_TYPE_DISK) throw Exception(LoaderMessage(NotRegularFileFormat, path));
+}
+
+struct TFileIdentity {
+    DWORD Volume = 0, IndexHigh = 0, IndexLow = 0;
+    bool operator==(const TFileIdentity& other) const {
+        return Volume == other.Volume && IndexHigh == other.IndexHigh && IndexLow == other.IndexLow;
+    }
+};
+
+bool IdentityOf(HANDLE file, TFileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
 
 }  // namespace
 
@@ -16,19 +49,49 @@ void LeaveLogMappingsToTheExit() { LeaveToTheExit = true; }
 
 struct TLogFile::TMapping {
     std::unique_ptr<TMappedFile> File;
+    int View = -1;  // the slot in log_views, once mapped
+    TFileIdentity Identity;
     ~TMapping() {
-        if (LeaveToTheExit) (void)File.release();  // the process's end closes it
+        if (LeaveToTheExit) {
+            (void)File.release();  // the process's end closes it
+            return;
+        }
+        if (View >= 0) ForgetLogView(View);
     }
 };
 
 TLogFile::TLogFile(const std::string& path) : mapping_(new TMapping) {
+    RefuseUnlessOnDisk(path);
     try {
         // The viewer opens files by their ANSI name, as it names them in its messages.
         mapping_->File.reset(new TMappedFile(AnsiFromUtf8(path)));
     } catch (const Exception& error) {
         throw Exception(Utf8FromAnsi(error.Message()));
     }
-    log_ = ReadLogImage(mapping_->File->Data, mapping_->File->SizeLow, path);
+    const TMappedFile& file = *mapping_->File;
+    IdentityOf(file.FileHandle, mapping_->Identity);
+    mapping_->View = RememberLogView({file.Data, file.SizeLow, path, reinterpret_cast<intptr_t>(file.FileHandle)});
+    log_ = ReadLogImage(file.Data, file.SizeLow, path);
 }
 
 TLogFile::~TLogFile() = default;
+
+void TLogFile::CheckWhole() const {
+    LARGE_INTEGER size = {};
+    DWORD code = NO_ERROR;
+    if (!GetFileSizeEx(mapping_->File->FileHandle, &size))
+        code = GetLastError();
+    else if (uint64_t(size.QuadPart) < mapping_->File->SizeLow)
+        code = ERROR_HANDLE_EOF;
+    if (code != NO_ERROR)
+        throw Exception(LoaderMessage(ReadFailedFormat, log_.Path) + "\n" + Utf8FromAnsi(SysErrorText(code)));
+}
+
+bool TLogFile::IsAt(const std::string& path) const {
+    const HANDLE file = OpenToLookAt(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    TFileIdentity identity;
+    const bool same = IdentityOf(file, identity) && identity == mapping_->Identity;
+    CloseHandle(file);
+    return same;
+}

@@ -115,6 +115,18 @@ void RefuseOutputOverLog(const std::string& path, const TLogFile& log) {
         throw TOutputError{"Файл \"" + path + "\" — это сам лог \"" + log.Log().Path + "\"; лог не перезаписывается"};
 }
 
+// A log that shrank under the pass had its last page read as zeros: a
+// complaint about its records is then that read failure.
+template <typename TWork>
+void BlamingAShrink(std::initializer_list<const TLogFile*> files, TWork&& work) {
+    try {
+        work();
+    } catch (const Exception&) {
+        for (const TLogFile* file : files) file->CheckWhole();
+        throw;
+    }
+}
+
 void WriteOutputFile(const std::string& path, const std::string& bytes) {
     std::string reason;
     if (!WriteWholeFile(path, bytes, reason))
@@ -174,8 +186,10 @@ void RunSlow(const TOptions& options, TTextOut& out) {
     TLogFile file(options.Logs[0]);
     list.Threads = ThreadsOf(options);
     // Step 1 comes after the pass, before the first line.
-    WriteSlowList(file.Log(), list, out, [&](int step, int) {
-        if (step == 1) file.CheckWhole();
+    BlamingAShrink({&file}, [&] {
+        WriteSlowList(file.Log(), list, out, [&](int step, int) {
+            if (step == 1) file.CheckWhole();
+        });
     });
 }
 
@@ -215,8 +229,10 @@ void RequireRising(const TLog& log) {
 int RunCompare(const TOptions& options, TTextOut& out) {
     CheckFormat(options, {"text", "csv", "json"});
     TLogFile before(options.OldLog), after(options.NewLog);
-    RequireRising(before.Log());
-    RequireRising(after.Log());
+    BlamingAShrink({&before, &after}, [&] {
+        RequireRising(before.Log());
+        RequireRising(after.Log());
+    });
     const TComparison comparison =
         CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count,
                      ThreadsOf(options));

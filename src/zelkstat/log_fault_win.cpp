@@ -1,0 +1,45 @@
+// A fault inside a log's view (an in-page error: the medium failed or the
+// file shrank) ends the process with the read-failure message and exit code
+// 2 instead of the crash handler. MinGW has no __try: a vectored handler.
+#include <windows.h>
+
+#include <mutex>
+
+#include "console.h"
+#include "in_page_error.h"
+#include "log_views.h"
+#include "sys_error.h"
+#include "zelk_log.h"
+
+namespace {
+
+// The file shorter now than its view: the end of file is the reason, else
+// the failed read's own.
+DWORD FaultCode(const TLogView& view, const EXCEPTION_RECORD& record) {
+    LARGE_INTEGER size = {};
+    if (GetFileSizeEx(reinterpret_cast<HANDLE>(view.File), &size) && uint64_t(size.QuadPart) < view.Size)
+        return ERROR_HANDLE_EOF;
+    return InPageErrorCode(record);
+}
+
+LONG CALLBACK OnLogFault(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    const bool pageFault =
+        record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR || record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION;
+    if (!pageFault || record.NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
+    const TLogView* view = LogViewAt(reinterpret_cast<const void*>(record.ExceptionInformation[1]));
+    if (!view) return EXCEPTION_CONTINUE_SEARCH;
+    // The first fault is reported; the others' threads wait for the end.
+    if (!IsFirstLogFault()) Sleep(INFINITE);
+    WriteStderr(LoaderMessage(ReadFailedFormat, view->Path) + "\n" +
+                Utf8FromAnsi(SysErrorText(FaultCode(*view, record))) + "\n");
+    TerminateProcess(GetCurrentProcess(), 2);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void WatchLogFaults() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { AddVectoredExceptionHandler(1, OnLogFault); });
+}
