@@ -57,6 +57,7 @@ if(BUILD_TESTING)
     tests/zelkstat/row_pieces_test.cpp
     tests/zelkstat/worse_ranges_test.cpp
     tests/zelkstat/log_exports_test.cpp
+    tests/zelkstat/log_file_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     ${ZELKSTAT_POSIX_SOURCES})
   target_include_directories(zelkstat_tests PRIVATE tests/zelkstat /usr/include/stb)
