@@ -215,7 +215,11 @@ if(BUILD_TESTING)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/wine_test.sh $<TARGET_FILE:zelkstat>
       ${ZELKSTAT_NATIVE_TREE}/zelkstat ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.AgainstTheNativeBuild PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
-  # zelkstat.exe on a medium that fails and with outputs of every kind.
+  # zelkstat.exe on a medium that fails and with outputs of every kind; the
+  # system's texts of its reasons come from a helper.
+  add_executable(system_text tests/zelkstat/system_text.cpp)
+  target_link_libraries(system_text PRIVATE vararuvido_win)
+  target_link_options(system_text PRIVATE ${VARARUVIDO_STATIC_LINK})
   add_test(NAME ${VARARUVIDO_TEST_PREFIX}.zelkstat.FailingMedia COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/failing_media_test.sh
     $<TARGET_FILE:zelkstat> ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
   add_test(NAME ${VARARUVIDO_TEST_PREFIX}.zelkstat.OutputsAndStreams COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/outputs_test.sh

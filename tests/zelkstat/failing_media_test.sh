@@ -40,9 +40,10 @@ MOUNT_PID=$!
 for _ in $(seq 100); do mountpoint -q "$MNT" && break; sleep 0.1; done
 mountpoint -q "$MNT" || { echo "FAIL: the failing medium did not mount" >&2; exit 1; }
 
-EIO=$(errno_text 5) ENOSPC=$(errno_text 28) SHRANK="Файл стал короче, чем при открытии."
-# The exe's reasons are Wine's texts: any reason line will do there.
-reason() { is_exe || printf '%s' "$1"; }
+# A failed read, a full medium, a file shorter than when it was opened.
+EIO=$(reason_text 5 30) ENOSPC=$(reason_text 28 112)
+SHRANK="Файл стал короче, чем при открытии."
+is_exe && SHRANK=$("$WINE_RUN" "$(dirname "$PROGRAM")/system_text.exe" 38 | tr -d '\r')
 read_failed() { printf 'Не удалось прочитать файл "%s"' "$(tool_path "$1")"; }
 
 # The commands, each with LOG where the failing log goes.
@@ -80,7 +81,7 @@ run_case() {
       done
       local what="$kind, run $run: ${command%% *}"
       tool "$DIR/stdout" "$DIR/stderr" "${args[@]}"
-      expect_failure "$what" "$DIR/stderr" "$(read_failed "$MNT/$file")" "$(reason "$reason")"
+      expect_failure "$what" "$DIR/stderr" "$(read_failed "$MNT/$file")" "$reason"
       [ -s "$DIR/stdout" ] && fail "$what: output written: $(head -c 200 "$DIR/stdout")"
       local left
       left=$(ls -A "$OUT" | tr '\n' ' ')
@@ -114,7 +115,7 @@ for command in "map png" "report html"; do
     [ -n "$earlier" ] && echo earlier >"$SRC/nospace/$1.$2"
     tool "$DIR/stdout" "$DIR/stderr" "$1" "$(tool_path "$SRC/base.bin")" -o "$(tool_path "$target")"
     expect_failure "$1 into a full medium${earlier:+ over an earlier file}" "$DIR/stderr" \
-      "zelkstat: Не удалось записать файл \"$(tool_path "$target")\"" "$(reason "$ENOSPC")"
+      "zelkstat: Не удалось записать файл \"$(tool_path "$target")\"" "$ENOSPC"
     left=$(ls -A "$SRC/nospace" | tr '\n' ' ')
     if [ -n "$earlier" ]; then
       [ "$left" = "$1.$2 " ] && [ "$(cat "$SRC/nospace/$1.$2")" = earlier ] || fail "$1: the earlier file changed or a file was left: $left"

@@ -13,8 +13,7 @@ trap 'rm -rf "$DIR"' EXIT
 LOG=$DIR/scan.bin
 "$MAKE_LOG" "$LOG" --records 300000 >/dev/null
 SUM=$(sha256sum <"$LOG")
-ENOSPC=$(errno_text 28) EPIPE=$(errno_text 32)
-reason() { is_exe || printf '%s' "$1"; }
+ENOSPC=$(reason_text 28 112) EPIPE=$(reason_text 32 233)
 P() { tool_path "$1"; }
 ERR=$DIR/stderr STDOUT=$DIR/stdout
 
@@ -62,7 +61,7 @@ wait $reader
 
 # Onto a full device: the write's error, the device stays.
 tool "$STDOUT" "$ERR" report "$(P "$LOG")" -o "$(P /dev/full)"
-expect_failure "report -o /dev/full" "$ERR" "zelkstat: Не удалось записать файл \"$(P /dev/full)\"" "$(reason "$ENOSPC")"
+expect_failure "report -o /dev/full" "$ERR" "zelkstat: Не удалось записать файл \"$(P /dev/full)\"" "$ENOSPC"
 [ -c /dev/full ] || fail "/dev/full is no longer a device"
 
 # Onto a folder: a message, the folder as it was.
@@ -90,7 +89,7 @@ for command in "summary LOG" "slow LOG --over 1 --format badblocks" "compare LOG
   CODE=0
   if is_exe; then timeout 60 "$WINE_RUN" "$PROGRAM" "${args[@]}" >/dev/full 2>"$ERR" || CODE=$?; sed -i 's/\r$//' "$ERR"
   else timeout 60 "$PROGRAM" "${args[@]}" >/dev/full 2>"$ERR" || CODE=$?; fi
-  expect_failure "$command > /dev/full" "$ERR" "Не удалось записать в стандартный вывод" "$(reason "$ENOSPC")"
+  expect_failure "$command > /dev/full" "$ERR" "Не удалось записать в стандартный вывод" "$ENOSPC"
 done
 
 # A pipe whose reader is gone before the long list is out.
@@ -102,7 +101,7 @@ else
   { timeout 60 "$PROGRAM" slow "$LOG" --over 1 --format badblocks 2>"$ERR"; echo $? >"$DIR/code"; } | head -c 10 >/dev/null
 fi
 CODE=$(cat "$DIR/code")
-expect_failure "slow into a closed pipe" "$ERR" "Не удалось записать в стандартный вывод" "$(reason "$EPIPE")"
+expect_failure "slow into a closed pipe" "$ERR" "Не удалось записать в стандартный вывод" "$EPIPE"
 
 [ "$(sha256sum <"$LOG")" = "$SUM" ] || fail "the log changed"
 [ "$FAILURES" = 0 ] || { echo "$FAILURES failures" >&2; exit 1; }

@@ -36,6 +36,17 @@ fail() {
 # The system's text for an errno, in the user's language (natively).
 errno_text() { /usr/bin/python3 -c "import locale,os; locale.setlocale(locale.LC_ALL,''); print(os.strerror($1))"; }
 
+# The reason a message gives for a failure: natively strerror's text of
+# ERRNO, in the exe Wine's text of the Win32 CODE (from the helper beside it).
+#   reason_text ERRNO CODE
+reason_text() {
+  if is_exe; then
+    "$WINE_RUN" "$(dirname "$PROGRAM")/system_text.exe" "$2" | tr -d '\r'
+  else
+    errno_text "$1"
+  fi
+}
+
 # expect_failure NAME ERR FIRST_LINE [REASON]: exit code 2, the message's
 # first line as given, a reason line after it (REASON exactly when given,
 # none at all for "(one line)"), and no crash handler.
