@@ -16,10 +16,6 @@ std::wstring SystemText(DWORD code) {
     return result;
 }
 
-}  // namespace
-
-namespace {
-
 // The name of the file opened, its symbolic links followed, or empty when
 // the system tells none. (Wine reports no reparse point for a Linux link,
 // but follows it here too.)
