@@ -18,6 +18,8 @@ add_library(vararuvido_win STATIC
   src/base/atomic_file.cpp
   src/base/code_page_text.cpp
   src/base/deferred_exception.cpp
+  src/base/dll_search.cpp
+  src/base/fatal_failure.cpp
   src/base/shared_resources.cpp
   src/controls/alternate_paint.cpp
   src/controls/block_map_view.cpp
@@ -29,6 +31,7 @@ add_library(vararuvido_win STATIC
   src/dialogs/antilicense.cpp
   src/dialogs/vararuvido_about.cpp
   src/log/category_resources.cpp
+  src/log/log_read.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
   src/log/sys_error.cpp
@@ -177,6 +180,12 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   target_compile_definitions(slow_media_tests PRIVATE SLOW_MOUNT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/slow_mount.py")
   add_dependencies(slow_media_tests vararuvido)
+
+  # The real program on a medium whose files fail as their names say (tools/failing_mount.py).
+  add_wine_tests(failing_media_tests SOURCES tests/e2e/failing_media_test.cpp
+    PROPERTIES RESOURCE_LOCK display TIMEOUT 300 ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_compile_definitions(failing_media_tests PRIVATE FAILING_MOUNT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/failing_mount.py")
+  add_dependencies(failing_media_tests vararuvido)
 
   # Damaged files and awkward paths through the real program.
   add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp

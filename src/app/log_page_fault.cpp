@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "fatal_failure.h"
 #include "mapped_file.h"
-#include "program_info.h"
 #include "sys_error.h"
 
 namespace {
@@ -24,17 +24,14 @@ LONG CALLBACK OnLogPageFault(EXCEPTION_POINTERS* exception) {
     if (!pageFault || record.NumberParameters < 2 || !LogFile || !LogFile->Data) return EXCEPTION_CONTINUE_SEARCH;
     const auto address = reinterpret_cast<const uint8_t*>(record.ExceptionInformation[1]);
     if (address < LogFile->Data || address >= LogFile->Data + LogFile->SizeLow) return EXCEPTION_CONTINUE_SEARCH;
-    // Only once: the box's own message loop may paint the map again.
-    static LONG entered = 0;
-    if (InterlockedExchange(&entered, 1) == 0) {
-        const DWORD code = record.NumberParameters >= 3 ? InPageErrorCode(record.ExceptionInformation[2])
-                                                        : ERROR_READ_FAULT;
-        const ESysError error(ReadFailedFormat, LogFile->FileName, code);
-        MessageBoxA(nullptr, error.what(), ProgramTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
-    }
-    // The faulting code cannot go on, and unwinding from here is not possible.
-    TerminateProcess(GetCurrentProcess(), 1);
-    return EXCEPTION_CONTINUE_SEARCH;
+    const DWORD code = record.NumberParameters >= 3 ? InPageErrorCode(record.ExceptionInformation[2])
+                                                    : ERROR_READ_FAULT;
+    // The faulting code cannot go on, and unwinding from here is not possible:
+    // after the message the program ends; a later fault, on any thread, waits
+    // for the first failure's path to end it.
+    if (ShowFatalFailure(ESysError(ReadFailedFormat, LogFile->FileName, code).what()))
+        TerminateProcess(GetCurrentProcess(), 0);
+    for (;;) Sleep(INFINITE);
 }
 
 }  // namespace

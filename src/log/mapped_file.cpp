@@ -1,5 +1,6 @@
 #include "mapped_file.h"
 
+#include "log_read.h"
 #include "scan_log.h"
 #include "sys_error.h"
 
@@ -52,10 +53,5 @@ void CloseLogFile() {
 }
 
 void CheckOpenLogWhole() {
-    if (!LogFile) return;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(LogFile->FileHandle, &size)) RaiseError(ReadFailedFormat, LogFile->FileName, true);
-    if (size.QuadPart >= LONGLONG(LogFile->SizeLow)) return;
-    SetLastError(ERROR_HANDLE_EOF);
-    RaiseError(ReadFailedFormat, LogFile->FileName, true);
+    if (LogFile) RaiseIfShorter(LogFile->FileHandle, LogFile->FileName, LogFile->SizeLow);
 }
