@@ -159,7 +159,14 @@ if(BUILD_TESTING)
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
     tests/e2e/dialogs_e2e_test.cpp
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
-  add_dependencies(e2e_tests vararuvido)
+  add_dependencies(e2e_tests vararuvido fake_riched32)
+
+  # A DLL of a system name beside a copy of the program, which must not load it.
+  add_library(fake_riched32 SHARED tests/e2e/fake_riched32.cpp)
+  set_target_properties(fake_riched32 PROPERTIES PREFIX "" OUTPUT_NAME riched32
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake-dll)
+  target_link_options(fake_riched32 PRIVATE ${VARARUVIDO_STATIC_LINK})
+  target_compile_definitions(e2e_tests PRIVATE FAKE_RICHED32_DLL="$<TARGET_FILE:fake_riched32>")
 
   # The saves, Go to LBA, copy and the recent logs by hand; the saved files
   # against those of zelkstat.exe, built beside the viewer.

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "fatal_failure.h"
+#include "log_read.h"
 #include "mapped_file.h"
 #include "sys_error.h"
 
@@ -17,6 +20,18 @@ DWORD InPageErrorCode(ULONG_PTR status) {
     return code && code != ERROR_MR_MID_NOT_FOUND ? code : ERROR_READ_FAULT;
 }
 
+// The system's reason for the fault: the error of a read of the same page
+// through ReadFile, else what the exception tells.
+DWORD FaultReason(const TMappedFile& file, const uint8_t* address, const EXCEPTION_RECORD& record) {
+    constexpr uint32_t PageBytes = 4096;
+    const uint32_t page = uint32_t(address - file.Data) / PageBytes * PageBytes;
+    uint8_t bytes[PageBytes];
+    if (const DWORD code = ReadLogBytesCode(file.FileHandle, file.SizeLow, page, bytes,
+                                            std::min<uint32_t>(PageBytes, file.SizeLow - page)))
+        return code;
+    return record.NumberParameters >= 3 ? InPageErrorCode(record.ExceptionInformation[2]) : ERROR_READ_FAULT;
+}
+
 LONG CALLBACK OnLogPageFault(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
     const bool pageFault = record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR ||
@@ -24,8 +39,7 @@ LONG CALLBACK OnLogPageFault(EXCEPTION_POINTERS* exception) {
     if (!pageFault || record.NumberParameters < 2 || !LogFile || !LogFile->Data) return EXCEPTION_CONTINUE_SEARCH;
     const auto address = reinterpret_cast<const uint8_t*>(record.ExceptionInformation[1]);
     if (address < LogFile->Data || address >= LogFile->Data + LogFile->SizeLow) return EXCEPTION_CONTINUE_SEARCH;
-    const DWORD code = record.NumberParameters >= 3 ? InPageErrorCode(record.ExceptionInformation[2])
-                                                    : ERROR_READ_FAULT;
+    const DWORD code = FaultReason(*LogFile, address, record);
     // The faulting code cannot go on, and unwinding from here is not possible:
     // after the message the program ends; a later fault, on any thread, waits
     // for the first failure's path to end it.

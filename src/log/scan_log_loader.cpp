@@ -24,8 +24,8 @@ constexpr uint32_t FirstScreenBytes = 64 * 1024;
 std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
     std::vector<uint8_t> head(std::min<uint32_t>(file.SizeLow, FirstScreenBytes));
     ReadLogBytes(file.FileHandle, file.FileName, file.SizeLow, 0, head.data(), DWORD(head.size()));
-    const uint32_t headerLength = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-                                  uint32_t(head[3]) << 24;
+    const uint32_t headerLength =
+        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
     if (headerLength >= file.SizeLow) return head;  // not a log: the checks need no more
     const uint32_t wanted = uint32_t(std::min(uint64_t(file.SizeLow), uint64_t(headerLength) + FirstScreenBytes));
     if (wanted > head.size()) {

@@ -123,4 +123,28 @@ TEST_F(InformationDialogsTest, HelpMenuOpensTheTermsAndAltF1TheAboutBox) {
     Exit(*run, main);
 }
 
+// Windows looks beside the exe first for a DLL loaded by its bare name;
+// Wine does too for one whose native form is preferred.
+TEST_F(InformationDialogsTest, TheTermsComeFromTheSystemsRichEditNotFromADllBesideTheProgram) {
+    TTempDir folder;
+    const std::string program = folder.File("vararuvido.exe");
+    ASSERT_TRUE(CopyFileA(WindowsPath(ProgramPath()).c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(WindowsPath(FAKE_RICHED32_DLL).c_str(), folder.File("riched32.dll").c_str(), FALSE));
+    const std::string realProgram = ProgramPath();
+    SetEnvironmentVariableA("VARARUVIDO_EXE", program.c_str());
+    SetEnvironmentVariableA("WINEDLLOVERRIDES", "mscoree,mshtml=;riched32=n,b");
+    auto run = Start();
+    SetEnvironmentVariableA("VARARUVIDO_EXE", realProgram.c_str());
+    SetEnvironmentVariableA("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    HWND terms = run->WaitForWindow(TermsCaption);
+    ASSERT_TRUE(terms) << "no terms document at the first start";
+    EXPECT_EQ(DialogItemText(terms, IDC_TERMS_TEXT).substr(0, TermsTitle.size()), TermsTitle);
+    EXPECT_EQ(GetFileAttributesA(folder.File("riched32.loaded").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the DLL beside the program was loaded";
+    PressButton(terms, IDOK);
+    HWND main = run->WaitForWindow(MainCaptionEnd, true);
+    ASSERT_TRUE(main);
+    Exit(*run, main);
+}
+
 }  // namespace

@@ -22,9 +22,9 @@
 namespace {
 
 const std::string MainCaptionEnd = std::string(" - ") + ProgramTitle;
-constexpr int FileNameEdit = 1148;  // the file name's edit of the system's open and save dialogs
-constexpr int64_t PassRecords = 4 << 20;     // 64 MiB: some 500 reads of the medium
-constexpr int64_t ShownRecords = 200000;     // 3.2 MB: read whole by the pass in some 30
+constexpr int FileNameEdit = 1148;        // the file name's edit of the system's open and save dialogs
+constexpr int64_t PassRecords = 4 << 20;  // 64 MiB: some 500 reads of the medium
+constexpr int64_t ShownRecords = 200000;  // 3.2 MB: read whole by the pass in some 30
 constexpr int ReadsBeyondThePass = 400;
 
 // Reads a file of the mount from Linux, each read past the page cache, until
@@ -184,6 +184,18 @@ TEST_F(FailingMediaTest, AMediumFailingDuringThePassEndsInOneMessageThatStays) {
     }
 }
 
+void PaintTheEnd(TProgramRun&, HWND main, const std::string&) {
+    PostMessageA(GetDlgItem(main, IDC_BLOCK_VIEW), WM_KEYDOWN, VK_END, 0);
+}
+
+void SaveAReport(TProgramRun& run, HWND main, const std::string& target) {
+    PostMessageA(main, WM_COMMAND, CMD_SAVE_REPORT, 0);
+    HWND dialog = run.WaitForWindow("Сохранить отчёт");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(SetDlgItemTextA(dialog, FileNameEdit, target.c_str()));
+    PressButton(dialog, IDOK);
+}
+
 // After the pass, the log's unread pages fail: the map painting them and a
 // save reading them touch the view, the last resort's path.
 TEST_F(FailingMediaTest, AViewThatFailsUnderAPaintOrASaveEndsInTheMessage) {
@@ -191,15 +203,7 @@ TEST_F(FailingMediaTest, AViewThatFailsUnderAPaintOrASaveEndsInTheMessage) {
         const char* Name;
         void (*Act)(TProgramRun& run, HWND main, const std::string& target);
     };
-    const TCase cases[] = {
-        {"paint", [](TProgramRun&, HWND main, const std::string&) {
-             PostMessageA(GetDlgItem(main, IDC_BLOCK_VIEW), WM_KEYDOWN, VK_END, 0);
-         }},
-        {"save", [](TProgramRun& run, HWND main, const std::string& target) {
-             PostMessageA(main, WM_COMMAND, CMD_SAVE_REPORT, 0);
-             ChooseInDialog(run, "Сохранить отчёт", target);
-         }},
-    };
+    const TCase cases[] = {{"paint", PaintTheEnd}, {"save", SaveAReport}};
     TTempDir saves;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
