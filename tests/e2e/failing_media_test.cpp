@@ -52,6 +52,14 @@ int RacyRuns() {
     return count > 0 ? count : 3;
 }
 
+// The system's open or save dialog of caption: path typed in, accepted.
+void ChooseInDialog(TProgramRun& run, const std::string& caption, const std::string& path) {
+    HWND dialog = run.WaitForWindow(caption);
+    ASSERT_TRUE(dialog) << caption;
+    ASSERT_TRUE(SetDlgItemTextA(dialog, FileNameEdit, path.c_str()));
+    PressButton(dialog, IDOK);
+}
+
 class FailingMediaTest : public ::testing::Test {
 protected:
     static std::string Base;  // /tmp/vararuvido-failing-PID: src/ and its mount mnt/
@@ -131,16 +139,10 @@ protected:
 
     static HWND StartCounted(TProgramRun& run) {
         HWND main = run.WaitForWindow(MainCaptionEnd, true, 30000);
-        if (main) EXPECT_TRUE(WaitForCounted(main, 60000)) << WindowText(main);
+        if (main) {
+            EXPECT_TRUE(WaitForCounted(main, 60000)) << WindowText(main);
+        }
         return main;
-    }
-
-    // The system's open or save dialog of caption: path typed in, accepted.
-    static void ChooseInDialog(TProgramRun& run, const std::string& caption, const std::string& path) {
-        HWND dialog = run.WaitForWindow(caption);
-        ASSERT_TRUE(dialog) << caption;
-        ASSERT_TRUE(SetDlgItemTextA(dialog, FileNameEdit, path.c_str()));
-        PressButton(dialog, IDOK);
     }
 };
 
@@ -190,10 +192,7 @@ void PaintTheEnd(TProgramRun&, HWND main, const std::string&) {
 
 void SaveAReport(TProgramRun& run, HWND main, const std::string& target) {
     PostMessageA(main, WM_COMMAND, CMD_SAVE_REPORT, 0);
-    HWND dialog = run.WaitForWindow("Сохранить отчёт");
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(SetDlgItemTextA(dialog, FileNameEdit, target.c_str()));
-    PressButton(dialog, IDOK);
+    ChooseInDialog(run, "Сохранить отчёт", target);
 }
 
 // After the pass, the log's unread pages fail: the map painting them and a
