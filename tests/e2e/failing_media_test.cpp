@@ -6,6 +6,7 @@
 // outside under a modal box waits for the box's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,26 @@ const char* const ExhaustScript =
     "        break\n"
     "os.posix_fadvise(f, 0, 0, os.POSIX_FADV_DONTNEED)\n";
 
+// The slowest time of the first half of a sample log, and whether a slower
+// one follows in its second half: with that bound for the fifth category, the
+// first block of the sixth lies far into the log.
+struct TFarSlowest {
+    uint32_t Seed = 0;
+    int64_t Bound = 0;
+};
+
+TFarSlowest FindFarSlowest(int64_t records) {
+    for (uint32_t seed = 1; seed < 100; ++seed) {
+        int64_t firstHalf = 0, secondHalf = 0;
+        for (int64_t i = 0; i < records; ++i) {
+            int64_t& slowest = i < records / 2 ? firstHalf : secondHalf;
+            slowest = std::max(slowest, SampleTime(seed, i));
+        }
+        if (secondHalf > firstHalf) return {seed, firstHalf};
+    }
+    return {};
+}
+
 bool Exists(const std::string& unixPath) {
     return GetFileAttributesA(WindowsPath(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -64,13 +85,16 @@ class FailingMediaTest : public ::testing::Test {
 protected:
     static std::string Base;  // /tmp/vararuvido-failing-PID: src/ and its mount mnt/
     static bool Mounted;
+    static TFarSlowest FarSlowest;  // of shown.bin
 
     static void SetUpTestSuite() {
         Base = "/tmp/vararuvido-failing-" + std::to_string(GetCurrentProcessId());
         ASSERT_TRUE(RunUnixCommand("mkdir -p " + Base + "/src " + Base + "/mnt"));
         WriteLog("small.bin", 1000);
         WriteLog("pass.bin", PassRecords);
-        WriteLog("shown.bin", ShownRecords);
+        FarSlowest = FindFarSlowest(ShownRecords);
+        ASSERT_NE(FarSlowest.Seed, 0u) << "no sample log with its slowest block in its second half";
+        WriteLog("shown.bin", ShownRecords, FarSlowest.Seed);
         const std::string script = WindowsPath(Base + "/exhaust.py");
         WriteFileBytes(script, std::vector<uint8_t>(ExhaustScript, ExhaustScript + std::strlen(ExhaustScript)));
         RunUnixCommand("test -c /dev/fuse && /usr/bin/python3 -c 'import fusepy' && touch " + Base + "/fuse");
@@ -83,9 +107,10 @@ protected:
     }
     static void TearDownTestSuite() { RunUnixCommand("umount " + Base + "/mnt 2>/dev/null; rm -rf " + Base); }
 
-    static void WriteLog(const std::string& name, int64_t records) {
+    static void WriteLog(const std::string& name, int64_t records, uint32_t seed = 1) {
         SampleLogOptions options;
         options.RecordCount = records;
+        options.Seed = seed;
         ASSERT_TRUE(WriteSampleLog(WindowsPath(Base + "/src/" + name), options));
     }
 
@@ -148,6 +173,7 @@ protected:
 
 std::string FailingMediaTest::Base;
 bool FailingMediaTest::Mounted = false;
+TFarSlowest FailingMediaTest::FarSlowest;
 
 TEST_F(FailingMediaTest, AStartWithTheFirstPageUnreadableEndsInTheMessage) {
     const std::string path = Failing("small.bin", "eio-at-1000");
@@ -186,6 +212,8 @@ TEST_F(FailingMediaTest, AMediumFailingDuringThePassEndsInOneMessageThatStays) {
     }
 }
 
+void FindTheSlowest(TProgramRun&, HWND main, const std::string&) { PostMessageA(main, WM_COMMAND, CMD_FIND_6, 0); }
+
 void PaintTheEnd(TProgramRun&, HWND main, const std::string&) {
     PostMessageA(GetDlgItem(main, IDC_BLOCK_VIEW), WM_KEYDOWN, VK_END, 0);
 }
@@ -195,17 +223,20 @@ void SaveAReport(TProgramRun& run, HWND main, const std::string& target) {
     ChooseInDialog(run, "Сохранить отчёт", target);
 }
 
-// After the pass, the log's unread pages fail: the map painting them and a
-// save reading them touch the view, the last resort's path.
-TEST_F(FailingMediaTest, AViewThatFailsUnderAPaintOrASaveEndsInTheMessage) {
+// After the pass, the log's unread pages fail: the map painting them, a
+// search and a save reading them touch the view, the last resort's path.
+TEST_F(FailingMediaTest, AViewThatFailsUnderAPaintASearchOrASaveEndsInTheMessage) {
     struct TCase {
         const char* Name;
         void (*Act)(TProgramRun& run, HWND main, const std::string& target);
+        bool SlowestFarIn;  // a sixth category whose first block lies in the log's second half
     };
-    const TCase cases[] = {{"paint", PaintTheEnd}, {"save", SaveAReport}};
+    const TCase cases[] = {
+        {"paint", PaintTheEnd, false}, {"search", FindTheSlowest, true}, {"save", SaveAReport, false}};
     TTempDir saves;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        if (c.SlowestFarIn) SetConfigValue("Range5", REG_QWORD, QWordBytes(uint64_t(FarSlowest.Bound)));
         const std::string path = Failing("shown.bin", "eio-after-" + std::to_string(ReadsBeyondThePass));
         TProgramRun run({path});
         HWND main = StartCounted(run);
