@@ -36,14 +36,15 @@ LONG CALLBACK OnLogPageFault(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
     const bool pageFault = record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR ||
                            record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION;
-    if (!pageFault || record.NumberParameters < 2 || !LogFile || !LogFile->Data) return EXCEPTION_CONTINUE_SEARCH;
+    if (!pageFault || record.NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
     const auto address = reinterpret_cast<const uint8_t*>(record.ExceptionInformation[1]);
-    if (address < LogFile->Data || address >= LogFile->Data + LogFile->SizeLow) return EXCEPTION_CONTINUE_SEARCH;
-    const DWORD code = FaultReason(*LogFile, address, record);
+    const TMappedFile* file = MappedFileAt(address);
+    if (!file) return EXCEPTION_CONTINUE_SEARCH;
+    const DWORD code = FaultReason(*file, address, record);
     // The faulting code cannot go on, and unwinding from here is not possible:
     // after the message the program ends; a later fault, on any thread, waits
     // for the first failure's path to end it.
-    if (ShowFatalFailure(ESysError(ReadFailedFormat, LogFile->FileName, code).what()))
+    if (ShowFatalFailure(ESysError(ReadFailedFormat, file->FileName, code).what()))
         TerminateProcess(GetCurrentProcess(), 0);
     for (;;) Sleep(INFINITE);
 }

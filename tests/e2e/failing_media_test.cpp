@@ -249,6 +249,18 @@ TEST_F(FailingMediaTest, AViewThatFailsUnderAPaintASearchOrASaveEndsInTheMessage
     }
 }
 
+// The earlier log of a comparison is read from its view by the comparison's
+// workers: a failure there ends in the message naming that log.
+TEST_F(FailingMediaTest, AnEarlierLogThatFailsUnderAComparisonEndsInTheMessage) {
+    TProgramRun run({Plain("small.bin")});
+    HWND main = StartCounted(run);
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_COMMAND, CMD_COMPARE, 0);
+    const std::string earlier = Failing("shown.bin", "eio-at-1048576");  // past what the open reads
+    ChooseInDialog(run, "Открыть журнал", earlier);
+    ExpectFatalReadFailure(run, earlier);
+}
+
 // The save dialog's own box ("the path does not exist") is up when the close
 // comes: the program ends only after the box and the dialog, as asked, with
 // its settings saved.
