@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and opens LOG (or a generated sample log)
 # in the viewer under Wine. With a DISPLAY the window shows there; without
 # one, the program runs on a virtual display, a screenshot of its main window
-# is written to a PNG whose path is printed, and the program is ended.
+# is written to a PNG whose path is printed, and the program is ended; a log
+# that cannot be opened gives the picture of the program's message, its text
+# on stderr and exit code 1.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD=$ROOT/build
@@ -36,16 +38,22 @@ fi
 wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 wine "$EXE" "$WINLOG" &
 VIEWER=$!
-if ! wine "$BUILD/win32/vdriver.exe" wait-main 60000 >/dev/null; then
+SHOT=$BUILD/screenshot.png
+# The main window, or the program's own message box when the log cannot be opened.
+STATUS=0
+SHOWN=$(wine "$BUILD/win32/vdriver.exe" wait-shown 60000) || STATUS=$?
+if [ "$STATUS" -ne 0 ]; then
+  import -window root "$SHOT" && convert "$SHOT" -trim +repage "$SHOT" || true
   kill "$VIEWER" 2>/dev/null || true
-  # No main window: the program may be showing its error box instead.
-  SHOT=$BUILD/screenshot.png
-  import -window root "$SHOT"
-  echo "The main window did not appear; the screen is in $SHOT" >&2
+  if [ "$STATUS" -eq 3 ]; then
+    echo "The program shows its message: $SHOWN" >&2
+  else
+    echo "The program showed neither its window nor a message" >&2
+  fi
+  echo "The screen is in $SHOT" >&2
   exit 1
 fi
 sleep 0.5  # let the first paint finish
-SHOT=$BUILD/screenshot.png
 import -window root "$SHOT" && convert "$SHOT" -trim +repage "$SHOT"
 wine "$BUILD/win32/vdriver.exe" close-main
 wait "$VIEWER" || true

@@ -19,6 +19,7 @@ add_library(vararuvido_win STATIC
   src/base/code_page_text.cpp
   src/base/deferred_exception.cpp
   src/base/dll_search.cpp
+  src/base/fatal_failure.cpp
   src/base/shared_resources.cpp
   src/controls/alternate_paint.cpp
   src/controls/block_map_view.cpp
@@ -31,6 +32,7 @@ add_library(vararuvido_win STATIC
   src/dialogs/vararuvido_about.cpp
   src/log/category_resources.cpp
   src/log/in_page_error.cpp
+  src/log/log_read.cpp
   src/log/mapped_file.cpp
   src/log/scan_log_loader.cpp
   src/log/sys_error.cpp
@@ -160,7 +162,14 @@ if(BUILD_TESTING)
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
     tests/e2e/dialogs_e2e_test.cpp
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
-  add_dependencies(e2e_tests vararuvido)
+  add_dependencies(e2e_tests vararuvido fake_riched32)
+
+  # A DLL of a system name beside a copy of the program, which must not load it.
+  add_library(fake_riched32 SHARED tests/e2e/fake_riched32.cpp)
+  set_target_properties(fake_riched32 PROPERTIES PREFIX "" OUTPUT_NAME riched32
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake-dll)
+  target_link_options(fake_riched32 PRIVATE ${VARARUVIDO_STATIC_LINK})
+  target_compile_definitions(e2e_tests PRIVATE FAKE_RICHED32_DLL="$<TARGET_FILE:fake_riched32>")
 
   # The saves, Go to LBA, copy and the recent logs by hand; the saved files
   # against those of zelkstat.exe, built beside the viewer.
@@ -181,6 +190,12 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK display ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   target_compile_definitions(slow_media_tests PRIVATE SLOW_MOUNT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/slow_mount.py")
   add_dependencies(slow_media_tests vararuvido)
+
+  # The real program on a medium whose files fail as their names say (tools/failing_mount.py).
+  add_wine_tests(failing_media_tests SOURCES tests/e2e/failing_media_test.cpp
+    PROPERTIES RESOURCE_LOCK display TIMEOUT 300 ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_compile_definitions(failing_media_tests PRIVATE FAILING_MOUNT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/failing_mount.py")
+  add_dependencies(failing_media_tests vararuvido)
 
   # Damaged files and awkward paths through the real program.
   add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_read.h"
 #include "mapped_file.h"
 #include "resource_ids.h"
 #include "scan_log.h"
@@ -29,7 +30,9 @@ constexpr ULONGLONG ProgressIntervalMs = 50;
 class TLogReader {
 public:
     TLogReader(const TMappedFile& file, const TScanRecord* records)
-        : name_(file.FileName), recordsOffset_(reinterpret_cast<const uint8_t*>(records) - file.Data) {
+        : name_(file.FileName),
+          openedSize_(file.SizeLow),
+          recordsOffset_(reinterpret_cast<const uint8_t*>(records) - file.Data) {
         // For the tests on a machine without FUSE: a slow medium stood in for
         // by a pause before each piece's read.
         if (const char* delay = std::getenv("ZELK_TEST_READ_DELAY_MS")) delayMs_ = DWORD(std::atoi(delay));
@@ -39,19 +42,9 @@ public:
 
     const TScanRecord* Read(int64_t begin, int32_t count, TScanRecord* buffer) {
         const THandleLease file(*this);
-        const DWORD bytes = DWORD(count) * sizeof(TScanRecord);
         const uint64_t offset = uint64_t(recordsOffset_) + uint64_t(begin) * sizeof(TScanRecord);
-        OVERLAPPED at = {};  // on a synchronous handle: only the offset of this read
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
-        DWORD got = 0;
         if (delayMs_) Sleep(delayMs_);
-        if (!ReadFile(file.Handle, buffer, bytes, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
-            RaiseError(ReadFailedFormat, name_, true);
-        if (got != bytes) {
-            SetLastError(ERROR_HANDLE_EOF);  // the file became shorter than when it was opened
-            RaiseError(ReadFailedFormat, name_, true);
-        }
+        ReadLogBytes(file.Handle, name_, openedSize_, offset, buffer, DWORD(count) * sizeof(TScanRecord));
         return buffer;
     }
 
@@ -90,6 +83,7 @@ private:
     }
 
     std::string name_;
+    uint64_t openedSize_;
     ptrdiff_t recordsOffset_;
     DWORD delayMs_ = 0;
     std::mutex lock_;

@@ -90,6 +90,11 @@ void UpdateStatsPanel() {
 // processors and the medium.
 bool PassStartPosted;
 
+// A close from outside (WM_CLOSE, the exit command posted) while a modal
+// dialog or box is up, which disables the window, waits for its end: the
+// window destroyed under the modal loop would take the loop's windows with it.
+bool ExitDeferred;
+
 void StartCounting() {
     StopLogPass();
     CategoryCounts = {};
@@ -183,6 +188,7 @@ BOOL OnInitDialog(HWND window) {
     SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
     TakeCategoryRows(window);
     PassStartPosted = false;  // one posted for an earlier window went with it
+    ExitDeferred = false;
     StartCounting();
     UpdateStatsPanel();
     return TRUE;  // the dialog manager focuses the first tab stop, the block map
@@ -259,10 +265,25 @@ void FindBlockCommand(int n) {
         FindNextBlock(BlockView, n);
 }
 
+void ExitCommand() {
+    if (IsWindowEnabled(MainWindow)) {
+        DestroyWindow(MainWindow);
+        return;
+    }
+    ExitDeferred = true;
+}
+
+// Posted, so that the exit comes once the modal loop that enabled the window has returned.
+void OnEnable(bool enabled) {
+    if (!enabled || !ExitDeferred) return;
+    ExitDeferred = false;
+    PostMessageA(MainWindow, WM_COMMAND, CMD_EXIT, 0);
+}
+
 // Menu items, accelerators and the legend's colour boxes share these numbers.
 void OnCommand(int command) {
     switch (command) {
-        case CMD_EXIT: DestroyWindow(MainWindow); break;
+        case CMD_EXIT: ExitCommand(); break;
         case CMD_OPEN: OpenLogCommand(); break;
         case CMD_SAVE_REPORT: SaveReportCommand(MainWindow); break;
         case CMD_SAVE_PICTURE: SavePictureCommand(MainWindow); break;
@@ -352,6 +373,8 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         switch (message) {
             case WM_INITDIALOG: return OnInitDialog(window);
             case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
+            case WM_CLOSE: ExitCommand(); return TRUE;
+            case WM_ENABLE: OnEnable(wParam != FALSE); break;
             case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
             case WM_PASS_START: OnPassStart(); break;
             case WM_PASS_PROGRESS: OnPassProgress(wParam); break;

@@ -9,10 +9,11 @@
 
 #include "antilicense.h"
 #include "background_pass.h"
+#include "dll_search.h"
+#include "fatal_failure.h"
 #include "log_page_fault.h"
 #include "mapped_file.h"
 #include "message_loop.h"
-#include "program_info.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "scope_exit.h"
@@ -42,7 +43,6 @@ void RunViewer() {
     LogFile = new TMappedFile(LogFileName);
     TScopeExit closeLog(CloseLogFile);  // frees whichever log is open by then
     ParseScanLog();
-    InstallLogPageFaultHandler();
     TScopeExit stopPass(StopLogPass);  // before the log's release, on every path
     RunMessageLoop();
 }
@@ -50,6 +50,8 @@ void RunViewer() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    RestrictDllSearchToSystem();
+    InstallLogPageFaultHandler();
     if (!RegisterTermsDialogClass()) return 0;  // ends the program without a message
     TScopeExit unregisterTerms(UnregisterTermsDialogClass);
     InitOpenLogDialog();
@@ -57,7 +59,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
         RunViewer();
     } catch (const std::exception& error) {
-        MessageBoxA(nullptr, error.what(), ProgramTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+        // Shown already when a fault of the view ended the program first.
+        ShowFatalFailure(error.what());
     }
     return 0;
 }

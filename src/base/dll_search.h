@@ -1,5 +1,13 @@
 #pragma once
-// DLLs loaded later (by the system on the program's behalf too) come only
-// from the system folder, never from the program's or the current folder,
-// where anyone could have put one of the same name.
+// Where the program's DLLs come from: only the system folder, so that a DLL
+// of a system name placed beside the exe (a download folder, a USB stick) is
+// never loaded in place of the system's.
+#include <windows.h>
+
+// Restricts the process's DLL search to the system folder. First thing in
+// WinMain, before any DLL is loaded by name.
 void RestrictDllSearchToSystem();
+
+// Loads the system DLL name ("riched32.dll") from the system folder by its
+// full path; null on failure, as LoadLibrary.
+HMODULE LoadSystemLibrary(const wchar_t* name);

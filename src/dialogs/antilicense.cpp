@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dll_search.h"
 #include "resource_ids.h"
 #include "scope_exit.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr const char* TermsName = "ANTILICENSE";  // the dialog and the document
 constexpr const char* DocumentType = "RTF";
-constexpr const char* RichEditLibrary = "riched32.dll";
+constexpr const wchar_t* RichEditLibrary = L"riched32.dll";
 constexpr int TextMargin = 10;  // pixels between the text and the control's border
 
 // The class's icon and cursor, from registration to unregistration.
@@ -85,7 +86,7 @@ void UnregisterTermsDialogClass() {
 void ShowTermsDialog(HWND owner) {
     // Loading the library registers the RICHEDIT class that the template names;
     // it is released again when the dialog has closed.
-    HMODULE richEdit = LoadLibraryA(RichEditLibrary);
+    HMODULE richEdit = LoadSystemLibrary(RichEditLibrary);
     TScopeExit release([richEdit] {
         if (richEdit) FreeLibrary(richEdit);
     });

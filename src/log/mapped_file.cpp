@@ -1,9 +1,38 @@
 #include "mapped_file.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "log_read.h"
 #include "scan_log.h"
 #include "sys_error.h"
 
 TMappedFile* LogFile = nullptr;
+
+namespace {
+
+// Every view mapped now (the open log, the earlier one of a comparison),
+// for the in-page handler, which may run on any thread.
+SRWLOCK ViewsLock = SRWLOCK_INIT;
+std::vector<const TMappedFile*> Views;
+
+void ForgetView(const TMappedFile* file) {
+    AcquireSRWLockExclusive(&ViewsLock);
+    Views.erase(std::remove(Views.begin(), Views.end(), file), Views.end());
+    ReleaseSRWLockExclusive(&ViewsLock);
+}
+
+}  // namespace
+
+const TMappedFile* MappedFileAt(const void* address) {
+    const auto* byte = static_cast<const uint8_t*>(address);
+    const TMappedFile* found = nullptr;
+    AcquireSRWLockShared(&ViewsLock);
+    for (const TMappedFile* file : Views)
+        if (byte >= file->Data && byte < file->Data + file->SizeLow) found = file;
+    ReleaseSRWLockShared(&ViewsLock);
+    return found;
+}
 
 TMappedFile::TMappedFile(const std::string& fileName) : FileName(fileName) {
     try {
@@ -33,10 +62,16 @@ void TMappedFile::Open() {
 
     Data = static_cast<const uint8_t*>(MapViewOfFile(MappingHandle, FILE_MAP_READ, 0, 0, SizeLow));
     if (Data == nullptr) RaiseError(ViewFailedFormat, FileName, true);
+    AcquireSRWLockExclusive(&ViewsLock);
+    Views.push_back(this);
+    ReleaseSRWLockExclusive(&ViewsLock);
 }
 
 void TMappedFile::Release() {
-    if (Data) UnmapViewOfFile(Data);
+    if (Data) {
+        ForgetView(this);
+        UnmapViewOfFile(Data);
+    }
     if (MappingHandle != INVALID_HANDLE_VALUE) CloseHandle(MappingHandle);
     if (FileHandle != INVALID_HANDLE_VALUE) CloseHandle(FileHandle);
     Data = nullptr;
@@ -52,10 +87,5 @@ void CloseLogFile() {
 }
 
 void CheckOpenLogWhole() {
-    if (!LogFile) return;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(LogFile->FileHandle, &size)) RaiseError(ReadFailedFormat, LogFile->FileName, true);
-    if (size.QuadPart >= LONGLONG(LogFile->SizeLow)) return;
-    SetLastError(ERROR_HANDLE_EOF);
-    RaiseError(ReadFailedFormat, LogFile->FileName, true);
+    if (LogFile) RaiseIfShorter(LogFile->FileHandle, LogFile->FileName, LogFile->SizeLow);
 }

@@ -25,6 +25,11 @@ private:
     void Release();
 };
 
+// The mapped file whose view holds address, or null: for the in-page
+// handler, on any thread. The file stays valid as long as its owner keeps
+// it, which for a view being read is until its readers have stopped.
+const TMappedFile* MappedFileAt(const void* address);
+
 // The mapped file of the open log; null before the first log is mapped.
 extern TMappedFile* LogFile;
 

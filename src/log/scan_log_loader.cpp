@@ -2,19 +2,51 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "categories.h"
+#include "log_read.h"
 #include "mapped_file.h"
 #include "sys_error.h"
 
-TCheckedLog CheckScanLog(const TMappedFile& file) {
-    TCheckedLog log;
-    if (!LocateLogParts(file.Data, file.SizeLow, log.Layout)) RaiseError(CorruptLogFormat, file.FileName, false);
+namespace {
 
-    // The header is the only copy made; it is converted from the OEM code page in place.
+// The records read with the header at an open: more than a first screen shows.
+constexpr uint32_t FirstScreenBytes = 64 * 1024;
+
+// The bytes that the checks look at and the first screen shows: the header
+// and up to FirstScreenBytes of records after it, read through ReadFile. A
+// medium that fails there gives an open that failed, with the system's
+// reason, before the file is the open log, where a touch of the view would
+// fault.
+std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
+    std::vector<uint8_t> head(std::min<uint32_t>(file.SizeLow, FirstScreenBytes));
+    ReadLogBytes(file.FileHandle, file.FileName, file.SizeLow, 0, head.data(), DWORD(head.size()));
+    const uint32_t headerLength =
+        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    if (headerLength >= file.SizeLow) return head;  // not a log: the checks need no more
+    const uint32_t wanted = uint32_t(std::min(uint64_t(file.SizeLow), uint64_t(headerLength) + FirstScreenBytes));
+    if (wanted > head.size()) {
+        const size_t had = head.size();
+        head.resize(wanted);
+        ReadLogBytes(file.FileHandle, file.FileName, file.SizeLow, had, head.data() + had, DWORD(wanted - had));
+    }
+    return head;
+}
+
+}  // namespace
+
+TCheckedLog CheckScanLog(const TMappedFile& file) {
+    const std::vector<uint8_t> head = ReadLogHead(file);
+    TCheckedLog log;
+    // Of a valid log the checks look at the header only, which head holds whole.
+    if (!LocateLogParts(head.data(), file.SizeLow, log.Layout)) RaiseError(CorruptLogFormat, file.FileName, false);
+
+    // The header is the only copy kept; it is converted from the OEM code page in place.
     const TLogLayout& layout = log.Layout;
-    log.HeaderText.assign(reinterpret_cast<const char*>(file.Data) + layout.HeaderBegin,
+    log.HeaderText.assign(reinterpret_cast<const char*>(head.data()) + layout.HeaderBegin,
                           layout.HeaderEnd - layout.HeaderBegin);
     std::string& header = log.HeaderText;
     if (!header.empty()) OemToCharBuffA(header.data(), header.data(), DWORD(header.size()));

@@ -13,7 +13,9 @@ struct TCheckedLog {
 };
 
 // Checks file's bytes and converts its header, publishing nothing. A file
-// that is not a valid log raises the corrupt-log Exception naming file.
+// that is not a valid log raises the corrupt-log Exception naming file; one
+// whose header or first records cannot be read raises ESysError
+// (ReadFailedFormat): they are read through ReadFile, never from the view.
 TCheckedLog CheckScanLog(const TMappedFile& file);
 
 // Publishes LogHeaderText, LogRecords and RecordCount of a checked log, the

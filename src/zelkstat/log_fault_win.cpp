@@ -13,15 +13,6 @@
 
 namespace {
 
-// The file shorter now than its view: the end of file is the reason, else
-// the failed read's own.
-DWORD FaultCode(const TLogView& view, const EXCEPTION_RECORD& record) {
-    LARGE_INTEGER size = {};
-    if (GetFileSizeEx(reinterpret_cast<HANDLE>(view.File), &size) && uint64_t(size.QuadPart) < view.Size)
-        return ERROR_HANDLE_EOF;
-    return InPageErrorCode(record);
-}
-
 LONG CALLBACK OnLogFault(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
     const bool pageFault =
@@ -31,8 +22,9 @@ LONG CALLBACK OnLogFault(EXCEPTION_POINTERS* exception) {
     if (!view) return EXCEPTION_CONTINUE_SEARCH;
     // The first fault is reported; the others' threads wait for the end.
     if (!IsFirstLogFault()) Sleep(INFINITE);
-    WriteStderr(LoaderMessage(ReadFailedFormat, view->Path) + "\n" +
-                Utf8FromAnsi(SysErrorText(FaultCode(*view, record))) + "\n");
+    const void* address = reinterpret_cast<const void*>(record.ExceptionInformation[1]);
+    const DWORD code = ViewFaultCode(reinterpret_cast<HANDLE>(view->File), view->Begin, view->Size, address, record);
+    WriteStderr(LoaderMessage(ReadFailedFormat, view->Path) + "\n" + Utf8FromAnsi(SysErrorText(code)) + "\n");
     TerminateProcess(GetCurrentProcess(), 2);
     return EXCEPTION_CONTINUE_SEARCH;
 }

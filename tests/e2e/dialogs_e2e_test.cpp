@@ -123,4 +123,43 @@ TEST_F(InformationDialogsTest, HelpMenuOpensTheTermsAndAltF1TheAboutBox) {
     Exit(*run, main);
 }
 
+// Windows looks beside the exe first for a DLL loaded by its bare name; Wine
+// does too for one whose native form it is told to prefer. A program started
+// by a Wine process takes no WINEDLLOVERRIDES from it, so the copy's name is
+// told so in the prefix's per-program settings.
+TEST_F(InformationDialogsTest, TheTermsComeFromTheSystemsRichEditNotFromADllBesideTheProgram) {
+    const char* const copyName = "vararuvido-beside-a-dll.exe";
+    const std::string overrides = std::string("Software\\Wine\\AppDefaults\\") + copyName + "\\DllOverrides";
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, overrides.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const char nativeFirst[] = "native,builtin";
+    RegSetValueExA(key, "riched32", 0, REG_SZ, reinterpret_cast<const BYTE*>(nativeFirst), sizeof nativeFirst);
+    RegCloseKey(key);
+    struct TOverridesGone {
+        std::string Key;
+        ~TOverridesGone() { RegDeleteTreeA(HKEY_CURRENT_USER, Key.c_str()); }
+    } overridesGone{std::string("Software\\Wine\\AppDefaults\\") + copyName};
+
+    TTempDir folder;
+    const std::string program = folder.File(copyName);
+    ASSERT_TRUE(CopyFileA(WindowsPath(ProgramPath()).c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(WindowsPath(FAKE_RICHED32_DLL).c_str(), folder.File("riched32.dll").c_str(), FALSE));
+    // ProgramPath() reads the C runtime's copy of the environment.
+    const std::string realProgram = ProgramPath();
+    _putenv_s("VARARUVIDO_EXE", program.c_str());
+    auto run = Start();
+    _putenv_s("VARARUVIDO_EXE", realProgram.c_str());
+    HWND terms = run->WaitForWindow(TermsCaption);
+    ASSERT_TRUE(terms) << "no terms document at the first start";
+    EXPECT_EQ(DialogItemText(terms, IDC_TERMS_TEXT).substr(0, TermsTitle.size()), TermsTitle);
+    EXPECT_EQ(GetFileAttributesA(folder.File("riched32.loaded").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the DLL beside the program was loaded";
+    PressButton(terms, IDOK);
+    HWND main = run->WaitForWindow(MainCaptionEnd, true);
+    ASSERT_TRUE(main);
+    Exit(*run, main);
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 // The end-to-end driver as a command, for scripts:
 //   vdriver wait-main [TIMEOUT_MS]  waits until a main window is visible, prints its caption
+//   vdriver wait-shown [TIMEOUT_MS] waits until the viewer shows a main window (prints its
+//                                   caption, exit code 0) or its own message box (prints the
+//                                   box's text, exit code 3), whichever comes first
 //   vdriver close-main              closes every main window, as the close box does
 //   vdriver config                  prints the values of the settings key
 //   vdriver soak FOLDER [ACTIONS [OPENS [SEED]]]
@@ -38,6 +41,52 @@ int WaitMain(DWORD timeoutMs) {
         Sleep(50);
     }
     std::fprintf(stderr, "vdriver: no main window after %lu ms\n", timeoutMs);
+    return 1;
+}
+
+// The viewer's own message box: a dialog of a vararuvido.exe process under the program's title.
+HWND ProgramMessageBox() {
+    for (HWND window : VisibleWindowsOf(0)) {
+        if (ClassName(window) != "#32770" || WindowText(window) != ProgramTitle) continue;
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+        if (!process) continue;
+        char image[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        const bool named = QueryFullProcessImageNameA(process, 0, image, &length) != FALSE;
+        CloseHandle(process);
+        if (named && EndsWith(CharLowerA(image), "vararuvido.exe")) return window;
+    }
+    return nullptr;
+}
+
+// The ANSI text as UTF-8, with Unix line ends, for a script's terminal.
+std::string Utf8Lines(const std::string& ansi) {
+    std::wstring wide(ansi.size(), L'\0');
+    wide.resize(size_t(MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), int(wide.size()))));
+    std::string utf8(wide.size() * 3, '\0');
+    utf8.resize(size_t(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), int(utf8.size()),
+                                           nullptr, nullptr)));
+    utf8.erase(std::remove(utf8.begin(), utf8.end(), '\r'), utf8.end());
+    return utf8;
+}
+
+int WaitShown(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        const std::vector<HWND> windows = MainWindows();
+        if (!windows.empty()) {
+            std::printf("%s\n", Utf8Lines(WindowText(windows.front())).c_str());
+            return 0;
+        }
+        if (HWND box = ProgramMessageBox()) {
+            std::printf("%s\n", Utf8Lines(MessageBoxText(box)).c_str());
+            return 3;
+        }
+        Sleep(50);
+    }
+    std::fprintf(stderr, "vdriver: neither a main window nor a message after %lu ms\n", timeoutMs);
     return 1;
 }
 
@@ -85,10 +134,12 @@ int Soak(int argc, char** argv) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "wait-main") return WaitMain(argc > 2 ? DWORD(std::atol(argv[2])) : 30000);
+    if (command == "wait-shown") return WaitShown(argc > 2 ? DWORD(std::atol(argv[2])) : 30000);
     if (command == "close-main") return CloseMain();
     if (command == "config") return PrintConfig();
     if (command == "soak" && argc > 2) return Soak(argc, argv);
-    std::fprintf(
-        stderr, "usage: vdriver wait-main [TIMEOUT_MS] | close-main | config | soak FOLDER [ACTIONS [OPENS [SEED]]]\n");
+    std::fprintf(stderr,
+                 "usage: vdriver wait-main [TIMEOUT_MS] | wait-shown [TIMEOUT_MS] | close-main | config | soak FOLDER "
+                 "[ACTIONS [OPENS [SEED]]]\n");
     return 2;
 }

@@ -92,6 +92,32 @@ TEST_F(MappedFileTest, ParseConvertsTheHeaderFromTheOemCodePage) {
     EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{})) << "the counting is the window's pass";
 }
 
+// The checks read the header and the first records through ReadFile, in
+// pieces that end at 64 KiB and 64 KiB past the header.
+TEST_F(MappedFileTest, HeadersAroundTheFirstReadsEndAreTakenWhole) {
+    for (const uint32_t headerLength : {65535u, 65536u, 65537u, 100000u, 140000u}) {
+        SCOPED_TRACE(headerLength);
+        std::vector<uint8_t> bytes(headerLength, 'x');
+        for (int i = 0; i < 4; ++i) bytes[size_t(i)] = uint8_t(headerLength >> (8 * i));
+        bytes.back() = 'z';
+        for (int lba = 0; lba < 3; ++lba) {
+            TScanRecord record = {};
+            record.Lba = lba;
+            const auto* raw = reinterpret_cast<const uint8_t*>(&record);
+            bytes.insert(bytes.end(), raw, raw + sizeof record);
+        }
+        const std::string path = dir_.File("header" + std::to_string(headerLength) + ".bin");
+        WriteFileBytes(path, bytes);
+        Open(path);
+        ParseScanLog();
+        ASSERT_EQ(LogHeaderText.size(), headerLength - 4);
+        EXPECT_EQ(LogHeaderText.back(), 'z');
+        ASSERT_EQ(RecordCount, 3);
+        EXPECT_EQ(int64_t{LogRecords[2].Lba}, 2);
+        CloseLogFile();
+    }
+}
+
 TEST_F(MappedFileTest, CorruptLogRaisesAndPublishesNothing) {
     const std::string good = dir_.File("good.bin"), bad = dir_.File("bad.bin");
     WriteFileBytes(good, {5, 0, 0, 0, 'A', 1, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x27, 0, 0, 0, 0, 0, 0});  // time 10000

@@ -40,8 +40,9 @@ MOUNT_PID=$!
 for _ in $(seq 100); do mountpoint -q "$MNT" && break; sleep 0.1; done
 mountpoint -q "$MNT" || { echo "FAIL: the failing medium did not mount" >&2; exit 1; }
 
-# A failed read, a full medium, a file shorter than when it was opened.
-EIO=$(reason_text 5 30) ENOSPC=$(reason_text 28 112)
+# A failed read (Wine gives an EIO as a device not ready), a full medium, a
+# file shorter than when it was opened.
+EIO=$(reason_text 5 21) ENOSPC=$(reason_text 28 112)
 SHRANK="Файл стал короче, чем при открытии."
 is_exe && SHRANK=$("$WINE_RUN" "$(dirname "$PROGRAM")/system_text.exe" 38 | tr -d '\r')
 read_failed() { printf 'Не удалось прочитать файл "%s"' "$(tool_path "$1")"; }
