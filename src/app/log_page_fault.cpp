@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "atomic_file.h"
 #include "fatal_failure.h"
 #include "in_page_error.h"
 #include "mapped_file.h"
@@ -21,8 +22,10 @@ LONG CALLBACK OnLogPageFault(EXCEPTION_POINTERS* exception) {
     // The faulting code cannot go on, and unwinding from here is not possible:
     // after the message the program ends; a later fault, on any thread, waits
     // for the first failure's path to end it.
-    if (ShowFatalFailure(ESysError(ReadFailedFormat, file->FileName, code).what()))
+    if (ShowFatalFailure(ESysError(ReadFailedFormat, file->FileName, code).what())) {
+        RemoveUnfinishedFiles();
         TerminateProcess(GetCurrentProcess(), 0);
+    }
     for (;;) Sleep(INFINITE);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -32,7 +34,30 @@ DWORD KeptAttributes(DWORD attributes) {
     return kept ? kept : FILE_ATTRIBUTE_NORMAL;
 }
 
+// The temporary files of this process not yet committed or removed, for
+// RemoveUnfinishedFiles.
+std::mutex UnfinishedLock;
+std::vector<std::wstring> Unfinished;
+
+void NoteUnfinished(const std::wstring& temporary) {
+    std::lock_guard<std::mutex> guard(UnfinishedLock);
+    Unfinished.push_back(temporary);
+}
+
+void ForgetUnfinished(const std::wstring& temporary) {
+    std::lock_guard<std::mutex> guard(UnfinishedLock);
+    Unfinished.erase(std::remove(Unfinished.begin(), Unfinished.end(), temporary), Unfinished.end());
+}
+
 }  // namespace
+
+void RemoveUnfinishedFiles() {
+    // The thread that holds the lock may be the one that can never go on.
+    std::unique_lock<std::mutex> guard(UnfinishedLock, std::try_to_lock);
+    if (!guard.owns_lock()) return;
+    for (const std::wstring& temporary : Unfinished) DeleteFileW(temporary.c_str());
+    Unfinished.clear();
+}
 
 TAtomicFile::TAtomicFile(const std::wstring& target) : target_(target), replaced_(target) {
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
@@ -63,18 +88,23 @@ void TAtomicFile::CreateTemporary(const std::wstring& beside, DWORD attributes) 
     // A name of this process's own, so that two saves never share one.
     for (unsigned attempt = 0; file_ == INVALID_HANDLE_VALUE; ++attempt) {
         temporary_ = beside + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
-        file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        // Shared for deletion only: RemoveUnfinishedFiles may remove it while it is open.
+        file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes,
+                            nullptr);
         const DWORD code = GetLastError();
         if (file_ == INVALID_HANDLE_VALUE && (code != ERROR_FILE_EXISTS || attempt == 100)) {
             temporary_.clear();
             Fail(code);
         }
     }
+    NoteUnfinished(temporary_);
 }
 
 TAtomicFile::~TAtomicFile() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    if (temporary_.empty()) return;
+    DeleteFileW(temporary_.c_str());
+    ForgetUnfinished(temporary_);
 }
 
 void TAtomicFile::Fail(DWORD code) const { FailWith(SystemText(code)); }
@@ -101,6 +131,7 @@ void TAtomicFile::Commit() {
     if (inPlace_) return;
     if (!MoveFileExW(temporary_.c_str(), replaced_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail(GetLastError());
+    ForgetUnfinished(temporary_);
     temporary_.clear();
 }
 

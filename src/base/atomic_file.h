@@ -41,5 +41,10 @@ private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
+// Removes the temporary files of every TAtomicFile still open, for a process
+// that must end at once, in the middle of a save (a fault in the log's view):
+// no half-written file is left beside its target.
+void RemoveUnfinishedFiles();
+
 // The whole file at once; raises TSaveError.
 void WriteFileAtomically(const std::wstring& target, const std::string& bytes);
