@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "apart_walk.h"
+#include "block_scan.h"
 #include "lba_step.h"
 #include "move_tally.h"
 #include "parallel_chunks.h"
@@ -301,16 +302,24 @@ struct TCompareChunk {
     int32_t NewBegin = 0, NewEnd = 0;
     uint64_t NewStep = 0;  // the new log's part checked against its own step
     bool NewSteady = true;
+    uint64_t OldStep = 0;  // the same of the old log's part
+    bool OldSteady = true;
     size_t From = 0;  // 1 when the first range is joined to the range before
 
     // Whether the open range at the end is listed as its own: not when it is the first, joined.
     bool OpenListed() const { return Worse.HasOpen && (From == 0 || Worse.Packed.size() > 0); }
 };
 
-// The new log's part is checked against its first step, the likely step of the whole log.
+// The new log's part is checked against its first step, the likely step of
+// the whole log; the old one's too, before the walk, which then finds it in
+// the cache.
 void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
                   TCompareChunk& chunk) {
     uint64_t previous = 0;
+    if (oldBegin < oldEnd) {
+        ChunkStepCheck(oldRecords, oldBegin, oldEnd, chunk.OldStep, previous);
+        chunk.OldSteady = SteadyLbas(oldRecords + oldBegin, oldEnd - oldBegin, chunk.OldStep, previous);
+    }
     if (chunk.NewBegin < chunk.NewEnd) ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, previous);
     TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
                        chunk.NewEnd - chunk.NewBegin, true, chunk.NewStep, previous);
@@ -382,13 +391,19 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
     TComparison total;
     int64_t lastWorseMatch = -2;
     TCompareChunk* opener = nullptr;
-    TStepFinder newStep;
-    for (TCompareChunk& chunk : chunks) {
+    TStepFinder oldStep, newStep;
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        TCompareChunk& chunk = chunks[k];
+        const int32_t oldBegin = std::min(oldCount, int32_t(k) * PassChunkRecords);
+        oldStep.AddChunk(oldRecords, oldBegin, std::min(oldCount, oldBegin + PassChunkRecords), chunk.OldStep,
+                         chunk.OldSteady);
         newStep.AddChunk(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, chunk.NewSteady);
         AppendChunkCounts(total, lastWorseMatch, opener, chunk);
     }
     for (TCompareChunk& chunk : chunks) AppendChunkRanges(total.Worse, chunk);
-    total.Worse.SetEndStep(uint64_t(EndLbaOf(0, newStep.Finish(newRecords, newCount))));
+    total.OldStep = oldStep.Finish(oldRecords, oldCount);
+    total.NewStep = newStep.Finish(newRecords, newCount);
+    total.Worse.SetEndStep(uint64_t(EndLbaOf(0, total.NewStep)));
     return total;
 }
 
