@@ -54,6 +54,7 @@ const char* const ThreadsNeed = "нужно целое число от 1 до 10
 const char* const MapSideNeed = "нужно целое число от 1 до 16384";
 const char* const BlockSizeNeed = "нужна степень двойки от 256 до 65536";
 const char* const OverNeed = "нужно число миллисекунд, не больше трёх знаков после точки, например 150 или 2.5";
+const char* const OneLog = "нужен ровно один файл лога";
 const char* const CommandNames = "summary, slow, map, report, compare";
 
 std::string GapNeed() { return "нужно целое число от 1 до " + std::to_string(INT32_MAX); }
@@ -104,8 +105,7 @@ private:
                              const std::string& description, const std::string& need);
     void AddLogs(CLI::App* command, TOptions& options);
     void AddFormat(CLI::App* command, TOptions& options, const std::string& formats, const std::string& need);
-    void AddBounds(CLI::App* command, TOptions& options);
-    void AddThreads(CLI::App* command, TOptions& options);
+    void AddPassOptions(CLI::App* command, TOptions& options);
 
     const CLI::App* Chosen() const;
     std::string Need(const CLI::Option* option) const;
@@ -153,15 +153,13 @@ void TCommandLine::AddFormat(CLI::App* command, TOptions& options, const std::st
         ->type_name("FORMAT");
 }
 
-void TCommandLine::AddBounds(CLI::App* command, TOptions& options) {
+// Every command's: the category bounds and the threads of its pass.
+void TCommandLine::AddPassOptions(CLI::App* command, TOptions& options) {
     AddValue(command, "--bounds", options.Bounds,
              "Границы категорий B1,B2,B3,B4,B5 в мс, строго возрастающие (иначе сохранённые "
              "настройки просмотрщика или стандартные 3,10,50,150,500)",
              "нужны пять целых чисел миллисекунд через запятую, строго возрастающих, например 3,10,50,150,500")
         ->type_name("B1,..,B5");
-}
-
-void TCommandLine::AddThreads(CLI::App* command, TOptions& options) {
     AddOptional(command, "--threads", options.Threads,
                 "Число потоков прохода по записям, от 1 до 1024 (по умолчанию все процессоры или ZELK_THREADS)",
                 ThreadsNeed)
@@ -169,8 +167,7 @@ void TCommandLine::AddThreads(CLI::App* command, TOptions& options) {
 }
 
 TCommandLine::TCommandLine(TOptions& options)
-    : App("zelkstat: сводки, медленные блоки, карта поверхности, отчёт и сравнение логов проверки ZELK",
-          "zelkstat") {
+    : App("zelkstat: сводки, медленные блоки, карта поверхности, отчёт и сравнение логов проверки ZELK", "zelkstat") {
     App.option_defaults()->group("Параметры");
     App.set_help_flag("-h,--help", "Показать эту справку и выйти");
     App.set_version_flag("--version", "zelkstat " PROGRAM_VERSION_NUMBER, "Показать версию и выйти");
@@ -184,15 +181,11 @@ TCommandLine::TCommandLine(TOptions& options)
                          "нужен хотя бы один файл лога");
     AddLogs(Summary, options);
     AddFormat(Summary, options, "text, csv, json (по строке или объекту на лог)", "нужен формат text, csv или json");
-    AddBounds(Summary, options);
-    AddThreads(Summary, options);
+    AddPassOptions(Summary, options);
 
-    Slow = AddCommand("slow", "Блоки медленнее порога, слитые в диапазоны", "нужен ровно один файл лога");
+    Slow = AddCommand("slow", "Блоки медленнее порога, слитые в диапазоны", OneLog);
     AddLogs(Slow, options);
-    AddValue(Slow, "--over", options.Over, "Порог в мс: блоки медленнее него",
-             OverNeed)
-        ->required()
-        ->type_name("MS");
+    AddValue(Slow, "--over", options.Over, "Порог в мс: блоки медленнее него", OverNeed)->required()->type_name("MS");
     AddValue(Slow, "--gap", options.Gap,
              "Сливать медленные блоки, отстоящие не более чем на N записей (по умолчанию 1: только соседние)",
              GapNeed())
@@ -204,35 +197,31 @@ TCommandLine::TCommandLine(TOptions& options)
     AddValue(Slow, "--fs-block-size", options.FsBlockSize,
              "Байт в блоке файловой системы для badblocks (по умолчанию 4096)", BlockSizeNeed)
         ->type_name("BYTES");
-    AddBounds(Slow, options);
-    AddThreads(Slow, options);
+    AddPassOptions(Slow, options);
 
-    Map = AddCommand("map", "Картинка PNG всей поверхности", "нужен ровно один файл лога");
+    Map = AddCommand("map", "Картинка PNG всей поверхности", OneLog);
     AddLogs(Map, options);
     AddValue(Map, "-o", options.Output, "Файл PNG", "нужен путь к файлу PNG")->required()->type_name("FILE");
     AddOptional(Map, "--width", options.Width, "Ширина в клетках (по умолчанию 1024)", MapSideNeed)->type_name("W");
     AddOptional(Map, "--height", options.Height, "Высота в клетках (по умолчанию картинка не выше квадрата)",
                 MapSideNeed)
         ->type_name("H");
-    AddBounds(Map, options);
-    AddThreads(Map, options);
+    AddPassOptions(Map, options);
 
-    Report = AddCommand("report", "Отчёт HTML для заказчика, одним файлом", "нужен ровно один файл лога");
+    Report = AddCommand("report", "Отчёт HTML для заказчика, одним файлом", OneLog);
     AddLogs(Report, options);
     AddValue(Report, "-o", options.Output, "Файл HTML", "нужен путь к файлу HTML")->required()->type_name("FILE");
-    AddBounds(Report, options);
-    AddThreads(Report, options);
+    AddPassOptions(Report, options);
 
-    Compare = AddCommand("compare", "Сравнение двух проверок одного диска по LBA",
-                         "нужны два файла лога, старый и новый");
+    Compare =
+        AddCommand("compare", "Сравнение двух проверок одного диска по LBA", "нужны два файла лога, старый и новый");
     Compare->add_option("OLD", options.OldLog, "Старый лог")->required()->type_name("");
     Compare->add_option("NEW", options.NewLog, "Новый лог")->required()->type_name("");
     AddFormat(Compare, options, "text, csv (диапазоны, ставшие медленнее), json", "нужен формат text, csv или json");
     Compare->add_flag("--fail-if-worse", options.FailIfWorse,
                       "Код выхода 3, если хоть один блок перешёл в более медленную категорию (2, если логи, "
                       "похоже, с разных дисков)");
-    AddBounds(Compare, options);
-    AddThreads(Compare, options);
+    AddPassOptions(Compare, options);
 }
 
 const CLI::App* TCommandLine::Chosen() const {
@@ -383,8 +372,7 @@ int RunSummary(const TOptions& options, TTextOut& out, TTextOut& err) {
 void RunSlow(const TOptions& options, TTextOut& out) {
     CheckFormat(options, {"text", "csv", "json", "badblocks"});
     int64_t over = 0;
-    if (!ParseMilliseconds(options.Over, over))
-        throw TUsageError{BadValue("--over", options.Over, OverNeed)};
+    if (!ParseMilliseconds(options.Over, over)) throw TUsageError{BadValue("--over", options.Over, OverNeed)};
     TSlowListOptions list;
     list.Over = over;
     list.Gap = WholeNumber("--gap", options.Gap, 1, INT32_MAX, GapNeed());

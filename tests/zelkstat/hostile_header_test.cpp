@@ -47,8 +47,7 @@ TEST(HostileHeaderTest, EveryOutputShowsTheControlsEscaped) {
     const TToolRun csv = RunTool({"summary", "--format", "csv", log});
     ASSERT_EQ(csv.Code, 0) << csv.Err;
     EXPECT_FALSE(HasHiddenControl(csv.Out));
-    EXPECT_NE(csv.Out.find(",\"\\x1B[2J\\x1B]0;x\\x07 disk\\x00end\\x7F\r\nline 2\",2,"), std::string::npos)
-        << csv.Out;
+    EXPECT_NE(csv.Out.find(",\"\\x1B[2J\\x1B]0;x\\x07 disk\\x00end\\x7F\r\nline 2\",2,"), std::string::npos) << csv.Out;
 
     // JSON's own escapes: the exact header back; DEL is no control to JSON and stays.
     const TToolRun json = RunTool({"summary", "--format", "json", log});

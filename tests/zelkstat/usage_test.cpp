@@ -67,8 +67,8 @@ TEST(UsageTest, EveryWrongCommandLineGetsARussianMessageOfWhatIsAllowed) {
         {{"summary", "--bounds", "3,10,10,150,500", log}, {"параметра --bounds", "строго возрастать"}},
         {{"summary", "--version", log}, {"Неизвестный параметр «--version» команды summary", "--threads"}},
     };
-    const std::set<std::string> ownWords = {"summary", "slow", "map", "report", "compare", "text", "csv",
-                                            "json",    "badblocks", "PNG", "HTML", "h"};
+    const std::set<std::string> ownWords = {"summary", "slow", "map",       "report", "compare", "text",
+                                            "csv",     "json", "badblocks", "PNG",    "HTML",    "h"};
     for (const auto& c : cases) {
         const std::string line = testing::PrintToString(c.Arguments);
         const TToolRun run = RunTool(c.Arguments);
