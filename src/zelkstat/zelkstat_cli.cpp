@@ -50,27 +50,26 @@ struct TOptions {
 };
 
 // What each option and each command's logs take, as the messages say it.
-const char* const ThreadsNeed = "нужно целое число от 1 до 1024";
-const char* const MapSideNeed = "нужно целое число от 1 до 16384";
 const char* const BlockSizeNeed = "нужна степень двойки от 256 до 65536";
 const char* const OverNeed = "нужно число миллисекунд, не больше трёх знаков после точки, например 150 или 2.5";
 const char* const OneLog = "нужен ровно один файл лога";
 const char* const CommandNames = "summary, slow, map, report, compare";
 
-std::string GapNeed() { return "нужно целое число от 1 до " + std::to_string(INT32_MAX); }
+std::string WholeNeed(int32_t min, int32_t max) {
+    return "нужно целое число от " + std::to_string(min) + " до " + std::to_string(max);
+}
 
 std::string BadValue(const std::string& name, const std::string& value, const std::string& need) {
     return "Неверное значение «" + value + "» параметра " + name + ": " + need;
 }
 
 // A whole number from min to max, in decimal digits with an optional minus.
-int32_t WholeNumber(const std::string& name, const std::string& text, int32_t min, int32_t max,
-                    const std::string& need) {
+int32_t WholeNumber(const std::string& name, const std::string& text, int32_t min, int32_t max) {
     int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || at != end || value < min || value > max)
-        throw TUsageError{BadValue(name, text, need)};
+        throw TUsageError{BadValue(name, text, WholeNeed(min, max))};
     return int32_t(value);
 }
 
@@ -161,8 +160,9 @@ void TCommandLine::AddPassOptions(CLI::App* command, TOptions& options) {
              "нужны пять целых чисел миллисекунд через запятую, строго возрастающих, например 3,10,50,150,500")
         ->type_name("B1,..,B5");
     AddOptional(command, "--threads", options.Threads,
-                "Число потоков прохода по записям, от 1 до 1024 (по умолчанию все процессоры или ZELK_THREADS)",
-                ThreadsNeed)
+                "Число потоков прохода по записям, от 1 до " + std::to_string(MaxThreads) +
+                    " (по умолчанию все процессоры или ZELK_THREADS)",
+                WholeNeed(1, MaxThreads))
         ->type_name("N");
 }
 
@@ -188,7 +188,7 @@ TCommandLine::TCommandLine(TOptions& options)
     AddValue(Slow, "--over", options.Over, "Порог в мс: блоки медленнее него", OverNeed)->required()->type_name("MS");
     AddValue(Slow, "--gap", options.Gap,
              "Сливать медленные блоки, отстоящие не более чем на N записей (по умолчанию 1: только соседние)",
-             GapNeed())
+             WholeNeed(1, INT32_MAX))
         ->type_name("N");
     AddFormat(Slow, options, "text, csv, json, badblocks (номера блоков файловой системы для e2fsck -l)",
               "нужен формат text, csv, json или badblocks");
@@ -202,9 +202,10 @@ TCommandLine::TCommandLine(TOptions& options)
     Map = AddCommand("map", "Картинка PNG всей поверхности", OneLog);
     AddLogs(Map, options);
     AddValue(Map, "-o", options.Output, "Файл PNG", "нужен путь к файлу PNG")->required()->type_name("FILE");
-    AddOptional(Map, "--width", options.Width, "Ширина в клетках (по умолчанию 1024)", MapSideNeed)->type_name("W");
+    AddOptional(Map, "--width", options.Width, "Ширина в клетках (по умолчанию 1024)", WholeNeed(1, MaxMapSide))
+        ->type_name("W");
     AddOptional(Map, "--height", options.Height, "Высота в клетках (по умолчанию картинка не выше квадрата)",
-                MapSideNeed)
+                WholeNeed(1, MaxMapSide))
         ->type_name("H");
     AddPassOptions(Map, options);
 
@@ -304,7 +305,7 @@ std::string TCommandLine::Message(const CLI::ParseError& error) const {
 
 int ThreadsOf(const TOptions& options) {
     if (!options.Threads) return PassThreadCount();
-    return WholeNumber("--threads", *options.Threads, 1, MaxThreads, ThreadsNeed);
+    return WholeNumber("--threads", *options.Threads, 1, MaxThreads);
 }
 
 void CheckFormat(const TOptions& options, std::initializer_list<const char*> allowed) {
@@ -375,7 +376,7 @@ void RunSlow(const TOptions& options, TTextOut& out) {
     if (!ParseMilliseconds(options.Over, over)) throw TUsageError{BadValue("--over", options.Over, OverNeed)};
     TSlowListOptions list;
     list.Over = over;
-    list.Gap = WholeNumber("--gap", options.Gap, 1, INT32_MAX, GapNeed());
+    list.Gap = WholeNumber("--gap", options.Gap, 1, INT32_MAX);
     list.Format = options.Format == "badblocks" ? TSlowFormat::BadBlocks
                   : options.Format == "csv"     ? TSlowFormat::Csv
                   : options.Format == "json"    ? TSlowFormat::Json
@@ -387,32 +388,40 @@ void RunSlow(const TOptions& options, TTextOut& out) {
     WriteSlowList(file.Log(), list, out);
 }
 
-// The sides as given (1 to MaxMapSide each; no height: at most square), then
-// the cell count's limit.
-TMapPlan CheckedMapPlan(const TOptions& options, int32_t records) {
+struct TMapSides {
+    int32_t Width, Height;  // Height 0: the picture at most square
+};
+
+// The sides as given, each from 1 to MaxMapSide, checked before any log is read.
+TMapSides MapSidesOf(const TOptions& options) {
     const auto side = [](const char* name, const std::optional<std::string>& text, int32_t absent) {
-        return text ? WholeNumber(name, *text, 1, MaxMapSide, MapSideNeed) : absent;
+        return text ? WholeNumber(name, *text, 1, MaxMapSide) : absent;
     };
+    return {side("--width", options.Width, DefaultMapWidth), side("--height", options.Height, 0)};
+}
+
+// The plan of the picture of a log of records, within the limit of cells.
+TMapPlan CheckedMapPlan(const TMapSides& sides, int32_t records) {
     TMapPlan plan;
     std::string reason;
-    if (!PlanCheckedMap(records, side("--width", options.Width, DefaultMapWidth), side("--height", options.Height, 0),
-                        plan, reason))
-        throw TUsageError{reason};
+    if (!PlanCheckedMap(records, sides.Width, sides.Height, plan, reason)) throw TUsageError{reason};
     return plan;
 }
 
 void RunMap(const TOptions& options) {
+    const TMapSides sides = MapSidesOf(options);
     const int threads = ThreadsOf(options);
     TLogFile file(options.Logs[0]);
     const TLog& log = file.Log();
-    WriteOutputFile(options.Output, SurfaceMapPng(log, CheckedMapPlan(options, log.Count), threads));
+    WriteOutputFile(options.Output, SurfaceMapPng(log, CheckedMapPlan(sides, log.Count), threads));
 }
 
 void RunReport(const TOptions& options) {
+    const TMapSides sides = MapSidesOf(options);
     const int threads = ThreadsOf(options);
     TLogFile file(options.Logs[0]);
     const TLog& log = file.Log();
-    WriteOutputFile(options.Output, ReportHtml(log, CheckedMapPlan(options, log.Count), threads));
+    WriteOutputFile(options.Output, ReportHtml(log, CheckedMapPlan(sides, log.Count), threads));
 }
 
 void RequireRising(const TLog& log) {

@@ -49,6 +49,9 @@ TEST(UsageTest, EveryWrongCommandLineGetsARussianMessageOfWhatIsAllowed) {
          {"Неверное значение «abc» параметра --width: нужно целое число от 1 до 16384"}},
         {{"map", log, "-o", png, "--height", "0"}, {"«0» параметра --height", "от 1 до 16384"}},
         {{"map", log, "-o", png, "--width", "16385"}, {"«16385» параметра --width", "от 1 до 16384"}},
+        // Before any log is read.
+        {{"map", dir.File("absent.bin"), "-o", png, "--width", "0"}, {"«0» параметра --width", "от 1 до 16384"}},
+        {{"summary", "--threads", "0", dir.File("absent.bin")}, {"«0» параметра --threads", "от 1 до 1024"}},
         {{"summary", "--threads", "0", log}, {"«0» параметра --threads", "целое число от 1 до 1024"}},
         {{"summary", "--threads", "1025", log}, {"«1025» параметра --threads", "от 1 до 1024"}},
         {{"summary", "--threads", "99999999999", log}, {"«99999999999» параметра --threads", "от 1 до 1024"}},
