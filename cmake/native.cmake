@@ -53,6 +53,8 @@ if(BUILD_TESTING)
     tests/zelkstat/scan_difference_test.cpp
     tests/zelkstat/bad_files_test.cpp
     tests/zelkstat/report_test.cpp
+    tests/zelkstat/hostile_header_test.cpp
+    tests/zelkstat/usage_test.cpp
     tests/zelkstat/parallel_pass_test.cpp
     tests/zelkstat/row_pieces_test.cpp
     tests/zelkstat/worse_ranges_test.cpp

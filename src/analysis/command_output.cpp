@@ -5,6 +5,7 @@
 
 #include "number_text.h"
 #include "row_pieces.h"
+#include "visible_controls.h"
 
 namespace {
 
@@ -30,9 +31,11 @@ std::string Table(const std::vector<std::vector<std::string>>& rows) {
     return out;
 }
 
-// The header's lines, indented; its CR LF pairs are line breaks.
-std::string IndentedHeader(const std::string& header) {
-    if (header.empty()) return "Диск: (нет описания)\n";
+// The header's lines, indented; its CR LF pairs are line breaks, its other
+// controls shown escaped.
+std::string IndentedHeader(const std::string& text) {
+    if (text.empty()) return "Диск: (нет описания)\n";
+    const std::string header = WithVisibleControls(text);
     std::string out = "Диск:\n  ";
     for (size_t i = 0; i < header.size(); ++i) {
         const char c = header[i];
@@ -109,7 +112,7 @@ std::string SummaryCsvHeader() {
 }
 
 std::string SummaryCsvRow(const TLog& log, const TLogSummary& s) {
-    std::string out = CsvField(log.Path) + "," + CsvField(log.Header) + "," + std::to_string(s.Records) + "," +
+    std::string out = CsvField(log.Path) + "," + CsvField(WithVisibleControls(log.Header)) + "," + std::to_string(s.Records) + "," +
                       std::to_string(s.FirstLba) + "," + std::to_string(s.LastLba) + "," +
                       (s.Step.Known ? std::to_string(s.Step.Step) : "") + "," + (s.Rising ? "yes" : "no");
     for (int c = 0; c < CategoryCount; ++c)

@@ -6,6 +6,7 @@
 
 #include "number_text.h"
 #include "time_ranks.h"
+#include "visible_controls.h"
 
 namespace {
 
@@ -23,13 +24,23 @@ const char* const Style =
     "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:3px 10px;text-align:right}"
     "th{background:#eee}td.l,th.l{text-align:left}"
     ".sw{display:inline-block;width:14px;height:14px;border:1px solid #555;vertical-align:middle}"
-    "img.map{image-rendering:pixelated;border:1px solid #555;max-width:100%}";
+    "img.map{image-rendering:pixelated;border:1px solid #555;max-width:100%}"
+    ".ctl{color:#a00;background:#fde8e8;border-radius:2px}";
 
 std::string Row(const std::vector<std::string>& cells, const char* tag = "td") {
     std::string out = "<tr>";
     for (size_t i = 0; i < cells.size(); ++i)
         out += std::string("<") + tag + (i == 0 ? " class=\"l\">" : ">") + cells[i] + "</" + tag + ">";
     return out + "</tr>\n";
+}
+
+// The header text, its hidden controls as escapes marked apart from text
+// that merely looks like one.
+std::string HeaderSection(const std::string& header) {
+    if (header.empty()) return "<h2>Диск</h2>\n<p>(нет описания)</p>\n";
+    const std::string text = WithVisibleControls(
+        HtmlEscape(header), [](const std::string& escape) { return "<span class=\"ctl\">" + escape + "</span>"; });
+    return "<h2>Диск</h2>\n<pre>" + text + "</pre>\n";
 }
 
 std::string SummarySection(const TLogSummary& s) {
@@ -147,8 +158,7 @@ std::string BuildHtmlReport(const TReportInput& input) {
         "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Проверка диска: " +
         HtmlEscape(log.Path) + "</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
     html += "<h1>Проверка поверхности диска</h1>\n<p>Лог: " + HtmlEscape(log.Path) + "</p>\n";
-    html += "<h2>Диск</h2>\n" + (log.Header.empty() ? std::string("<p>(нет описания)</p>\n")
-                                                    : "<pre>" + HtmlEscape(log.Header) + "</pre>\n");
+    html += HeaderSection(log.Header);
     html += SummarySection(*input.Summary);
     html +=
         "<h2>Распределение времени доступа</h2>\n<p>Столбцы по степеням двойки от указанного времени в мс; "

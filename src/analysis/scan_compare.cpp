@@ -56,6 +56,30 @@ struct TChunkRanges {
     }
 };
 
+// Whether the records of one log go on by one step (ChunkStepCheck's, from
+// Previous on), checked piece by piece in order while the walk has them at hand.
+struct TStepCheck {
+    uint64_t Step = 1, Previous = 0;
+    uint64_t Other = 0;  // nonzero once a difference was not Step
+
+    // Nonzero unless each of records (from, to) is Step after the one before.
+    uint64_t InnerMisfit(const TScanRecord* records, int32_t from, int32_t to) const {
+        uint64_t misfit = 0;
+        for (int32_t k = from + 1; k < to; ++k)
+            misfit |= (uint64_t(records[k].Lba) - uint64_t(records[k - 1].Lba)) ^ Step;
+        return misfit;
+    }
+    // records [from, to), the next of the log, whose inner differences gave misfit.
+    void Take(const TScanRecord* records, int32_t from, int32_t to, uint64_t misfit) {
+        Other |= ((uint64_t(records[from].Lba) - Previous) ^ Step) | misfit;
+        Previous = uint64_t(records[to - 1].Lba);
+    }
+    void Check(const TScanRecord* records, int32_t from, int32_t to) {
+        if (from < to) Take(records, from, to, InnerMisfit(records, from, to));
+    }
+    bool Steady() const { return Other == 0; }
+};
+
 // The walk by LBA. The only-in blocks are never counted one by one: their
 // number is each log's records less the matched ones, and each log's
 // category counts are the tally of the stretches walked apart and the
@@ -63,17 +87,16 @@ struct TChunkRanges {
 class TComparer {
 public:
     // Without ranges only the counts: no worse ranges are built. With them,
-    // the new log is checked against step (from previousLba on, ChunkStepCheck)
-    // as it is walked.
+    // both logs are checked against their steps as they are walked.
     TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
-              bool ranges, uint64_t step = 1, uint64_t previousLba = 0)
+              bool ranges, const TStepCheck& oldSteps = {}, const TStepCheck& newSteps = {})
         : old_(oldRecords),
           new_(newRecords),
           oldCount_(oldCount),
           newCount_(newCount),
           ranges_(ranges),
-          step_(step),
-          previousLba_(previousLba),
+          oldSteps_(oldSteps),
+          newSteps_(newSteps),
           tally_(StartCategoryTally()),
           oldApart_(tally_),
           newApart_(tally_),
@@ -108,7 +131,7 @@ private:
         for (int c = 0; c < MoveCells; ++c)
             for (int copy = 0; copy < MoveCopies; ++copy) chunkMoves_[c] += chunk_.Moves[copy][c];
         AddChunkWorse(before, after);
-        if (ranges_) CheckNewSteps(j_, j_ + n);
+        if (ranges_) CheckMatchedSteps(n);
         matched_ += n;
         i_ += n;
         j_ += n;
@@ -169,17 +192,23 @@ private:
         if (!ranges_) return;
         TallyCategories(oldApart_, old_ + i0, i_ - i0);
         TallyCategories(newApart_, new_ + j0, j_ - j0);
-        CheckNewSteps(j0, j_);
+        CheckSteps(i0, i_, j0, j_);
     }
 
-    // The new records [from, to), the next in the log, against the step
-    // while they are at hand: every new record once, in order.
-    void CheckNewSteps(int32_t from, int32_t to) {
-        if (from == to) return;
-        uint64_t other = (uint64_t(new_[from].Lba) - previousLba_) ^ step_;
-        for (int32_t j = from + 1; j < to; ++j) other |= (uint64_t(new_[j].Lba) - uint64_t(new_[j - 1].Lba)) ^ step_;
-        otherStep_ |= other;
-        previousLba_ = uint64_t(new_[to - 1].Lba);
+    // The next n records of both logs, of the same LBAs: the same differences
+    // inside, looked at once when the steps agree (a rescan's every chunk).
+    void CheckMatchedSteps(int32_t n) {
+        const uint64_t inner = newSteps_.InnerMisfit(new_, j_, j_ + n);
+        newSteps_.Take(new_, j_, j_ + n, inner);
+        oldSteps_.Take(old_, i_, i_ + n,
+                       oldSteps_.Step == newSteps_.Step ? inner : oldSteps_.InnerMisfit(old_, i_, i_ + n));
+    }
+
+    // The old records [i0, i1) and the new [j0, j1), the next of each log,
+    // against the steps while they are at hand: every record once, in order.
+    void CheckSteps(int32_t i0, int32_t i1, int32_t j0, int32_t j1) {
+        oldSteps_.Check(old_, i0, i1);
+        newSteps_.Check(new_, j0, j1);
     }
 
     // The matched block of index match moved to a slower category.
@@ -260,15 +289,15 @@ public:
         if (worse_.Packed.size() < size_t(std::min(oldCount_, newCount_) / 16)) worse_.Packed.ShrinkToFit();
         return std::move(worse_);
     }
-    // Whether every new record was step after the one before, after Run with ranges.
-    bool NewSteady() const { return otherStep_ == 0; }
+    // Whether every record of each log was its step after the one before, after Run with ranges.
+    bool OldSteady() const { return oldSteps_.Steady(); }
+    bool NewSteady() const { return newSteps_.Steady(); }
 
 private:
     const TScanRecord *old_, *new_;
     int32_t oldCount_, newCount_;
     const bool ranges_;
-    const uint64_t step_;
-    uint64_t previousLba_, otherStep_ = 0;
+    TStepCheck oldSteps_, newSteps_;
     int32_t i_ = 0, j_ = 0;
     int64_t matched_ = 0, firstWorseMatch_ = -1, lastWorseMatch_ = -2;
     const TCategoryTally tally_;
@@ -299,22 +328,27 @@ struct TCompareChunk {
     TChunkRanges Worse;
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
     int32_t NewBegin = 0, NewEnd = 0;
-    uint64_t NewStep = 0;  // the new log's part checked against its own step
-    bool NewSteady = true;
+    uint64_t OldStep = 0, NewStep = 0;  // each log's part checked against its own step
+    bool OldSteady = true, NewSteady = true;
     size_t From = 0;  // 1 when the first range is joined to the range before
 
     // Whether the open range at the end is listed as its own: not when it is the first, joined.
     bool OpenListed() const { return Worse.HasOpen && (From == 0 || Worse.Packed.size() > 0); }
 };
 
-// The new log's part is checked against its first step, the likely step of the whole log.
+// Each log's part is checked against its first step, the likely step of the whole log.
 void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
                   TCompareChunk& chunk) {
-    uint64_t previous = 0;
-    if (chunk.NewBegin < chunk.NewEnd) ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, previous);
+    TStepCheck oldSteps, newSteps;
+    if (oldBegin < oldEnd) ChunkStepCheck(oldRecords, oldBegin, oldEnd, oldSteps.Step, oldSteps.Previous);
+    if (chunk.NewBegin < chunk.NewEnd)
+        ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, newSteps.Step, newSteps.Previous);
     TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
-                       chunk.NewEnd - chunk.NewBegin, true, chunk.NewStep, previous);
+                       chunk.NewEnd - chunk.NewBegin, true, oldSteps, newSteps);
     chunk.Result = comparer.Run();
+    chunk.OldStep = oldSteps.Step;
+    chunk.NewStep = newSteps.Step;
+    chunk.OldSteady = comparer.OldSteady();
     chunk.NewSteady = comparer.NewSteady();
     chunk.Worse = comparer.TakeRanges();
     chunk.FirstWorseMatch = comparer.FirstWorseMatch;
@@ -382,13 +416,19 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
     TComparison total;
     int64_t lastWorseMatch = -2;
     TCompareChunk* opener = nullptr;
-    TStepFinder newStep;
-    for (TCompareChunk& chunk : chunks) {
+    TStepFinder oldStep, newStep;
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        TCompareChunk& chunk = chunks[k];
+        const int32_t oldBegin = std::min(oldCount, int32_t(k) * PassChunkRecords);
+        oldStep.AddChunk(oldRecords, oldBegin, std::min(oldCount, oldBegin + PassChunkRecords), chunk.OldStep,
+                         chunk.OldSteady);
         newStep.AddChunk(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, chunk.NewSteady);
         AppendChunkCounts(total, lastWorseMatch, opener, chunk);
     }
     for (TCompareChunk& chunk : chunks) AppendChunkRanges(total.Worse, chunk);
-    total.Worse.SetEndStep(uint64_t(EndLbaOf(0, newStep.Finish(newRecords, newCount))));
+    total.OldStep = oldStep.Finish(oldRecords, oldCount);
+    total.NewStep = newStep.Finish(newRecords, newCount);
+    total.Worse.SetEndStep(uint64_t(EndLbaOf(0, total.NewStep)));
     return total;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "categories.h"
+#include "lba_step.h"
 #include "scan_record.h"
 #include "worse_ranges.h"
 
@@ -17,6 +18,7 @@ struct TComparison {
     TWorseList Worse;  // runs of consecutive matched blocks that moved to a slower category
     int64_t WorseBlocks = 0;
     std::array<int64_t, CategoryCount> OldCounts{}, NewCounts{};
+    TLbaStep OldStep, NewStep;  // each log's, as its summary finds it
 };
 
 // Both logs must rise throughout (FirstRecordOutOfOrder -1). On threads

@@ -231,9 +231,8 @@ bool ComputeDifference(const TScanPair& pair, const TDifferencePlan& plan, TPass
     return true;
 }
 
-bool PlainlyDifferentDisks(const TDifference& difference) {
-    if (difference.Both == 0) return true;
-    return difference.OldStep.Known && difference.NewStep.Known && difference.OldStep.Step != difference.NewStep.Step;
+TDiskSigns DiskSignsOf(const TDifference& difference) {
+    return {difference.Both, difference.OldStep, difference.NewStep};
 }
 
 void LookUpChanges(const TScanPair& pair, int32_t first, int32_t count, uint8_t* changes) {

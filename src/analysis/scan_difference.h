@@ -10,6 +10,7 @@
 
 #include "categories.h"
 #include "lba_step.h"
+#include "other_disks.h"
 #include "parallel_chunks.h"
 #include "scan_compare.h"
 #include "scan_record.h"
@@ -64,9 +65,11 @@ int64_t DifferenceChunkCount(const TScanPair& pair, const TDifferencePlan& plan)
 // nothing. False, with out incomplete, when the pass was cancelled.
 bool ComputeDifference(const TScanPair& pair, const TDifferencePlan& plan, TPassControl& control, TDifference& out);
 
-// Logs that are plainly not of the same disk: no block in both, or both
-// steps known and different. Another header alone is no sign.
-bool PlainlyDifferentDisks(const TDifference& difference);
+// What the difference tells of whether the logs are of one disk.
+TDiskSigns DiskSignsOf(const TDifference& difference);
+inline bool PlainlyDifferentDisks(const TDifference& difference) {
+    return PlainlyDifferentDisks(DiskSignsOf(difference));
+}
 
 // The changes of the new log's blocks [first, first + count), written to
 // changes; for the visible rows. Both logs must rise.

@@ -6,6 +6,7 @@
 
 #include "alternate_paint.h"
 #include "block_search.h"
+#include "code_page_text.h"
 #include "difference_text.h"
 #include "main_window.h"
 #include "main_window_text.h"
@@ -152,13 +153,11 @@ bool Acceptable(const TDifference& difference) {
         return false;
     }
     if (!PlainlyDifferentDisks(difference)) return true;
-    const std::string text = "Логи \"" + EarlierLog->FileName + "\" и \"" + LogFileName +
-                             "\", похоже, сняты с разных дисков: " +
-                             (difference.Both == 0 ? std::string("у них нет ни одного общего LBA")
-                                                   : "шаг LBA в них разный (" + std::to_string(difference.OldStep.Step) +
-                                                         " и " + std::to_string(difference.NewStep.Step) + ")") +
-                             ".\n\nВсё равно сравнить?";
-    return MessageBoxA(Window, text.c_str(), "Сравнение", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
+    const auto utf8 = [](const std::string& path) { return NarrowFrom(WideFrom(path, CP_ACP), CP_UTF8); };
+    const std::wstring text =
+        WideFrom(OtherDisksText(utf8(EarlierLog->FileName), utf8(LogFileName), DiskSignsOf(difference)), CP_UTF8) +
+        L"\n\nВсё равно сравнить?";
+    return MessageBoxW(Window, text.c_str(), L"Сравнение", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
 }
 
 void ShowPanel() {

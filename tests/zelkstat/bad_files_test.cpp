@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -52,11 +53,44 @@ TEST(BadFilesTest, EveryRefusedFileGivesExitCodeTwoAndTheViewersMessage) {
             EXPECT_EQ(run.Err, c.TooSmall ? "Файл " + Quoted(path) + " слишком мал\n" : Corrupt(path)) << c.Name;
         }
     }
-    // A bad log stops a summary of several where it is reached.
-    const std::string good = WriteLog(dir, "good.bin", Records({1}, {1}));
-    const TToolRun several = RunTool({"summary", "--format", "csv", good, dir.File("zero")});
-    EXPECT_EQ(several.Code, 2);
-    EXPECT_EQ(std::count(several.Out.begin(), several.Out.end(), '\n'), 2);
+}
+
+// Every log that can be read is reported, in the order given; each other
+// one has its message, and the exit code is 2 at the end.
+TEST(BadFilesTest, ASummaryOfSeveralReportsEveryReadableLog) {
+    TScratchDir dir;
+    const std::string first = WriteLog(dir, "first.bin", Records({1}, {1}));
+    const std::string corrupt = dir.File("corrupt.bin");
+    WriteBytes(corrupt, WithLength(0, 36));
+    const std::string missing = dir.File("missing.bin");
+    const std::string last = WriteLog(dir, "last.bin", Records({2, 3}, {1, 2}));
+    const std::string messages = Corrupt(corrupt) + "Не удалсь открыть файл " + Quoted(missing) + "\n" +
+                                 std::strerror(ENOENT) + "\n";
+    const struct {
+        const char* Format;
+        size_t Lines;     // of the output
+        std::string Row;  // how each log's part starts
+    } cases[] = {
+        {"text", 0, "Файл: "},
+        {"csv", 3, ""},
+        {"json", 2, "{\"path\":\""},
+    };
+    for (const auto& c : cases) {
+        const TToolRun run = RunTool({"summary", "--format", c.Format, first, corrupt, missing, last});
+        EXPECT_EQ(run.Code, 2) << c.Format;
+        EXPECT_EQ(run.Err, messages) << c.Format;
+        const size_t at = run.Out.find(c.Row + first), then = run.Out.find(c.Row + last);
+        EXPECT_NE(at, std::string::npos) << run.Out;
+        EXPECT_NE(then, std::string::npos) << run.Out;
+        EXPECT_LT(at, then) << "in the order given";
+        if (c.Lines) {
+            EXPECT_EQ(size_t(std::count(run.Out.begin(), run.Out.end(), '\n')), c.Lines) << run.Out;
+        }
+    }
+    const TToolRun none = RunTool({"summary", "--format", "json", corrupt, missing});
+    EXPECT_EQ(none.Code, 2);
+    EXPECT_EQ(none.Out, "");
+    EXPECT_EQ(none.Err, messages);
 }
 
 TEST(BadFilesTest, FilesThatCannotBeOpenedNameTheSystemsReason) {
@@ -132,15 +166,18 @@ TEST(MessagesTest, AWrongArgumentGivesTheMessageTheUsageLineAndTheWayToHelp) {
         std::vector<std::string> Arguments;
         std::string Err;
     } cases[] = {
-        {{}, "zelkstat: Не задана команда\nИспользование: zelkstat [ПАРАМЕТРЫ] КОМАНДА\nПодробнее: zelkstat --help\n"},
+        {{},
+         "zelkstat: Не задана команда; есть команды: summary, slow, map, report, compare\n"
+         "Использование: zelkstat [ПАРАМЕТРЫ] КОМАНДА\nПодробнее: zelkstat --help\n"},
         {{"sumary", log},
-         "zelkstat: Неизвестная команда «sumary»\nИспользование: zelkstat [ПАРАМЕТРЫ] КОМАНДА\n"
-         "Подробнее: zelkstat --help\n"},
+         "zelkstat: Неизвестная команда «sumary»; есть команды: summary, slow, map, report, compare\n"
+         "Использование: zelkstat [ПАРАМЕТРЫ] КОМАНДА\nПодробнее: zelkstat --help\n"},
         {{"summary", "--format", "xml", log},
-         "zelkstat: Неизвестный формат вывода «xml»\nИспользование: zelkstat summary [ПАРАМЕТРЫ] LOG...\n"
-         "Подробнее: zelkstat summary --help\n"},
+         "zelkstat: Неверное значение «xml» параметра --format: нужен один из форматов text, csv, json\n"
+         "Использование: zelkstat summary [ПАРАМЕТРЫ] LOG...\nПодробнее: zelkstat summary --help\n"},
         {{"slow", log, "--over", "abc"},
-         "zelkstat: Порог --over должен быть числом миллисекунд, а не «abc»\n"
+         "zelkstat: Неверное значение «abc» параметра --over: нужно число миллисекунд, не больше трёх знаков после "
+         "точки, например 150 или 2.5\n"
          "Использование: zelkstat slow [ПАРАМЕТРЫ] LOG\nПодробнее: zelkstat slow --help\n"},
     };
     for (const auto& c : cases) {

@@ -121,6 +121,40 @@ TEST_F(CompareSamplesTest, KnownSlowerBlocksOfASampleLog) {
     }
 }
 
+// Logs plainly of other disks: the viewer's warning on stderr, the
+// comparison all the same, and with --fail-if-worse exit code 2, before 3.
+TEST(CompareTest, LogsOfOtherDisksAreComparedWithAWarning) {
+    TScratchDir dir;
+    const std::string base = WriteLog(dir, "base.bin", Records({0, 8, 16, 24}, {1000, 1000, 1000, 1000}));
+    const struct {
+        const char* Name;
+        std::vector<int64_t> Lbas, Times;
+        std::string Warning;  // after the two paths
+        int FailIfWorse;      // the exit code with --fail-if-worse
+    } cases[] = {
+        {"apart", {4, 12, 20}, {1000, 1000, 1000}, "у них нет ни одного общего LBA", 2},
+        {"other-step", {0, 16, 32}, {1000, 1000, 1000}, "шаг LBA в них разный (8 и 16)", 2},
+        {"other-step-worse", {0, 16, 32}, {1000, 200000, 1000}, "шаг LBA в них разный (8 и 16)", 2},
+        {"same-worse", {8, 16, 24, 32}, {1000, 200000, 1000, 1000}, "", 3},
+        {"one-common-block", {16}, {1000}, "", 0},  // a single record has no step
+    };
+    for (const auto& c : cases) {
+        const std::string other = WriteLog(dir, std::string(c.Name) + ".bin", Records(c.Lbas, c.Times));
+        const std::string warning =
+            c.Warning.empty() ? ""
+                              : "Логи \"" + base + "\" и \"" + other + "\", похоже, сняты с разных дисков: " +
+                                    c.Warning + ".\n";
+        const TToolRun plain = RunTool({"compare", base, other});
+        EXPECT_EQ(plain.Code, 0) << c.Name;
+        EXPECT_EQ(plain.Err, warning) << c.Name;
+        EXPECT_NE(plain.Out.find("Итоги по категориям:"), std::string::npos) << c.Name;
+        const TToolRun failing = RunTool({"compare", "--format", "json", base, other, "--fail-if-worse"});
+        EXPECT_EQ(failing.Code, c.FailIfWorse) << c.Name;
+        EXPECT_EQ(failing.Err, warning) << c.Name;
+        EXPECT_EQ(nlohmann::json::parse(failing.Out)["new"], other) << c.Name;
+    }
+}
+
 TEST(CompareTest, LogsWhoseLbasDoNotRiseAreRefused) {
     TScratchDir dir;
     const std::string good = WriteLog(dir, "good.bin", Records({0, 8, 16}, {1, 1, 1}));

@@ -275,6 +275,11 @@ void ExpectSameComparison(const TComparison& a, const TComparison& b) {
     ExpectSameRange(a.Worse.Span().Largest, b.Worse.Span().Largest);
 }
 
+void ExpectSameStep(const TLbaStep& a, const TLbaStep& b) {
+    EXPECT_EQ(a.Known, b.Known);
+    EXPECT_EQ(a.Step, b.Step);
+}
+
 // Every other of a run of records left out: blocks only in one log, and
 // chunks of the old log whose new part is shorter, longer or empty.
 std::vector<TScanRecord> WithHoles(std::vector<TScanRecord> log, size_t from, size_t length) {
@@ -304,8 +309,11 @@ TEST(ParallelPassTest, ComparisonEqualsTheWalkByLbaForRescansAndOtherLogs) {
                 const TComparison expected = ComparedRecordByRecord(a, b);
                 for (const int threads : {1, 2, 3, 7}) {
                     SCOPED_TRACE(testing::Message() << count << " records, pair " << p << ", " << threads << " threads");
-                    ExpectSameComparison(CompareScans(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), threads),
-                                         expected);
+                    const TComparison got =
+                        CompareScans(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), threads);
+                    ExpectSameComparison(got, expected);
+                    ExpectSameStep(got.OldStep, FindLbaStep(a.data(), int32_t(a.size())));
+                    ExpectSameStep(got.NewStep, FindLbaStep(b.data(), int32_t(b.size())));
                 }
             }
         }

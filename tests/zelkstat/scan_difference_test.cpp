@@ -235,6 +235,11 @@ TEST_F(ScanDifference, PlainlyDifferentDisksAreTheOnesWithoutCommonLbasOrWithAno
     for (const TCase& c : Cases()) {
         const TDifference difference = Difference(PairOf(c.Old, c.New), 3, 512);
         EXPECT_EQ(PlainlyDifferentDisks(difference), c.PlainlyDifferent) << c.Name;
+        // zelkstat's compare, from its own pass, says the same.
+        const TComparison comparison =
+            CompareScans(c.Old.data(), int32_t(c.Old.size()), c.New.data(), int32_t(c.New.size()), 3);
+        EXPECT_EQ(PlainlyDifferentDisks({comparison.Both, comparison.OldStep, comparison.NewStep}), c.PlainlyDifferent)
+            << c.Name;
         if (c.New.size() > 1) {
             EXPECT_EQ(difference.NewStep.Step, FindLbaStep(c.New.data(), int32_t(c.New.size())).Step) << c.Name;
         }

@@ -68,6 +68,33 @@ code=0
 "$WINE_RUN" "$EXE" summary >"$DIR/out" 2>"$DIR/err" || code=$?
 [ "$code" = 1 ] && grep -q 'Использование: zelkstat' "$DIR/err" || fail "no usage for wrong arguments (exit $code)"
 
+# The version, and a Russian message of the range for a wrong thread count.
+[ "$("$WINE_RUN" "$EXE" --version | tr -d '\r')" = "zelkstat 1.08" ] || fail "no version"
+code=0
+"$WINE_RUN" "$EXE" summary --threads 0 "$WINLOG" >"$DIR/out" 2>"$DIR/err" || code=$?
+[ "$code" = 1 ] && grep -qF 'Неверное значение «0» параметра --threads: нужно целое число от 1 до 1024' "$DIR/err" ||
+  fail "--threads 0: exit $code, $(cat "$DIR/err")"
+
+# A header that would clear the terminal and ring: shown escaped, never raw.
+HOSTILE="$DIR/hostile.bin"
+printf '\x0f\x00\x00\x00\x1b[2J\x07disk\x00\x7f\x00\x00\x00\x00\x00\x00\x00\x00\xe8\x03\x00\x00\x00\x00\x00\x00' >"$HOSTILE"
+"$WINE_RUN" "$EXE" summary "$(winepath -w "$HOSTILE")" >"$DIR/hostile.txt"
+grep -qF '  \x1B[2J\x07disk\x00\x7F' "$DIR/hostile.txt" || fail "header not escaped: $(cat -v "$DIR/hostile.txt")"
+[ "$(tr -d '\t\r\n\040-\176\200-\377' <"$DIR/hostile.txt" | wc -c)" = 0 ] || fail "a raw control in: $(cat -v "$DIR/hostile.txt")"
+
+# A summary of several goes past a bad log: the CSV head once, both readable logs, the message, exit 2.
+code=0
+"$WINE_RUN" "$EXE" summary --format csv "$WINLOG" 'Z:\no\such\лог.bin' "$(winepath -w "$HOSTILE")" >"$DIR/out" 2>"$DIR/err" || code=$?
+[ "$code" = 2 ] && grep -qF 'Не удалсь открыть файл' "$DIR/err" || fail "summary of several: exit $code, $(cat "$DIR/err")"
+[ "$(grep -c '^path,header,' "$DIR/out")" = 1 ] && grep -qF "${WINLOG}," "$DIR/out" && grep -qF 'hostile.bin,' "$DIR/out" ||
+  fail "summary of several: not both readable logs: $(cut -c 1-60 "$DIR/out")"
+
+# Logs of other disks: the warning, the comparison, and 2 with --fail-if-worse.
+code=0
+"$WINE_RUN" "$EXE" compare --fail-if-worse "$WINLOG" "$(winepath -w "$HOSTILE")" >"$DIR/out" 2>"$DIR/err" || code=$?
+[ "$code" = 2 ] && grep -qF 'похоже, сняты с разных дисков' "$DIR/err" && grep -q '^Итоги по категориям:' "$DIR/out" ||
+  fail "compare of other disks: exit $code, $(cat "$DIR/err")"
+
 # No key: the defaults, and the key is still absent afterwards.
 key_exists && fail "the key exists before the test"
 [ "$(labels "$DIR/exe.json")" = '"label":"≤3" "label":"≤10" "label":"≤50" "label":"≤150" "label":"≤500" "label":"больше" ' ] ||
