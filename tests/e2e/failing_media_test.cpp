@@ -223,20 +223,6 @@ void SaveAReport(TProgramRun& run, HWND main, const std::string& target) {
     ChooseInDialog(run, "Сохранить отчёт", target);
 }
 
-// The names in folder, "." and ".." left out.
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 // After the pass, the log's unread pages fail: the map painting them, a
 // search and a save reading them touch the view, the last resort's path.
 TEST_F(FailingMediaTest, AViewThatFailsUnderAPaintASearchOrASaveEndsInTheMessage) {

@@ -22,6 +22,9 @@ private:
     std::string path_;
 };
 
+// The names in folder, "." and ".." left out.
+std::vector<std::string> FilesIn(const std::string& folder);
+
 // Writes bytes as the file's whole content.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Makes a file of size bytes that starts with head and is sparse after it.

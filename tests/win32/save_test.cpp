@@ -28,20 +28,6 @@ std::string ReadWholeFile(const std::string& path) {
     return bytes.str();
 }
 
-// The names in folder, "." and ".." left out.
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 std::wstring Wide(const std::string& path) { return WideFrom(path, CP_ACP); }
 
 TEST(AtomicFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
