@@ -23,3 +23,9 @@ add_fuzz_target(strip)
 add_fuzz_target(setup)
 add_fuzz_target(header)
 target_link_libraries(fuzz_header PRIVATE zelkstat_core)
+
+# The analysis that zelkstat and the viewer share.
+foreach(name slow compare)
+  add_fuzz_target(${name})
+  target_link_libraries(fuzz_${name} PRIVATE log_analysis)
+endforeach()
