@@ -17,8 +17,6 @@
 
 namespace {
 
-using fuzz::Check;
-
 constexpr int32_t PassChunkRecords = 1 << 17;  // the pass's, in scan_compare.cpp
 constexpr int32_t MaxRecords = 2 * PassChunkRecords + 2048;
 constexpr size_t MaxCheckedRows = 3 << 14;
@@ -29,39 +27,39 @@ bool SameRange(const TWorseRange& a, const TWorseRange& b) {
 }
 
 void CheckCounts(const TComparison& c, const fuzz::TPlainComparison& plain, int32_t oldCount, int32_t newCount) {
-    Check(c.Both == plain.Both && c.OnlyOld == plain.OnlyOld && c.OnlyNew == plain.OnlyNew);
-    Check(c.WorseBlocks == plain.WorseBlocks);
+    CHECK(c.Both == plain.Both && c.OnlyOld == plain.OnlyOld && c.OnlyNew == plain.OnlyNew);
+    CHECK(c.WorseBlocks == plain.WorseBlocks);
     int64_t matrix = 0, oldTotal = 0, newTotal = 0;
     for (int o = 0; o < CategoryCount; ++o) {
         for (int n = 0; n < CategoryCount; ++n) {
-            Check(c.Moves[o][n] == plain.Moves[o][n]);
+            CHECK(c.Moves[o][n] == plain.Moves[o][n]);
             matrix += c.Moves[o][n];
         }
-        Check(c.OldCounts[size_t(o)] == plain.OldCounts[o] && c.NewCounts[size_t(o)] == plain.NewCounts[o]);
+        CHECK(c.OldCounts[size_t(o)] == plain.OldCounts[o] && c.NewCounts[size_t(o)] == plain.NewCounts[o]);
         oldTotal += c.OldCounts[size_t(o)];
         newTotal += c.NewCounts[size_t(o)];
     }
-    Check(matrix == c.Both && oldTotal == oldCount && newTotal == newCount);
-    Check(c.Both + c.OnlyOld == oldCount && c.Both + c.OnlyNew == newCount);
+    CHECK(matrix == c.Both && oldTotal == oldCount && newTotal == newCount);
+    CHECK(c.Both + c.OnlyOld == oldCount && c.Both + c.OnlyNew == newCount);
 }
 
 // The list by a visit of all, by a visit from a place and by index, and its
 // spans, which the text's widths come from.
 void CheckWorse(const TWorseList& list, const std::vector<TWorseRange>& plain, size_t from) {
-    Check(list.size() == plain.size());
+    CHECK(list.size() == plain.size());
     size_t k = 0;
     TWorseSpan span;
     list.Visit(0, list.size(), [&](const TWorseRange& r) {
-        Check(SameRange(r, plain[k++]));
+        CHECK(SameRange(r, plain[k++]));
         span.Add(r);
     });
-    Check(k == plain.size());
+    CHECK(k == plain.size());
     if (plain.empty()) return;
     from %= plain.size();
     k = from;
-    list.Visit(from, plain.size(), [&](const TWorseRange& r) { Check(SameRange(r, plain[k++])); });
-    Check(SameRange(list[from], plain[from]));
-    Check(SameRange(list.Span().Least, span.Least) && SameRange(list.Span().Largest, span.Largest));
+    list.Visit(from, plain.size(), [&](const TWorseRange& r) { CHECK(SameRange(r, plain[k++])); });
+    CHECK(SameRange(list[from], plain[from]));
+    CHECK(SameRange(list.Span().Least, span.Least) && SameRange(list.Span().Largest, span.Largest));
 }
 
 void CheckComparison(const TComparison& c, const fuzz::TPlainComparison& plain, int32_t oldCount, int32_t newCount,
@@ -82,28 +80,28 @@ std::vector<std::vector<std::string>> WorseRows(const std::vector<TWorseRange>& 
 // The text's list of worse ranges: the lines between their count and the totals.
 std::string WorseTableOf(const std::string& text) {
     const size_t count = text.find("Стали медленнее: ");
-    Check(count != std::string::npos);
+    CHECK(count != std::string::npos);
     const size_t begin = text.find('\n', count) + 1, end = text.find("Итоги по категориям:\n", begin);
-    Check(end != std::string::npos);
+    CHECK(end != std::string::npos);
     return text.substr(begin, end - begin);
 }
 
 void CheckJson(const std::string& text, const fuzz::TPlainComparison& plain) {
-    Check(!text.empty() && text.find('\n') == text.size() - 1);
+    CHECK(!text.empty() && text.find('\n') == text.size() - 1);
     const nlohmann::json json = nlohmann::json::parse(text);
-    Check(json.at("both").get<int64_t>() == plain.Both && json.at("worse_blocks").get<int64_t>() == plain.WorseBlocks);
+    CHECK(json.at("both").get<int64_t>() == plain.Both && json.at("worse_blocks").get<int64_t>() == plain.WorseBlocks);
     for (int o = 0; o < CategoryCount; ++o) {
-        for (int n = 0; n < CategoryCount; ++n) Check(json.at("moves").at(size_t(o)).at(size_t(n)) == plain.Moves[o][n]);
-        Check(json.at("old_counts").at(size_t(o)) == plain.OldCounts[o]);
-        Check(json.at("new_counts").at(size_t(o)) == plain.NewCounts[o]);
+        for (int n = 0; n < CategoryCount; ++n) CHECK(json.at("moves").at(size_t(o)).at(size_t(n)) == plain.Moves[o][n]);
+        CHECK(json.at("old_counts").at(size_t(o)) == plain.OldCounts[o]);
+        CHECK(json.at("new_counts").at(size_t(o)) == plain.NewCounts[o]);
     }
     const nlohmann::json& list = json.at("worse_ranges");
-    Check(list.size() == plain.Worse.size());
+    CHECK(list.size() == plain.Worse.size());
     for (size_t k = 0; k < list.size(); ++k) {
         const TWorseRange& r = plain.Worse[k];
-        Check(list[k].at("first_lba") == r.FirstLba && list[k].at("end_lba") == r.EndLba &&
+        CHECK(list[k].at("first_lba") == r.FirstLba && list[k].at("end_lba") == r.EndLba &&
               list[k].at("blocks") == r.Blocks);
-        Check(list[k].at("old_max_ms") == MsNumber(r.OldMaxTime) && list[k].at("new_max_ms") == MsNumber(r.NewMaxTime));
+        CHECK(list[k].at("old_max_ms") == MsNumber(r.OldMaxTime) && list[k].at("new_max_ms") == MsNumber(r.NewMaxTime));
     }
 }
 
@@ -120,15 +118,15 @@ void CheckOutputs(const TComparison& c, const fuzz::TPlainComparison& plain, int
     before.Path = "старый.bin";
     after.Path = "новый.bin";
     const std::string text = Written([&](TTextOut& out) { WriteCompareText(before, after, c, 1, out); });
-    Check(text == Written([&](TTextOut& out) { WriteCompareText(before, after, c, threads, out); }));
-    Check(WorseTableOf(text) ==
+    CHECK(text == Written([&](TTextOut& out) { WriteCompareText(before, after, c, threads, out); }));
+    CHECK(WorseTableOf(text) ==
           (plain.Worse.empty()
                ? std::string()
                : fuzz::PlainTable({"Первый LBA", "Конец LBA", "Блоков", "Было, мс", "Стало, мс"}, WorseRows(plain.Worse))));
-    Check(Written([&](TTextOut& out) { WriteCompareCsv(c, threads, out); }) ==
+    CHECK(Written([&](TTextOut& out) { WriteCompareCsv(c, threads, out); }) ==
           fuzz::PlainCsv("first_lba,end_lba,blocks,old_max_ms,new_max_ms\n", WorseRows(plain.Worse)));
     const std::string json = Written([&](TTextOut& out) { WriteCompareJson(before, after, c, threads, out); });
-    Check(json == Written([&](TTextOut& out) { WriteCompareJson(before, after, c, 1, out); }));
+    CHECK(json == Written([&](TTextOut& out) { WriteCompareJson(before, after, c, 1, out); }));
     CheckJson(json, plain);
 }
 
@@ -143,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::TTimes times;
     const fuzz::TLogPair pair = fuzz::ReadLogPair(input, times, {4, MoveChunkRecords, PassChunkRecords}, MaxRecords);
     const fuzz::TRecordBuffer old(pair.Old, oldShift), now(pair.New, newShift);
-    Check(FirstRecordOutOfOrder(old.Records(), old.Count()) == -1);
-    Check(FirstRecordOutOfOrder(now.Records(), now.Count()) == -1);
+    CHECK(FirstRecordOutOfOrder(old.Records(), old.Count()) == -1);
+    CHECK(FirstRecordOutOfOrder(now.Records(), now.Count()) == -1);
 
     const fuzz::TPlainComparison plain = fuzz::PlainCompare(old.Records(), old.Count(), now.Records(), now.Count());
     const TComparison single = CompareScans(old.Records(), old.Count(), now.Records(), now.Count(), 1);
@@ -153,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckComparison(parallel, plain, old.Count(), now.Count(), from);
 
     const TMoveCounts moves = CountScanMoves(old.Records(), old.Count(), now.Records(), now.Count());
-    Check(moves.Both == plain.Both && moves.OnlyOld == plain.OnlyOld && moves.OnlyNew == plain.OnlyNew);
+    CHECK(moves.Both == plain.Both && moves.OnlyOld == plain.OnlyOld && moves.OnlyNew == plain.OnlyNew);
     for (int o = 0; o < CategoryCount; ++o)
-        for (int n = 0; n < CategoryCount; ++n) Check(moves.Moves[o][n] == plain.Moves[o][n]);
+        for (int n = 0; n < CategoryCount; ++n) CHECK(moves.Moves[o][n] == plain.Moves[o][n]);
 
     CheckOutputs(parallel, plain, threads);
     CategoryBounds = DefaultBounds;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -22,9 +23,13 @@
 
 namespace fuzz {
 
-inline void Check(bool holds) {
-    if (!holds) std::abort();
+// A failed check names itself, so that a finding says at once what broke.
+inline void CheckAt(bool holds, const char* what, const char* file, int line) {
+    if (holds) return;
+    std::fprintf(stderr, "%s:%d: does not hold: %s\n", file, line, what);
+    std::abort();
 }
+#define CHECK(holds) ::fuzz::CheckAt(holds, #holds, __FILE__, __LINE__)
 
 // The bounds as the configuration store gives them (any order, the last one
 // INT64_MAX), or as --bounds gives them: whole milliseconds, rising.

@@ -18,8 +18,6 @@
 
 namespace {
 
-using fuzz::Check;
-
 constexpr int32_t ChunkRecords = 128 * 1024;  // the pass's, in slow_blocks.cpp
 constexpr int32_t MaxRecords = 2 * ChunkRecords + 2048;
 constexpr size_t MaxCheckedRows = 3 << 14;  // beyond the pieces of rows the lists are written in
@@ -54,26 +52,26 @@ bool SameRanges(const TList& list, const std::vector<TSlowRange>& expected) {
 void CheckRangesHold(const TScanRecord* records, int32_t count, int64_t over, int32_t gap, const TSlowScan& scan) {
     int64_t slow = 0, listed = 0;
     for (int32_t i = 0; i < count; ++i) slow += records[i].Time > over;
-    Check(scan.SlowBlocks == slow);
+    CHECK(scan.SlowBlocks == slow);
     for (size_t k = 0; k < scan.Ranges.size(); ++k) {
         const TSlowRange& r = scan.Ranges[k];
-        Check(0 <= r.FirstIndex && r.FirstIndex <= r.LastIndex && r.LastIndex < count);
-        if (k > 0) Check(int64_t(r.FirstIndex) - scan.Ranges[k - 1].LastIndex > gap);
-        Check(records[r.FirstIndex].Time > over && records[r.LastIndex].Time > over);
-        Check(r.FirstLba == records[r.FirstIndex].Lba && r.LastLba == records[r.LastIndex].Lba);
+        CHECK(0 <= r.FirstIndex && r.FirstIndex <= r.LastIndex && r.LastIndex < count);
+        if (k > 0) CHECK(int64_t(r.FirstIndex) - scan.Ranges[k - 1].LastIndex > gap);
+        CHECK(records[r.FirstIndex].Time > over && records[r.LastIndex].Time > over);
+        CHECK(r.FirstLba == records[r.FirstIndex].Lba && r.LastLba == records[r.LastIndex].Lba);
         int32_t inside = 0, lastSlow = r.FirstIndex;
         int64_t largest = INT64_MIN;
         for (int32_t i = r.FirstIndex; i <= r.LastIndex; ++i) {
             if (records[i].Time <= over) continue;
-            Check(i - lastSlow <= gap);
+            CHECK(i - lastSlow <= gap);
             lastSlow = i;
             ++inside;
             largest = std::max<int64_t>(largest, int64_t(records[i].Time));
         }
-        Check(r.Slow == inside && r.MaxTime == largest);
+        CHECK(r.Slow == inside && r.MaxTime == largest);
         listed += inside;
     }
-    Check(listed == slow);
+    CHECK(listed == slow);
 }
 
 // The slowest first, ties in file order: the plain ranges of gap 1, sorted.
@@ -89,8 +87,8 @@ std::vector<TSlowRange> PlainSlowest(std::vector<TSlowRange> ranges, size_t limi
 void CheckBadBlocks(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step, uint32_t sector,
                     uint32_t fsBlock, const std::vector<TBlockInterval>& intervals) {
     for (size_t k = 0; k < intervals.size(); ++k) {
-        Check(intervals[k].First <= intervals[k].Last);
-        if (k > 0) Check(intervals[k].First > intervals[k - 1].Last + 1);
+        CHECK(intervals[k].First <= intervals[k].Last);
+        if (k > 0) CHECK(intervals[k].First > intervals[k - 1].Last + 1);
     }
     const uint64_t sectors = step.Known && step.Step > 0 ? uint64_t(step.Step) : 1;
     for (int32_t i = 0; i < count; ++i) {
@@ -99,7 +97,7 @@ void CheckBadBlocks(const TScanRecord* records, int32_t count, int64_t over, con
         const uint64_t first = uint64_t(lba) * sector / fsBlock, last = ((uint64_t(lba) + sectors) * sector - 1) / fsBlock;
         const auto in = std::upper_bound(intervals.begin(), intervals.end(), first,
                                          [](uint64_t block, const TBlockInterval& b) { return block < b.First; });
-        Check(in != intervals.begin() && (in - 1)->Last >= last);
+        CHECK(in != intervals.begin() && (in - 1)->Last >= last);
     }
 }
 
@@ -123,24 +121,24 @@ std::vector<std::vector<std::string>> RangeRows(const std::vector<TSlowRange>& r
 // The text's lines after its two of the file and the counts.
 std::string TableOf(const std::string& text) {
     const size_t first = text.find('\n');
-    Check(first != std::string::npos);
+    CHECK(first != std::string::npos);
     const size_t second = text.find('\n', first + 1);
-    Check(second != std::string::npos);
+    CHECK(second != std::string::npos);
     return text.substr(second + 1);
 }
 
 void CheckJson(const std::string& text, const TSlowScan& scan, const std::vector<TSlowRange>& ranges) {
-    Check(!text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1);
+    CHECK(!text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1);
     const nlohmann::json json = nlohmann::json::parse(text);
-    Check(json.at("slow_blocks").get<int64_t>() == scan.SlowBlocks);
+    CHECK(json.at("slow_blocks").get<int64_t>() == scan.SlowBlocks);
     const nlohmann::json& list = json.at("ranges");
-    Check(list.size() == ranges.size());
+    CHECK(list.size() == ranges.size());
     for (size_t k = 0; k < ranges.size(); ++k) {
         const nlohmann::json& r = list[k];
-        Check(r.at("first_lba").get<int64_t>() == ranges[k].FirstLba && r.at("end_lba").get<int64_t>() == ranges[k].EndLba);
-        Check(r.at("blocks").get<int64_t>() == ranges[k].Blocks() && r.at("slow_blocks").get<int64_t>() == ranges[k].Slow);
-        Check(r.at("first_index").get<int64_t>() == ranges[k].FirstIndex);
-        Check(r.at("max_ms").get<double>() == MsNumber(ranges[k].MaxTime));
+        CHECK(r.at("first_lba").get<int64_t>() == ranges[k].FirstLba && r.at("end_lba").get<int64_t>() == ranges[k].EndLba);
+        CHECK(r.at("blocks").get<int64_t>() == ranges[k].Blocks() && r.at("slow_blocks").get<int64_t>() == ranges[k].Slow);
+        CHECK(r.at("first_index").get<int64_t>() == ranges[k].FirstIndex);
+        CHECK(r.at("max_ms").get<double>() == MsNumber(ranges[k].MaxTime));
     }
 }
 
@@ -148,14 +146,14 @@ void CheckLists(const TLog& log, const TSlowListOptions& options, int threads, c
                 const std::vector<TSlowRange>& ranges) {
     if (ranges.size() > MaxCheckedRows) return;
     const std::string text = SlowList(log, options, TSlowFormat::Text, 1);
-    Check(text == SlowList(log, options, TSlowFormat::Text, threads));
+    CHECK(text == SlowList(log, options, TSlowFormat::Text, threads));
     if (!ranges.empty())
-        Check(TableOf(text) ==
+        CHECK(TableOf(text) ==
               fuzz::PlainTable({"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"}, RangeRows(ranges)));
     const std::string csv = SlowList(log, options, TSlowFormat::Csv, threads);
-    Check(csv == fuzz::PlainCsv("first_lba,end_lba,blocks,slow_blocks,max_ms\n", RangeRows(ranges)));
+    CHECK(csv == fuzz::PlainCsv("first_lba,end_lba,blocks,slow_blocks,max_ms\n", RangeRows(ranges)));
     const std::string json = SlowList(log, options, TSlowFormat::Json, threads);
-    Check(json == SlowList(log, options, TSlowFormat::Json, 1));
+    CHECK(json == SlowList(log, options, TSlowFormat::Json, 1));
     CheckJson(json, scan, ranges);
 }
 
@@ -168,14 +166,14 @@ void CheckBadBlockList(const TLog& log, const TSlowListOptions& options, const T
     if (!refused && lines > MaxBadBlockLines) return;
     try {
         const std::string text = SlowList(log, options, TSlowFormat::BadBlocks, 1);
-        Check(!refused);
+        CHECK(!refused);
         std::string expected;
         for (const TBlockInterval& b : intervals)
             for (uint64_t block = b.First; block <= b.Last && block >= b.First; ++block)
                 expected += std::to_string(block) + "\n";
-        Check(text == expected);
+        CHECK(text == expected);
     } catch (const Exception& error) {
-        Check(refused && error.Message().find(log.Path) != std::string::npos);
+        CHECK(refused && error.Message().find(log.Path) != std::string::npos);
     }
 }
 
@@ -203,15 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TLbaStep step = FindLbaStep(records, count);
     const std::vector<TSlowRange> ranges = PlainRanges(records, count, over, gap, step);
     const TSlowScan scan = ScanSlowBlocks(records, count, over, gap, 1);
-    Check(scan.Step.Known == step.Known && scan.Step.Step == step.Step);
-    Check(SameRanges(scan.Ranges, ranges));
+    CHECK(scan.Step.Known == step.Known && scan.Step.Step == step.Step);
+    CHECK(SameRanges(scan.Ranges, ranges));
     CheckRangesHold(records, count, over, gap, scan);
     const TSlowScan parallel = ScanSlowBlocks(records, count, over, gap, threads);
-    Check(parallel.SlowBlocks == scan.SlowBlocks && SameRanges(parallel.Ranges, ranges));
+    CHECK(parallel.SlowBlocks == scan.SlowBlocks && SameRanges(parallel.Ranges, ranges));
 
     const std::vector<TSlowRange> slowest = PlainSlowest(PlainRanges(records, count, over, 1, step), limit);
-    Check(SameRanges(SlowestRanges(records, count, over, step, limit, 1), slowest));
-    Check(SameRanges(SlowestRanges(records, count, over, step, limit, threads), slowest));
+    CHECK(SameRanges(SlowestRanges(records, count, over, step, limit, 1), slowest));
+    CHECK(SameRanges(SlowestRanges(records, count, over, step, limit, threads), slowest));
 
     const std::vector<TBlockInterval> intervals = BadFilesystemBlocks(records, count, over, step, sector, fsBlock);
     CheckBadBlocks(records, count, over, step, sector, fsBlock, intervals);
