@@ -25,7 +25,7 @@ add_fuzz_target(header)
 target_link_libraries(fuzz_header PRIVATE zelkstat_core)
 
 # The analysis that zelkstat and the viewer share.
-foreach(name slow compare difference map report)
+foreach(name slow compare difference map report tables)
   add_fuzz_target(${name})
   target_link_libraries(fuzz_${name} PRIVATE log_analysis)
 endforeach()
