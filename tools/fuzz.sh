@@ -49,9 +49,10 @@ coverage() {  # target: the share of lines each source file under src/ has cover
   total=0
   for t in "${targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$OUT/$t.log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$OUT/$t.log")
     edges=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$OUT/$t.log" | sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+).*/edges \1, features \2/')
     total=$((total + ${runs:-0}))
-    printf '%-12s executions %s, %s, corpus %s files; %s\n' "$t" "${runs:-?}" "${edges:-?}" \
+    printf '%-12s executions %s (%s/s), %s, corpus %s files; %s\n' "$t" "${runs:-?}" "${rate:-?}" "${edges:-?}" \
       "$(ls "$BUILD/fuzz/corpus/$t" | wc -l)" "$(coverage "$t")"
   done
   echo "total executions $total"
