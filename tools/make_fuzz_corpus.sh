@@ -4,14 +4,19 @@
 # category target the same records behind several sets of bounds. The layout
 # and strip targets read sizes and times from any bytes: they start from
 # some of the logs, the header target (the console tool's reading) from all
-# of them. The settings target starts from a few typed bound texts.
+# of them. The settings target starts from a few typed bound texts. The
+# analysis targets read every choice from any bytes too: they start from the
+# ends of some logs and from runs of one byte.
 #   make_fuzz_corpus.sh MAKE_SAMPLE_LOG [OUT]   (OUT: tests/fuzz/corpus)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 writer=$1
 out=${2:-$ROOT/tests/fuzz/corpus}
-rm -rf "$out/log" "$out/categories" "$out/layout" "$out/strip" "$out/setup" "$out/header"
-mkdir -p "$out/log" "$out/categories" "$out/layout" "$out/strip" "$out/setup" "$out/header"
+analysis=(slow compare difference map report tables)
+for t in log categories layout strip setup header "${analysis[@]}"; do
+  rm -rf "${out:?}/$t"
+  mkdir -p "$out/$t"
+done
 
 log() {  # name, make_sample_log options
   local name=$1; shift
@@ -65,3 +70,14 @@ setup defaults '3\00010\00050\000150\000500\000\001\002\003\004\005\006\007\010\
 setup falling '10\0005\00050\000150\000500\000'
 setup blanks-signs ' +3\000\t-10\00050x\000\000-\000'
 setup limits '9223372036854775\000-9223372036854775\0009223372036854776\000-9223372036854775808\00099999999999999999999\000'
+
+# The analysis targets take their numbers from the end of the input (the
+# records' LBAs and times, here) and their texts from its start. A run of
+# one byte makes every choice alike: 2, for one, gives runs that end at the
+# edges of the passes' largest chunks, so logs of 2^17 records and more.
+for t in "${analysis[@]}"; do
+  for name in standard-64 length5-16 length40-24; do tail -c 384 "$out/log/$name" >"$out/$t/end-of-$name"; done
+  for byte in 0 1 2 3 5 7 128 255; do
+    head -c 256 /dev/zero | tr '\0' "\\$(printf %03o "$byte")" >"$out/$t/byte-$byte"
+  done
+done

@@ -48,6 +48,12 @@ std::string IndentedHeader(const std::string& text) {
     return out + "\n";
 }
 
+// A path is bytes, which need not be UTF-8 (a Linux file name), and JSON
+// holds only UTF-8: what is not becomes U+FFFD, by the library's own rule.
+std::string JsonText(const std::string& text) {
+    return TJson::parse(TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace)).get<std::string>();
+}
+
 TJson StepJson(const TLbaStep& step) { return step.Known ? TJson(step.Step) : TJson(nullptr); }
 
 std::string StepText(const TLbaStep& step) { return step.Known ? std::to_string(step.Step) : "нет"; }
@@ -129,7 +135,7 @@ TJson SummaryJson(const TLog& log, const TLogSummary& s) {
                               {"bound_ms", c < CategoryCount - 1 ? TJson(MsNumber(CategoryBounds[c])) : TJson(nullptr)},
                               {"count", s.Counts[c]},
                               {"share", ShareNumber(s.Counts[c], s.Records)}});
-    return {{"path", log.Path},
+    return {{"path", JsonText(log.Path)},
             {"header", log.Header},
             {"records", s.Records},
             {"first_lba", s.FirstLba},
@@ -179,7 +185,7 @@ void WriteSlowCsv(const TSlowScan& scan, int threads, TTextOut& out) {
 }
 
 void WriteSlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t gap, int threads, TTextOut& out) {
-    const TJson head = {{"path", log.Path},
+    const TJson head = {{"path", JsonText(log.Path)},
                         {"over_ms", MsNumber(over)},
                         {"gap", gap},
                         {"lba_step", StepJson(scan.Step)},
@@ -257,7 +263,7 @@ void WriteCompareJson(const TLog& before, const TLog& after, const TComparison& 
         moves.push_back(TJson::array());
         for (int n = 0; n < CategoryCount; ++n) moves.back().push_back(c.Moves[o][n]);
     }
-    const TJson head = {{"old", before.Path}, {"new", after.Path}, {"both", c.Both},
+    const TJson head = {{"old", JsonText(before.Path)}, {"new", JsonText(after.Path)}, {"both", c.Both},
                         {"only_old", c.OnlyOld}, {"only_new", c.OnlyNew}, {"categories", labels},
                         {"moves", moves}, {"worse_blocks", c.WorseBlocks}};
     const TJson tail = {{"old_counts", c.OldCounts}, {"new_counts", c.NewCounts}};

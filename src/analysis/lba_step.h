@@ -74,11 +74,12 @@ TLbaStep FindLbaStep(const TScanRecord* records, int32_t count);
 
 // Whether the LBAs start, start + step, ... (steps more after start, each
 // one step on, wrapping) rise: none, or a positive step that does not pass
-// the largest LBA.
+// the largest LBA. The span is unsigned: from below zero it may pass INT64_MAX
+// and still end at an LBA.
 inline bool StepsRise(int64_t start, int64_t steps, uint64_t step) {
-    int64_t span, last;
-    return steps == 0 || (int64_t(step) > 0 && !__builtin_mul_overflow(steps, int64_t(step), &span) &&
-                          !__builtin_add_overflow(start, span, &last));
+    uint64_t span;
+    return steps == 0 || (int64_t(step) > 0 && !__builtin_mul_overflow(uint64_t(steps), step, &span) &&
+                          span <= uint64_t(INT64_MAX) - uint64_t(start));
 }
 
 // What a chunk [begin, end) of a pass on several threads is checked against

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "zelkstat_fixture.h"
 
@@ -122,6 +123,31 @@ TEST(BadFilesTest, CyrillicPathsWork) {
     const TToolRun run = RunTool({"summary", "--format", "csv", path});
     EXPECT_EQ(run.Code, 0) << run.Err;
     EXPECT_NE(run.Out.find(path + ",,2,"), std::string::npos) << run.Out;
+}
+
+// A Linux file name need not be UTF-8: the JSON of every command names it
+// with U+FFFD for the bytes that are not, and the text as it was given.
+TEST(BadFilesTest, PathsThatAreNotUtf8GiveJsonWithReplacementCharacters) {
+    TScratchDir dir;
+    const std::string path = WriteLog(dir, "\xFF\xD0.bin", Records({1, 2}, {1, 200000}));
+    const std::string shown = path.substr(0, path.size() - 6) + "\xEF\xBF\xBD\xEF\xBF\xBD.bin";
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::vector<std::string> Names;
+    };
+    const TCase cases[] = {
+        {{"summary", "--format", "json", path}, {"path"}},
+        {{"slow", "--over", "1", "--format", "json", path}, {"path"}},
+        {{"compare", "--format", "json", path, path}, {"old", "new"}},
+    };
+    for (const TCase& c : cases) {
+        const TToolRun run = RunTool(c.Arguments);
+        ASSERT_EQ(run.Code, 0) << c.Arguments[0] << ": " << run.Err;
+        const auto json = nlohmann::json::parse(run.Out);
+        for (const std::string& name : c.Names) EXPECT_EQ(json[name], shown) << c.Arguments[0];
+    }
+    const TToolRun text = RunTool({"slow", "--over", "1", path});
+    EXPECT_EQ(text.Out.rfind("Файл: " + path + "\n", 0), 0u) << text.Out;
 }
 
 }  // namespace

@@ -348,6 +348,16 @@ TEST_F(ScanDifference, ALogOfOneStepThatWrapsOrFallsDoesNotRise) {
     }
 }
 
+// One step from below zero whose span passes the largest LBA, though the last LBA does not: it rises.
+TEST_F(ScanDifference, ALogOfOneHugeStepFromBelowZeroRises) {
+    const std::vector<TScanRecord> log = Records({-(int64_t(1) << 62), 0, int64_t(1) << 62}, {1000, 5000, 20000});
+    const TDifference difference = Difference(PairOf(log, log), 1, 100);
+    EXPECT_EQ(difference.OldOutOfOrder, -1);
+    EXPECT_EQ(difference.NewOutOfOrder, -1);
+    EXPECT_EQ(difference.Both, 3);
+    EXPECT_EQ(difference.Counts[size_t(TChange::Same)], 3);
+}
+
 TEST_F(ScanDifference, TheCountsFollowTheBoundsOfNowAndACancelledPassSaysSo) {
     const std::vector<TScanRecord> old = SampleScan(2000, 1), now = SampleScan(2000, 2);
     CategoryBounds = {100, 200, 300, 400, 500, INT64_MAX};

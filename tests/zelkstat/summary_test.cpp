@@ -123,6 +123,9 @@ TEST(SummaryTest, StepAndRisingOfOddLbaOrders) {
         // One step throughout, past the largest LBA.
         {{INT64_MAX - 8, INT64_MAX, INT64_MIN + 7},
          "LBA: первый 9223372036854775799, последний -9223372036854775801, шаг 8, возрастают: нет"},
+        // One step from below zero whose span passes the largest LBA, though its last LBA does not.
+        {{-(int64_t(1) << 62), 0, int64_t(1) << 62},
+         "LBA: первый -4611686018427387904, последний 4611686018427387904, шаг 4611686018427387904, возрастают: да"},
         // No difference holds a majority: the candidates are counted exactly.
         {{0, 1, 3, 4, 7, 8, 12, 13}, "LBA: первый 0, последний 13, шаг 1, возрастают: да"},
     };
