@@ -13,6 +13,7 @@
 #include "html_report.h"
 #include "log_exports.h"
 #include "slow_blocks.h"
+#include "visible_controls.h"
 #include "zelk_log.h"
 
 namespace {
@@ -114,6 +115,19 @@ std::vector<std::vector<std::string>> TableCells(const std::string& table) {
     return rows;
 }
 
+// text without the marks of the header's escapes, which keep their text.
+std::string WithoutControlMarks(std::string text) {
+    for (const std::string mark : {"<span class=\"ctl\">", "</span>"})
+        for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, mark.size());
+    return text;
+}
+
+bool HasHiddenControl(const std::string& text) {
+    for (unsigned char c : text)
+        if (IsHiddenControl(c)) return true;
+    return false;
+}
+
 void CheckReport(const std::string& html, const TLog& log, const TMapPlan& plan, size_t slowRanges) {
     CHECK(ValidUtf8(html));
     CHECK(html.find("<script") == std::string::npos);
@@ -121,8 +135,12 @@ void CheckReport(const std::string& html, const TLog& log, const TMapPlan& plan,
     CHECK(Between(html, "<title>Проверка диска: ", "</title>") == HtmlEscape(log.Path));
     if (log.Header.empty())
         CHECK(html.find("<p>(нет описания)</p>") != std::string::npos && html.find("<pre>") == std::string::npos);
-    else
-        CHECK(Between(html, "<pre>", "</pre>") == HtmlEscape(log.Header));
+    else {
+        // Escaped, every control shown as its code, nothing raw.
+        const std::string shown = Between(html, "<pre>", "</pre>");
+        CHECK(!HasHiddenControl(shown));
+        CHECK(WithoutControlMarks(shown) == WithVisibleControls(HtmlEscape(log.Header)));
+    }
 
     const std::vector<std::vector<std::string>> categories =
         TableCells(Between(html, "<table id=\"categories\">", "</table>"));
