@@ -16,9 +16,11 @@ function(add_fuzz_target name)
     set(options -max_len=${FUZZ_MAX_LEN})
   endif()
   file(WRITE ${CMAKE_BINARY_DIR}/options/${name} "${options}\n")
+  # From the seeds alone, in a work folder of its own made anew: the
+  # campaign's corpus (corpus/NAME) would take longer to replay than the run.
   add_test(NAME ${VARARUVIDO_TEST_PREFIX}.${name}
-    COMMAND ${CMAKE_SOURCE_DIR}/tools/fuzz-run.sh $<TARGET_FILE:fuzz_${name}>
-      ${VARARUVIDO_FUZZ_CORPUS}/${name} ${CMAKE_BINARY_DIR}/corpus/${name}
+    COMMAND sh -c "rm -rf \"\$4\" && exec \"\$@\"" fuzz-smoke ${CMAKE_SOURCE_DIR}/tools/fuzz-run.sh
+      $<TARGET_FILE:fuzz_${name}> ${VARARUVIDO_FUZZ_CORPUS}/${name} ${CMAKE_BINARY_DIR}/smoke/${name}
       ${options} -max_total_time=${VARARUVIDO_FUZZ_SMOKE_SECONDS} -seed=1)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.${name} PROPERTIES
     TIMEOUT 120)
