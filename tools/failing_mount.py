@@ -31,6 +31,8 @@ import threading
 
 import fusepy
 
+from fuse_passthrough import Passthrough
+
 
 class Rules:
     """What a file's name asks of it."""
@@ -48,23 +50,12 @@ class Rules:
         self.nospace = "nospace" in name
 
 
-class FailingMedium(fusepy.Operations):
+class FailingMedium(Passthrough):
     def __init__(self, source):
-        self.source = source
+        super().__init__(source)
         self.guard = threading.Lock()  # not "lock": that name is a FUSE operation
         self.reads = {}  # path -> reads served or failed so far
         self.vanished = set()
-
-    def _path(self, path):
-        return os.path.join(self.source, path.lstrip("/"))
-
-    def getattr(self, path, fh=None):
-        st = os.lstat(self._path(path))
-        keys = ("st_mode", "st_size", "st_nlink", "st_uid", "st_gid", "st_atime", "st_mtime", "st_ctime")
-        return {key: getattr(st, key) for key in keys}
-
-    def readdir(self, path, fh):
-        return [".", ".."] + os.listdir(self._path(path))
 
     def readlink(self, path):
         return os.readlink(self._path(path))
@@ -74,9 +65,6 @@ class FailingMedium(fusepy.Operations):
 
     def create(self, path, mode, fi=None):
         return os.open(self._path(path), os.O_WRONLY | os.O_CREAT | os.O_EXCL, mode)
-
-    def release(self, path, fh):
-        os.close(fh)
 
     def _count_read(self, path):
         """The number of this read of path (from 1), after the name's rules for it have run."""
@@ -141,12 +129,6 @@ class FailingMedium(fusepy.Operations):
 
     def utimens(self, path, times=None):
         os.utime(self._path(path), times)
-
-    def statfs(self, path):
-        st = os.statvfs(self.source)
-        keys = ("f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files", "f_flag",
-                "f_frsize", "f_namemax")
-        return {key: getattr(st, key) for key in keys}
 
 
 def main():

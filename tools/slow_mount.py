@@ -15,33 +15,21 @@ import time
 
 import fusepy
 
+from fuse_passthrough import Passthrough
 
-class SlowMedium(fusepy.Operations):
+
+class SlowMedium(Passthrough):
     def __init__(self, source, rate, fail_offset):
-        self.source = source
+        super().__init__(source)
         self.rate = rate
         self.fail_offset = fail_offset
         self.medium = threading.Lock()
         self.free_at = 0.0  # when the medium has served every read asked so far
 
-    def _path(self, path):
-        return os.path.join(self.source, path.lstrip("/"))
-
-    def getattr(self, path, fh=None):
-        st = os.lstat(self._path(path))
-        keys = ("st_mode", "st_size", "st_nlink", "st_uid", "st_gid", "st_atime", "st_mtime", "st_ctime")
-        return {key: getattr(st, key) for key in keys}
-
-    def readdir(self, path, fh):
-        return [".", ".."] + os.listdir(self._path(path))
-
     def open(self, path, flags):
         if flags & (os.O_WRONLY | os.O_RDWR):
             raise fusepy.FuseOSError(errno.EROFS)
         return os.open(self._path(path), os.O_RDONLY)
-
-    def release(self, path, fh):
-        os.close(fh)
 
     def _wait_for_medium(self, size):
         # One medium for all readers: each read takes its turn of size / rate.
@@ -59,12 +47,6 @@ class SlowMedium(fusepy.Operations):
         data = os.pread(fh, size, offset)
         self._wait_for_medium(len(data))
         return data
-
-    def statfs(self, path):
-        st = os.statvfs(self.source)
-        keys = ("f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files", "f_flag",
-                "f_frsize", "f_namemax")
-        return {key: getattr(st, key) for key in keys}
 
 
 def main():
