@@ -19,7 +19,7 @@ fi
 
 # clang with its compiler runtime (libFuzzer) and llvm (coverage): the fuzz tree.
 # fonts-wine: Wine's own Tahoma, so that dialogs get the sizes Windows gives them.
-# fuse3 and python3-fusepy: the slow and the failing medium of the tests (tools/slow_mount.py).
+# fuse3 and python3-fusepy: the slow and the failing medium of the tests (tools/slow_mount.py, tools/failing_mount.py).
 # nsis, zip: the installer and the portable archive (tools/package.sh).
 PACKAGES=(cmake make g++ googletest libbenchmark-dev clang libclang-rt-dev llvm
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
