@@ -6,7 +6,6 @@
 #include <string>
 
 #include "categories.h"
-#include "main_window_text.h"
 
 // Microseconds as milliseconds with two decimals, as the viewer's "%0.2f".
 std::string MsText(int64_t microseconds);

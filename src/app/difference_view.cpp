@@ -6,6 +6,7 @@
 
 #include "alternate_paint.h"
 #include "block_search.h"
+#include "categories.h"
 #include "code_page_text.h"
 #include "difference_text.h"
 #include "main_window.h"

@@ -9,6 +9,7 @@
 #include "background_job.h"
 #include "background_pass.h"
 #include "block_clipboard.h"
+#include "categories.h"
 #include "category_resources.h"
 #include "deferred_exception.h"
 #include "difference_view.h"

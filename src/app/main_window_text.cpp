@@ -1,6 +1,5 @@
 #include "main_window_text.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "program_info.h"
@@ -15,17 +14,6 @@ std::string MainWindowCaption(const std::string& logPath) { return FileNamePart(
 std::string CountingCaption(const std::string& logPath, int64_t done, int64_t total) {
     const int64_t percent = total > 0 ? done * 100 / total : 0;
     return FileNamePart(logPath) + " (подсчёт: " + std::to_string(percent) + "%) - " + ProgramTitle;
-}
-
-std::string ShareText(int32_t count, int32_t total) {
-    if (total <= 0) return "0.0";  // no log: nothing to share
-    const float share = float(double(count) / double(total) * 100.0);
-    // printf rounds an exact half to even (6.25 -> "6.2"); tenths are rounded here instead.
-    const long tenths = std::lround(double(share) * 10.0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%ld.%ld", tenths < 0 ? "-" : "", std::labs(tenths) / 10,
-                  std::labs(tenths) % 10);
-    return text;
 }
 
 std::wstring SearchItemText(int n, const std::wstring& label) {

@@ -12,11 +12,6 @@ std::string MainWindowCaption(const std::string& logPath);
 // whole percent (rounded down, so 100 only at the end) before the title.
 std::string CountingCaption(const std::string& logPath, int64_t done, int64_t total);
 
-// A category's share of the log in per cent: count / total * 100 as a float,
-// one decimal rounded half away from zero, always "." ("0.0" … "100.0").
-// total is at least 1 for a parsed log; without records every share is 0.0.
-std::string ShareText(int32_t count, int32_t total);
-
 // The text of search item n (1..5) for a category label: "&n: <label> ms\tFn".
 std::wstring SearchItemText(int n, const std::wstring& label);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 #include "scan_log.h"
@@ -61,5 +62,16 @@ std::string BoundInMilliseconds(int64_t boundMicroseconds) {
     if (rest <= -500) --whole;
     char text[24];
     std::snprintf(text, sizeof text, "%" PRId64, whole);
+    return text;
+}
+
+std::string ShareText(int32_t count, int32_t total) {
+    if (total <= 0) return "0.0";  // no log: nothing to share
+    const float share = float(double(count) / double(total) * 100.0);
+    // printf rounds an exact half to even (6.25 -> "6.2"); tenths are rounded here instead.
+    const long tenths = std::lround(double(share) * 10.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%ld.%ld", tenths < 0 ? "-" : "", std::labs(tenths) / 10,
+                  std::labs(tenths) % 10);
     return text;
 }

@@ -62,3 +62,8 @@ std::wstring CategoryLabel(int category);
 
 // A bound in microseconds as whole milliseconds, halves away from zero ("3", "-2").
 std::string BoundInMilliseconds(int64_t boundMicroseconds);
+
+// A category's share of the log in per cent: count / total * 100 as a float,
+// one decimal rounded half away from zero, always "." ("0.0" … "100.0").
+// total is at least 1 for a parsed log; without records every share is 0.0.
+std::string ShareText(int32_t count, int32_t total);

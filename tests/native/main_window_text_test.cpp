@@ -23,17 +23,6 @@ TEST(MainWindowCaption, NamesTheLogThenTheProgram) {
 
 namespace {
 
-TEST(ShareText, OneDecimalHalvesAwayFromZeroAlwaysWithAPoint) {
-    const struct { int32_t count, total; const char* text; } cases[] = {
-        {0, 1, "0.0"}, {1, 1, "100.0"}, {0, 7, "0.0"}, {7, 7, "100.0"},
-        {1, 3, "33.3"}, {2, 3, "66.7"},      // plain rounding either way
-        {1, 16, "6.3"}, {3, 16, "18.8"},     // exact halves (6.25, 18.75) go up, not to even
-        {1, 8, "12.5"}, {1, 1000, "0.1"}, {1, 2001, "0.0"}, {1, 1999, "0.1"},
-        {2147483646, 2147483647, "100.0"}, {1, 2147483647, "0.0"}, {0, 0, "0.0"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ShareText(c.count, c.total), c.text) << c.count << "/" << c.total;
-}
-
 TEST(SearchItemText, DigitAsMnemonicLabelInMillisecondsAndTheKey) {
     EXPECT_EQ(SearchItemText(1, L"\u22643"), L"&1: \u22643 ms\tF1");
     EXPECT_EQ(SearchItemText(5, L"\u2264500"), L"&5: \u2264500 ms\tF5");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "antilicense.h"
+#include "categories.h"
 #include "category_resources.h"
 #include "difference_view.h"
 #include "exe_driver.h"
