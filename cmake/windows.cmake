@@ -16,7 +16,6 @@ add_library(vararuvido_win STATIC
   src/app/slow_blocks_dialog.cpp
   src/app/zoom_search.cpp
   src/base/atomic_file.cpp
-  src/base/code_page_text.cpp
   src/base/deferred_exception.cpp
   src/base/dll_search.cpp
   src/base/fatal_failure.cpp
@@ -31,6 +30,7 @@ add_library(vararuvido_win STATIC
   src/dialogs/antilicense.cpp
   src/dialogs/vararuvido_about.cpp
   src/log/category_resources.cpp
+  src/log/code_page_text.cpp
   src/log/in_page_error.cpp
   src/log/log_read.cpp
   src/log/mapped_file.cpp

@@ -31,6 +31,7 @@ class TLogReader {
 public:
     TLogReader(const TMappedFile& file, const TScanRecord* records)
         : name_(file.FileName),
+          path_(file.Path),
           openedSize_(file.SizeLow),
           recordsOffset_(reinterpret_cast<const uint8_t*>(records) - file.Data) {
         // For the tests on a machine without FUSE: a slow medium stood in for
@@ -73,7 +74,7 @@ private:
             }
         }
         const HANDLE handle =
-            CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, name_, true);
         return handle;
     }
@@ -83,6 +84,7 @@ private:
     }
 
     std::string name_;
+    std::wstring path_;
     uint64_t openedSize_;
     ptrdiff_t recordsOffset_;
     DWORD delayMs_ = 0;

@@ -122,7 +122,7 @@ void ShowError(const std::string& text) {
 }
 
 // Maps and checks the earlier log as the open command does; the open log is not touched.
-bool MapEarlierLog(const std::string& path) {
+bool MapEarlierLog(const std::wstring& path) {
     try {
         auto file = std::make_unique<TMappedFile>(path);
         const TCheckedLog log = CheckScanLog(*file);
@@ -193,7 +193,7 @@ void CompareWithEarlierCommand(HWND mainWindow) {
         LeaveDifferenceView();
         return;
     }
-    if (!GetOpenFileNameA(&OpenLogDialog)) return;
+    if (!GetOpenFileNameW(&OpenLogDialog)) return;
     if (MapEarlierLog(FileNameBuffer)) StartJob();
 }
 

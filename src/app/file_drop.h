@@ -5,4 +5,4 @@
 #include <string>
 
 // The first file of a drop, and the drop released; "" when it names none.
-std::string TakeFirstDroppedFile(HDROP drop);
+std::wstring TakeFirstDroppedFile(HDROP drop);

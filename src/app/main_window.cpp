@@ -175,6 +175,11 @@ void TakeCategoryRows(HWND window) {
                            GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
 }
 
+// The open log's file joins the recent logs (records shown without a file have none).
+void NoteOpenLog() {
+    if (LogFile) NoteRecentLog(LogFile->Path);
+}
+
 BOOL OnInitDialog(HWND window) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
     MainWindow = window;
@@ -184,7 +189,7 @@ BOOL OnInitDialog(HWND window) {
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
     TakeControls(window);
     LoadRecentLogs(GetSubMenu(MenuBar, 0));
-    NoteRecentLog(LogFileName);
+    NoteOpenLog();
     DragAcceptFiles(window, TRUE);
     SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
     TakeCategoryRows(window);
@@ -210,14 +215,14 @@ void ShowNewLog() {
 
 // Opens the log at path in place of the open one, which stays open and
 // shown when path cannot be read. False after the message.
-bool OpenLog(const std::string& path) {
+bool OpenLog(const std::wstring& path) {
     LeaveDifferenceView();  // before the log it compares against may be released
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
         if (BackgroundJobRunning()) throw std::runtime_error("Лог нельзя сменить, пока идёт сохранение.");
         ReplaceScanLog(path, StopLogPass);  // the old log's pass ends before its mapping
         ShowNewLog();
-        NoteRecentLog(LogFileName);
+        NoteOpenLog();
         return true;
     } catch (const std::exception& error) {
         // The previous log is still open and shown: nothing was replaced.
@@ -227,17 +232,17 @@ bool OpenLog(const std::string& path) {
 }
 
 void OpenLogCommand() {
-    if (GetOpenFileNameA(&OpenLogDialog)) OpenLog(FileNameBuffer);
+    if (GetOpenFileNameW(&OpenLogDialog)) OpenLog(FileNameBuffer);
 }
 
 // A recent log that no longer opens leaves the list.
 void OpenRecentCommand(int command) {
-    const std::string path = RecentLogPath(command);
+    const std::wstring path = RecentLogPath(command);
     if (!path.empty() && !OpenLog(path)) ForgetRecentLog(path);
 }
 
 void OnDropFiles(HDROP drop) {
-    const std::string path = TakeFirstDroppedFile(drop);
+    const std::wstring path = TakeFirstDroppedFile(drop);
     if (!path.empty()) OpenLog(path);
 }
 

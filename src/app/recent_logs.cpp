@@ -1,5 +1,6 @@
 #include "recent_logs.h"
 
+#include "code_page_text.h"
 #include "recent_list.h"
 #include "reg.h"
 #include "resource_ids.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-TRecentLogs RecentLogs;
+TRecentLogs RecentLogs;  // the paths in UTF-8, so that any name is kept
 HMENU FileMenu;  // the main window's; never destroyed here
 
 std::string RecentKeyPath() { return std::string(ConfigKeyPath) + "\\Recent"; }
@@ -48,9 +49,9 @@ void ShowRecentLogs() {
     if (RecentLogs.empty()) return;
     UINT position = UINT(PositionOf(CMD_EXIT));
     for (size_t n = 0; n < RecentLogs.size(); ++n)
-        InsertMenuA(FileMenu, position++, MF_BYPOSITION | MF_STRING, CMD_RECENT_FIRST + n,
-                    RecentItemText(n, RecentLogs[n]).c_str());
-    InsertMenuA(FileMenu, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        InsertMenuW(FileMenu, position++, MF_BYPOSITION | MF_STRING, CMD_RECENT_FIRST + n,
+                    WideFrom(RecentItemText(n, RecentLogs[n]), CP_UTF8).c_str());
+    InsertMenuW(FileMenu, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }
 
 }  // namespace
@@ -73,20 +74,21 @@ void SaveRecentLogs() {
     }
 }
 
-void NoteRecentLog(const std::string& path) {
+void NoteRecentLog(const std::wstring& path) {
     // The log named at start may be relative to the folder of that moment.
-    char full[MAX_PATH * 4] = {};
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    PushRecentLog(RecentLogs, length > 0 && length < sizeof full ? std::string(full, length) : path);
+    wchar_t full[MAX_PATH * 4] = {};
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    const std::wstring noted = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : path;
+    PushRecentLog(RecentLogs, NarrowFrom(noted, CP_UTF8));
     ShowRecentLogs();
 }
 
-void ForgetRecentLog(const std::string& path) {
-    RemoveRecentLog(RecentLogs, path);
+void ForgetRecentLog(const std::wstring& path) {
+    RemoveRecentLog(RecentLogs, NarrowFrom(path, CP_UTF8));
     ShowRecentLogs();
 }
 
-std::string RecentLogPath(int command) {
+std::wstring RecentLogPath(int command) {
     const size_t n = size_t(command - CMD_RECENT_FIRST);
-    return command >= CMD_RECENT_FIRST && n < RecentLogs.size() ? RecentLogs[n] : std::string();
+    return command >= CMD_RECENT_FIRST && n < RecentLogs.size() ? WideFrom(RecentLogs[n], CP_UTF8) : std::wstring();
 }

@@ -11,9 +11,9 @@ void LoadRecentLogs(HMENU fileMenu);
 void SaveRecentLogs();
 
 // Puts path (made a full path) first in the list and the menu.
-void NoteRecentLog(const std::string& path);
+void NoteRecentLog(const std::wstring& path);
 // Drops path from the list and the menu.
-void ForgetRecentLog(const std::string& path);
+void ForgetRecentLog(const std::wstring& path);
 
 // The path of a recent-log command; "" for one not in the menu.
-std::string RecentLogPath(int command);
+std::wstring RecentLogPath(int command);

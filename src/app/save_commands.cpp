@@ -48,7 +48,7 @@ void ShowError(HWND owner, const std::wstring& message) {
 
 bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
     std::vector<wchar_t> buffer(32768, L'\0');
-    const std::wstring suggested = WideFrom(SavedFilePath(LogFileName, kind.Ending), CP_ACP);
+    const std::wstring suggested = WideFrom(SavedFilePath(NarrowFrom(LogFile->Path, CP_UTF8), kind.Ending), CP_UTF8);
     suggested.copy(buffer.data(), buffer.size() - 1);
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
@@ -70,7 +70,7 @@ bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
 
 // The open log as zelkstat reads it: its path in UTF-8, its header from code page 866.
 TLog LogForExport() {
-    return ReadLogImage(LogFile->Data, LogFile->SizeLow, NarrowFrom(WideFrom(LogFileName, CP_ACP), CP_UTF8));
+    return ReadLogImage(LogFile->Data, LogFile->SizeLow, NarrowFrom(LogFile->Path, CP_UTF8));
 }
 
 TMapPlan PictureOf(const TLog& log) { return PlanMap(log.Count, DefaultMapWidth, 0); }

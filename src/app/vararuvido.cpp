@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
-#include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "antilicense.h"
 #include "background_pass.h"
@@ -23,25 +24,28 @@
 
 namespace {
 
-// The log named by the first argument, or else chosen in the open dialog.
-bool ChooseLog() {
-    if (__argc > 1) {
-        LogFileName = __argv[1];
-        return true;
-    }
-    if (!GetOpenFileNameA(&OpenLogDialog)) return false;
-    LogFileName = FileNameBuffer;
+// The log named by the first argument (from the wide command line, so that
+// any name survives), or else chosen in the open dialog.
+bool ChooseLog(std::wstring& path) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments && count > 1) path = arguments[1];
+    LocalFree(arguments);
+    if (!path.empty()) return true;
+    if (!GetOpenFileNameW(&OpenLogDialog)) return false;
+    path = FileNameBuffer;
     return true;
 }
 
-void RunViewer() {
+void RunViewer(const std::wstring& path) {
     LoadConfiguration();
     LoadSharedResources();
     InitCommonControls();
     RegisterWindowClasses();
     TScopeExit freeResources(FreeSharedResources);
-    LogFile = new TMappedFile(LogFileName);
+    LogFile = new TMappedFile(path);
     TScopeExit closeLog(CloseLogFile);  // frees whichever log is open by then
+    LogFileName = LogFile->FileName;
     ParseScanLog();
     TScopeExit stopPass(StopLogPass);  // before the log's release, on every path
     RunMessageLoop();
@@ -55,9 +59,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!RegisterTermsDialogClass()) return 0;  // ends the program without a message
     TScopeExit unregisterTerms(UnregisterTermsDialogClass);
     InitOpenLogDialog();
-    if (!ChooseLog()) return 0;  // cancelled: nothing shown, nothing read or written
+    std::wstring path;
+    if (!ChooseLog(path)) return 0;  // cancelled: nothing shown, nothing read or written
     try {
-        RunViewer();
+        RunViewer(path);
     } catch (const std::exception& error) {
         // Shown already when a fault of the view ended the program first.
         ShowFatalFailure(error.what());

@@ -11,19 +11,19 @@ HCURSOR HandCursor;
 HBRUSH BlackBrush;
 HWND MainWindow;
 
-char FileNameBuffer[FileNameBufferSize];
+wchar_t FileNameBuffer[FileNameBufferSize];
 
-OPENFILENAMEA OpenLogDialog = [] {
-    OPENFILENAMEA record = {};
-    record.lpstrFilter = "Журналы ZELK\0*.bin\0Любые файлы\0*.*\0";
+OPENFILENAMEW OpenLogDialog = [] {
+    OPENFILENAMEW record = {};
+    record.lpstrFilter = L"Журналы ZELK\0*.bin\0Любые файлы\0*.*\0";
     record.nFilterIndex = 1;
     record.lpstrFile = FileNameBuffer;
     record.nMaxFile = FileNameBufferSize - 1;
-    record.lpstrInitialDir = ".\\";
-    record.lpstrTitle = "Открыть журнал";
+    record.lpstrInitialDir = L".\\";
+    record.lpstrTitle = L"Открыть журнал";
     record.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING |
                    OFN_DONTADDTORECENT;
-    record.lpstrDefExt = "bin";
+    record.lpstrDefExt = L"bin";
     return record;
 }();
 
@@ -33,7 +33,7 @@ void InitOpenLogDialog() {
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     const bool full = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5;
-    OpenLogDialog.lStructSize = full ? sizeof(OPENFILENAMEA) : OPENFILENAME_SIZE_VERSION_400A;
+    OpenLogDialog.lStructSize = full ? sizeof(OPENFILENAMEW) : OPENFILENAME_SIZE_VERSION_400W;
 }
 
 void LoadSharedResources() {

@@ -13,8 +13,8 @@ extern HWND MainWindow;
 
 constexpr int FileNameBufferSize = 1041;
 // The chosen path; never cleared, so each open starts at the previous choice.
-extern char FileNameBuffer[FileNameBufferSize];
-extern OPENFILENAMEA OpenLogDialog;
+extern wchar_t FileNameBuffer[FileNameBufferSize];
+extern OPENFILENAMEW OpenLogDialog;
 
 // Sets OpenLogDialog.lStructSize for the running system.
 void InitOpenLogDialog();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "code_page_text.h"
 #include "log_read.h"
 #include "scan_log.h"
 #include "sys_error.h"
@@ -34,7 +35,7 @@ const TMappedFile* MappedFileAt(const void* address) {
     return found;
 }
 
-TMappedFile::TMappedFile(const std::string& fileName) : FileName(fileName) {
+TMappedFile::TMappedFile(const std::wstring& path) : Path(path), FileName(NarrowFrom(path, CP_ACP)) {
     try {
         Open();
     } catch (...) {
@@ -47,7 +48,7 @@ TMappedFile::TMappedFile(const std::string& fileName) : FileName(fileName) {
 TMappedFile::~TMappedFile() { Release(); }
 
 void TMappedFile::Open() {
-    FileHandle = CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    FileHandle = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (FileHandle == INVALID_HANDLE_VALUE) RaiseError(OpenFailedFormat, FileName, true);
 
@@ -56,7 +57,7 @@ void TMappedFile::Open() {
     if (SizeHigh != 0) RaiseError(TooLargeFormat, FileName, false);
     if (SizeLow < 4) RaiseError(TooSmallFormat, FileName, false);
 
-    HANDLE mapping = CreateFileMappingA(FileHandle, nullptr, PAGE_READONLY, 0, SizeLow, nullptr);
+    HANDLE mapping = CreateFileMappingW(FileHandle, nullptr, PAGE_READONLY, 0, SizeLow, nullptr);
     if (mapping == nullptr) RaiseError(MappingFailedFormat, FileName, true);
     MappingHandle = mapping;
 
@@ -76,6 +77,7 @@ void TMappedFile::Release() {
     if (FileHandle != INVALID_HANDLE_VALUE) CloseHandle(FileHandle);
     Data = nullptr;
     MappingHandle = FileHandle = INVALID_HANDLE_VALUE;
+    Path.clear();
     FileName.clear();
 }
 

@@ -7,8 +7,8 @@
 
 class TMappedFile {
 public:
-    // Opens, sizes and maps the file; raises Exception / ESysError naming it.
-    explicit TMappedFile(const std::string& fileName);
+    // Opens, sizes and maps the file at path; raises Exception / ESysError naming it.
+    explicit TMappedFile(const std::wstring& path);
     virtual ~TMappedFile();
     TMappedFile(const TMappedFile&) = delete;
     TMappedFile& operator=(const TMappedFile&) = delete;
@@ -18,7 +18,8 @@ public:
     DWORD SizeLow = 0;
     DWORD SizeHigh = 0;
     const uint8_t* Data = nullptr;  // the whole file's bytes, read-only
-    std::string FileName;
+    std::wstring Path;     // as opened: any name the file system takes
+    std::string FileName;  // Path in the ANSI code page, for the messages and captions
 
 private:
     void Open();

@@ -60,7 +60,7 @@ void PublishScanLog(const TMappedFile& file, TCheckedLog log) {
 
 void ParseScanLog() { PublishScanLog(*LogFile, CheckScanLog(*LogFile)); }
 
-void ReplaceScanLog(const std::string& path, void (*beforeRelease)()) {
+void ReplaceScanLog(const std::wstring& path, void (*beforeRelease)()) {
     // Everything that can fail happens before the open log is touched.
     auto file = std::make_unique<TMappedFile>(path);
     TCheckedLog log = CheckScanLog(*file);

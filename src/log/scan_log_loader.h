@@ -32,4 +32,4 @@ void ParseScanLog();
 // LogFileName naming it. On any error the open log stays as it was.
 // beforeRelease runs just before the previous log is freed: whatever still
 // reads it stops there.
-void ReplaceScanLog(const std::string& path, void (*beforeRelease)() = nullptr);
+void ReplaceScanLog(const std::wstring& path, void (*beforeRelease)() = nullptr);

@@ -1,5 +1,7 @@
 #include "reg.h"
 
+#include "code_page_text.h"
+
 namespace {
 
 // Reads a value into a buffer of exactly size bytes, zeroed first so that
@@ -79,18 +81,21 @@ bool WriteBool(HKEY key, const char* name, bool value) {
 }
 
 bool QueryString(HKEY key, const char* name, std::string& value) {
-    std::string data(32768, '\0');
-    DWORD type = 0, length = DWORD(data.size());
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &length) != ERROR_SUCCESS ||
+    std::wstring data(32768, L'\0');
+    DWORD type = 0, length = DWORD(data.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key, WideFrom(name, CP_ACP).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]),
+                         &length) != ERROR_SUCCESS ||
         type != REG_SZ)
         return false;
     // The stored terminator, if any, is no part of the text.
-    data.resize(length);
-    while (!data.empty() && data.back() == '\0') data.pop_back();
-    value = data;
+    data.resize(length / sizeof(wchar_t));
+    while (!data.empty() && data.back() == L'\0') data.pop_back();
+    value = NarrowFrom(data, CP_UTF8);
     return true;
 }
 
 bool WriteString(HKEY key, const char* name, const std::string& value) {
-    return SetValue(key, name, REG_SZ, value.c_str(), DWORD(value.size() + 1));
+    const std::wstring text = WideFrom(value, CP_UTF8);
+    return RegSetValueExW(key, WideFrom(name, CP_ACP).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          DWORD((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }

@@ -24,7 +24,8 @@ bool WriteInteger(HKEY key, const char* name, int32_t value);
 bool WriteInt64(HKEY key, const char* name, int64_t value);
 bool WriteBool(HKEY key, const char* name, bool value);  // 0xFFFFFFFF or 0
 
-// A REG_SZ value (ANSI) of at most 32 KiB; false for any other type.
+// A REG_SZ value of at most 32 K characters, its text in UTF-8 here (the
+// registry keeps UTF-16, so any path survives); false for any other type.
 bool QueryString(HKEY key, const char* name, std::string& value);
 bool WriteString(HKEY key, const char* name, const std::string& value);
 

@@ -43,6 +43,14 @@ bool IdentityOf(HANDLE file, TFileIdentity& identity) {
     return true;
 }
 
+// The viewer's message names the file in the ANSI code page, where a
+// character outside it became '?': the tool names it as it was given.
+std::string NamingExactly(const std::string& message, const std::string& path) {
+    const std::string shown = "\"" + Utf8FromAnsi(AnsiFromUtf8(path)) + "\"";
+    const size_t at = message.find(shown);
+    return at == std::string::npos ? message : message.substr(0, at) + "\"" + path + "\"" + message.substr(at + shown.size());
+}
+
 }  // namespace
 
 void LeaveLogMappingsToTheExit() { LeaveToTheExit = true; }
@@ -63,10 +71,9 @@ struct TLogFile::TMapping {
 TLogFile::TLogFile(const std::string& path) : mapping_(new TMapping) {
     RefuseUnlessOnDisk(path);
     try {
-        // The viewer opens files by their ANSI name, as it names them in its messages.
-        mapping_->File.reset(new TMappedFile(AnsiFromUtf8(path)));
+        mapping_->File.reset(new TMappedFile(WideFrom(path, CP_UTF8)));
     } catch (const Exception& error) {
-        throw Exception(Utf8FromAnsi(error.Message()));
+        throw Exception(NamingExactly(Utf8FromAnsi(error.Message()), path));
     }
     const TMappedFile& file = *mapping_->File;
     IdentityOf(file.FileHandle, mapping_->Identity);

@@ -3,11 +3,19 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "code_page_text.h"
+
 namespace {
 
 constexpr DWORD PollMs = 20;
 
-std::string Quoted(const std::string& argument) { return "\"" + argument + "\""; }
+std::wstring Quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
+
+std::vector<std::wstring> WideArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::wstring> wide;
+    for (const std::string& argument : arguments) wide.push_back(WideFrom(argument, CP_ACP));
+    return wide;
+}
 
 BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context) {
     auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(context);
@@ -85,14 +93,18 @@ void PressButton(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-TProgramRun::TProgramRun(const std::vector<std::string>& arguments) {
+TProgramRun::TProgramRun() : TProgramRun(std::vector<std::wstring>()) {}
+
+TProgramRun::TProgramRun(const std::vector<std::string>& arguments) : TProgramRun(WideArguments(arguments)) {}
+
+TProgramRun::TProgramRun(const std::vector<std::wstring>& arguments) {
     const std::string program = ProgramPath();
-    std::string commandLine = Quoted(program);
-    for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
-    STARTUPINFOA startup = {};
+    std::wstring commandLine = Quoted(WideFrom(program, CP_ACP));
+    for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_))
+    if (!CreateProcessW(WideFrom(program, CP_ACP).c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process_))
         throw std::runtime_error("cannot start " + program + ", error " + std::to_string(GetLastError()));
     WaitForInputIdle(process_.hProcess, 5000);
 }

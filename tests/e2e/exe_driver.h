@@ -31,7 +31,9 @@ void PressButton(HWND dialog, int id);
 // One run of the program.
 class TProgramRun {
 public:
-    explicit TProgramRun(const std::vector<std::string>& arguments);
+    TProgramRun();  // without arguments
+    explicit TProgramRun(const std::vector<std::string>& arguments);  // in the ANSI code page
+    explicit TProgramRun(const std::vector<std::wstring>& arguments);
     ~TProgramRun();  // ends the program if it is still running
     TProgramRun(const TProgramRun&) = delete;
     TProgramRun& operator=(const TProgramRun&) = delete;

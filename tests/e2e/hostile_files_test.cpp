@@ -6,12 +6,15 @@
 
 #include <memory>
 
+#include "code_page_text.h"
 #include "exe_driver.h"
 #include "main_window_text.h"
 #include "program_info.h"
+#include "reg.h"
 #include "resource_ids.h"
 #include "sample_log.h"
 #include "test_support.h"
+#include "vararuvido_config.h"
 
 namespace {
 
@@ -39,7 +42,6 @@ protected:
     // The main window shows the log at path; then it is closed.
     void ExpectShown(TProgramRun& run, const std::string& path, int32_t records) {
         HWND main = run.WaitForWindow(MainCaptionEnd, true);
-    EXPECT_TRUE(WaitForCounted(main));
         ASSERT_TRUE(main) << "no main window";
         EXPECT_TRUE(WaitForCounted(main));
         EXPECT_EQ(WindowText(main), MainWindowCaption(path));
@@ -147,7 +149,7 @@ TEST_F(HostileFilesTest, AtStartUpACyrillicPathChosenInTheOpenDialogIsShown) {
     WriteFileBytes(path, MakeSampleLog(options));
     const TFileState before = StateOf(path);
 
-    TProgramRun run({});
+    TProgramRun run;
     HWND dialog = run.WaitForWindow("Открыть журнал");
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(SetDlgItemTextA(dialog, OpenDialogFileNameId, path.c_str()));
@@ -157,6 +159,63 @@ TEST_F(HostileFilesTest, AtStartUpACyrillicPathChosenInTheOpenDialogIsShown) {
     EXPECT_TRUE(StateOf(path) == before);
     DeleteFileA(path.c_str());
     RemoveDirectoryA(folder.c_str());
+}
+
+// A name no ANSI code page holds (Greek and Chinese on a Russian system)
+// opens by every road: the command line, the open dialog and the recent
+// logs, which keep it whole in the registry.
+TEST_F(HostileFilesTest, ALogNamedOutsideTheAnsiCodePageOpensByEveryRoad) {
+    const std::wstring folder = WideFrom(dir_.Path(), CP_ACP) + L"\\Δίσκοι 磁盘";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring path = folder + L"\\σάρωση.bin";
+    SampleLogOptions options;
+    options.RecordCount = 321;
+    const std::string written = dir_.File("written.bin");
+    WriteFileBytes(written, MakeSampleLog(options));
+    ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), path.c_str()));
+    const std::string other = dir_.File("other.bin");
+    options.RecordCount = 45;
+    WriteFileBytes(other, MakeSampleLog(options));
+    const auto shownTotal = [](TProgramRun& run) {
+        HWND main = run.WaitForWindow(MainCaptionEnd, true);
+        return main && WaitForCounted(main) ? DialogItemText(main, IDC_TOTAL) : std::string("no main window");
+    };
+
+    {
+        TProgramRun run(std::vector<std::wstring>{path});
+        EXPECT_EQ(shownTotal(run), "321") << "from the command line";
+        PostMessageA(run.WaitForWindow(MainCaptionEnd, true), WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.WaitForExit(), 0u);
+    }
+    {
+        TProgramRun run({other});
+        HWND main = run.WaitForWindow(MainCaptionEnd, true);
+        ASSERT_TRUE(main);
+        PostMessageA(main, WM_COMMAND, CMD_OPEN, 0);
+        HWND dialog = run.WaitForWindow("Открыть журнал");
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(SetDlgItemTextW(dialog, OpenDialogFileNameId, path.c_str()));
+        PressButton(dialog, IDOK);
+        EXPECT_TRUE(WaitUntil([&] { return DialogItemText(main, IDC_TOTAL) == "321"; })) << "from the open dialog";
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.WaitForExit(), 0u);
+    }
+    {
+        // Newest first: the Greek one, kept whole in the registry's UTF-16.
+        TScopedKey recent(OpenKeyForReading(HKEY_CURRENT_USER, (std::string(ConfigKeyPath) + "\\Recent").c_str()));
+        std::string stored;
+        ASSERT_TRUE(QueryString(recent.get(), "1", stored));
+        EXPECT_EQ(WideFrom(stored, CP_UTF8), path);
+    }
+    TProgramRun run({other});
+    HWND main = run.WaitForWindow(MainCaptionEnd, true);
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_COMMAND, CMD_RECENT_FIRST + 1, 0);
+    EXPECT_TRUE(WaitUntil([&] { return DialogItemText(main, IDC_TOTAL) == "321"; })) << "from the recent logs";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(StartupTest, ValidLogShowsItsHeaderAndCountsThenSavesAtExit) {
 }
 
 TEST_F(StartupTest, CancelledOpenDialogEndsSilentlyWithoutTouchingTheRegistry) {
-    TProgramRun run({});
+    TProgramRun run;
     HWND dialog = run.WaitForWindow("Открыть журнал");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(VisibleWindowsOf(run.ProcessId()).size(), 1u);

@@ -15,6 +15,7 @@
 #include "antilicense.h"
 #include "categories.h"
 #include "category_resources.h"
+#include "code_page_text.h"
 #include "difference_view.h"
 #include "exe_driver.h"
 #include "main_window_text.h"
@@ -131,7 +132,7 @@ protected:
     // Maps and parses a log file as the program does at start-up, then shows it.
     void ShowFile(const std::string& path) {
         LogFileName = path;
-        LogFile = new TMappedFile(path);
+        LogFile = new TMappedFile(WideFrom(path, CP_ACP));
         ParseScanLog();
         CreateMainWindow();
     }
@@ -593,7 +594,7 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     int32_t sum = 0;
     for (int i = 0; i < CategoryCount; ++i) sum += std::stoi(Text(CountId(i)));
     EXPECT_EQ(sum, 70000);
-    EXPECT_STREQ(OpenLogDialog.lpstrFile, second.c_str()) << "the next open starts at this choice";
+    EXPECT_EQ(std::wstring(OpenLogDialog.lpstrFile), WideFrom(second, CP_ACP)) << "the next open starts at this choice";
 }
 
 TEST_F(MainWindowOpenTest, AFileThatCannotBeOpenedLeavesThePreviousLog) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "categories.h"
+#include "code_page_text.h"
 #include "mapped_file.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
@@ -20,7 +21,7 @@ protected:
     // The message of the exception that opening path raises ("" when none).
     static std::string OpenError(const std::string& path, bool* isSystemError = nullptr) {
         try {
-            TMappedFile file(path);
+            TMappedFile file(WideFrom(path, CP_ACP));
         } catch (const ESysError& error) {
             if (isSystemError) *isSystemError = true;
             return error.Message();
@@ -33,7 +34,7 @@ protected:
 
     void Open(const std::string& path) {
         LogFileName = path;
-        LogFile = new TMappedFile(path);
+        LogFile = new TMappedFile(WideFrom(path, CP_ACP));
     }
 
     TTempDir dir_;
@@ -42,7 +43,7 @@ protected:
 TEST_F(MappedFileTest, MapsTheWholeFileReadOnly) {
     const std::string path = dir_.File("log.bin");
     WriteFileBytes(path, {4, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    TMappedFile file(path);
+    TMappedFile file(WideFrom(path, CP_ACP));
     EXPECT_EQ(file.SizeLow, 20u);
     EXPECT_EQ(file.SizeHigh, 0u);
     EXPECT_EQ(file.Data[19], 16);

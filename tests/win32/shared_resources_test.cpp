@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "category_resources.h"
 #include "shared_resources.h"
@@ -24,15 +25,15 @@ TEST(OpenLogDialog, IsSetUpForChoosingALog) {
         EXPECT_EQ(OpenLogDialog.lStructSize, 88u);
     }
     EXPECT_EQ(OpenLogDialog.hwndOwner, nullptr);
-    EXPECT_EQ(std::memcmp(OpenLogDialog.lpstrFilter, "Журналы ZELK\0*.bin\0Любые файлы\0*.*\0", 36), 0);
+    EXPECT_EQ(std::wmemcmp(OpenLogDialog.lpstrFilter, L"Журналы ZELK\0*.bin\0Любые файлы\0*.*\0", 36), 0);
     EXPECT_EQ(OpenLogDialog.nFilterIndex, 1u);
     EXPECT_EQ(OpenLogDialog.lpstrFile, FileNameBuffer);
     EXPECT_EQ(OpenLogDialog.nMaxFile, 1040u);
     EXPECT_EQ(sizeof FileNameBuffer, 1041u);
-    EXPECT_STREQ(OpenLogDialog.lpstrInitialDir, ".\\");
-    EXPECT_STREQ(OpenLogDialog.lpstrTitle, "Открыть журнал");
+    EXPECT_STREQ(OpenLogDialog.lpstrInitialDir, L".\\");
+    EXPECT_STREQ(OpenLogDialog.lpstrTitle, L"Открыть журнал");
     EXPECT_EQ(OpenLogDialog.Flags, 0x02881804u);
-    EXPECT_STREQ(OpenLogDialog.lpstrDefExt, "bin");
+    EXPECT_STREQ(OpenLogDialog.lpstrDefExt, L"bin");
     EXPECT_EQ(OpenLogDialog.lpstrFileTitle, nullptr);
     EXPECT_EQ(OpenLogDialog.FlagsEx, 0u);
 }

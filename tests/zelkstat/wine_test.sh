@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # zelkstat.exe under Wine, beside the native build: the same JSON and long
-# lists of compare and slow, a Cyrillic path, UTF-8 when redirected to a
-# file, the viewer's messages, and the viewer's saved bounds read from its
-# key without ever creating it.
+# lists of compare and slow, a Cyrillic path and a name outside the code
+# page, UTF-8 when redirected to a file, the viewer's messages, and the
+# viewer's saved bounds read from its key without ever creating it.
 #   wine_test.sh ZELKSTAT_EXE NATIVE_ZELKSTAT MAKE_SAMPLE_LOG
 set -euo pipefail
 EXE=$1 NATIVE=$2 MAKE_LOG=$3
@@ -31,6 +31,21 @@ strip_path() { sed 's/^{"path":"[^"]*",//' "$1"; }
 [ "$(strip_path "$DIR/exe.json")" = "$(strip_path "$DIR/native.json")" ] || fail "the JSON differs from the native build's"
 EXPECTED_START="{\"path\":\"${WINLOG//\\/\\\\}\","
 [[ "$(cat "$DIR/exe.json")" == "$EXPECTED_START"* ]] || fail "the Cyrillic path did not come back: $(head -c 80 "$DIR/exe.json")"
+
+# A name no ANSI code page holds is read, and named exactly in the output
+# and in a message.
+GREEK="$DIR/Δίσκος 磁盘.bin"
+cp "$LOG" "$GREEK"
+WINGREEK=$(winepath -w "$GREEK")
+"$WINE_RUN" "$EXE" summary "$WINGREEK" >"$DIR/greek.txt" || fail "a log named outside the code page was not read"
+grep -qxF "Файл: $WINGREEK" "$DIR/greek.txt" || fail "the name outside the code page did not come back: $(head -1 "$DIR/greek.txt")"
+rm "$GREEK"
+set +e
+"$WINE_RUN" "$EXE" summary "$WINGREEK" >/dev/null 2>"$DIR/greek.err"
+code=$?
+set -e
+[ $code -eq 2 ] || fail "a missing log named outside the code page gave exit code $code"
+grep -qF "\"$WINGREEK\"" "$DIR/greek.err" || fail "the message does not name the file exactly: $(cat "$DIR/greek.err")"
 
 # Redirected output is UTF-8, the text form too.
 iconv -f UTF-8 -t UTF-8 "$DIR/exe.json" >/dev/null || fail "JSON output is not UTF-8"

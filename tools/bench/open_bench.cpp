@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "code_page_text.h"
 #include "mapped_file.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
@@ -20,8 +21,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         QueryPerformanceCounter(&start);
         try {
-            LogFileName = argv[1];
-            LogFile = new TMappedFile(LogFileName);
+            LogFile = new TMappedFile(WideFrom(argv[1], CP_ACP));
+            LogFileName = LogFile->FileName;
             ParseScanLog();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "open_bench: %s\n", error.what());
