@@ -2,15 +2,13 @@
 
 #include "sys_error.h"
 
-namespace {
-
-// 0 while file has at least openedSize bytes, else ERROR_HANDLE_EOF, or the
-// reason its size cannot be told.
-DWORD ShrunkCode(HANDLE file, uint64_t openedSize) {
+DWORD ShrinkCode(HANDLE file, uint64_t openedSize) {
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file, &size)) return GetLastError();
     return uint64_t(size.QuadPart) >= openedSize ? 0 : ERROR_HANDLE_EOF;
 }
+
+namespace {
 
 [[noreturn]] void RaiseReadFailed(const std::string& name, DWORD code) {
     SetLastError(code);
@@ -34,7 +32,7 @@ DWORD ReadLogBytesCode(HANDLE file, uint64_t openedSize, uint64_t offset, void* 
         // Nothing read: the end of a shrunk file, else a medium that answers
         // with neither data nor an error.
         if (got == 0) {
-            const DWORD shrunk = ShrunkCode(file, openedSize);
+            const DWORD shrunk = ShrinkCode(file, openedSize);
             return shrunk ? shrunk : ERROR_READ_FAULT;
         }
         into += got;
@@ -50,5 +48,5 @@ void ReadLogBytes(HANDLE file, const std::string& name, uint64_t openedSize, uin
 }
 
 void RaiseIfShorter(HANDLE file, const std::string& name, uint64_t openedSize) {
-    if (const DWORD code = ShrunkCode(file, openedSize)) RaiseReadFailed(name, code);
+    if (const DWORD code = ShrinkCode(file, openedSize)) RaiseReadFailed(name, code);
 }

@@ -19,6 +19,10 @@ DWORD ReadLogBytesCode(HANDLE file, uint64_t openedSize, uint64_t offset, void* 
 void ReadLogBytes(HANDLE file, const std::string& name, uint64_t openedSize, uint64_t offset, void* buffer,
                   DWORD bytes);
 
+// 0 while file has at least openedSize bytes, else ERROR_HANDLE_EOF, or the
+// reason its size cannot be told.
+DWORD ShrinkCode(HANDLE file, uint64_t openedSize);
+
 // Raises ESysError (ReadFailedFormat, ERROR_HANDLE_EOF) naming name when
 // file is now shorter than openedSize, or with the system's reason when its
 // size cannot be told.

@@ -32,11 +32,11 @@ std::string FaultReason(const TLogView& view, const uint8_t* address) {
     const off_t offset = off_t(size_t(address - view.Begin) / page * page);
     std::vector<char> bytes(page);
     ssize_t got;
-    do got = pread(int(view.File), bytes.data(), page, offset);
+    do got = pread(view.File, bytes.data(), page, offset);
     while (got < 0 && errno == EINTR);
     if (got < 0) return std::strerror(errno);
     struct stat info;
-    if (got == 0 || (fstat(int(view.File), &info) == 0 && uint64_t(info.st_size) < view.Size)) return LogShrankText;
+    if (got == 0 || (fstat(view.File, &info) == 0 && uint64_t(info.st_size) < view.Size)) return LogShrankText;
     return std::strerror(EIO);  // the read went through this time: the fault's own error is the usual one
 }
 

@@ -5,7 +5,8 @@
 #include "console.h"
 #include "errors.h"
 #include "log_file.h"
-#include "log_views.h"
+#include "log_fault_win.h"
+#include "log_read.h"
 #include "mapped_file.h"
 #include "sys_error.h"
 
@@ -56,19 +57,15 @@ std::string NamingExactly(const std::string& message, const std::string& path) {
 void LeaveLogMappingsToTheExit() { LeaveToTheExit = true; }
 
 struct TLogFile::TMapping {
-    std::unique_ptr<TMappedFile> File;
-    int View = -1;  // the slot in log_views, once mapped
+    std::unique_ptr<TMappedFile> File;  // its view known to the fault handler while it lives
     TFileIdentity Identity;
     ~TMapping() {
-        if (LeaveToTheExit) {
-            (void)File.release();  // the process's end closes it
-            return;
-        }
-        if (View >= 0) ForgetLogView(View);
+        if (LeaveToTheExit) (void)File.release();  // the process's end closes it
     }
 };
 
 TLogFile::TLogFile(const std::string& path) : mapping_(new TMapping) {
+    WatchLogFaults();
     RefuseUnlessOnDisk(path);
     try {
         mapping_->File.reset(new TMappedFile(WideFrom(path, CP_UTF8)));
@@ -77,20 +74,13 @@ TLogFile::TLogFile(const std::string& path) : mapping_(new TMapping) {
     }
     const TMappedFile& file = *mapping_->File;
     IdentityOf(file.FileHandle, mapping_->Identity);
-    mapping_->View = RememberLogView({file.Data, file.SizeLow, path, reinterpret_cast<intptr_t>(file.FileHandle)});
     log_ = ReadLogImage(file.Data, file.SizeLow, path);
 }
 
 TLogFile::~TLogFile() = default;
 
 void TLogFile::CheckWhole() const {
-    LARGE_INTEGER size = {};
-    DWORD code = NO_ERROR;
-    if (!GetFileSizeEx(mapping_->File->FileHandle, &size))
-        code = GetLastError();
-    else if (uint64_t(size.QuadPart) < mapping_->File->SizeLow)
-        code = ERROR_HANDLE_EOF;
-    if (code != NO_ERROR)
+    if (const DWORD code = ShrinkCode(mapping_->File->FileHandle, mapping_->File->SizeLow))
         throw Exception(LoaderMessage(ReadFailedFormat, log_.Path) + "\n" + Utf8FromAnsi(SysErrorText(code)));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The logs this process has mapped, for the handler of a fault inside one:
+// The logs the native tool has mapped, for the handler of a fault inside one:
 // the analysis reads the records straight from the mappings on many
 // threads, so a medium that fails or a file that shrinks faults in the
 // middle of a pass. The handler finds the log by the faulting address
@@ -13,7 +13,7 @@ struct TLogView {
     const uint8_t* Begin = nullptr;
     size_t Size = 0;
     std::string Path;  // UTF-8, as the messages name it
-    intptr_t File = -1;  // the descriptor, or the HANDLE, that the reason is asked through
+    int File = -1;  // the descriptor that the reason is asked through
 };
 
 // Registers a mapped log (once the handler watches: WatchLogFaults) and
@@ -28,9 +28,9 @@ const TLogView* LogViewAt(const void* address);
 // True for the first caller only: the one fault that is reported. Async-signal-safe.
 bool IsFirstLogFault();
 
-// Installs the handler and whatever reports for it, once (natively a
-// SIGBUS and SIGSEGV handler and a reporter thread, on Windows a vectored
-// exception handler). A fault outside every log goes on as without it.
+// Installs the handler and what reports for it, once: a SIGBUS and SIGSEGV
+// handler and a reporter thread. A fault outside every log goes on as
+// without it. (zelkstat.exe has its own: log_fault_win.h.)
 void WatchLogFaults();
 
 // The reason given when a log is now shorter than when it was opened.
