@@ -11,6 +11,7 @@
 #include "block_clipboard.h"
 #include "categories.h"
 #include "category_resources.h"
+#include "code_page_text.h"
 #include "deferred_exception.h"
 #include "difference_view.h"
 #include "file_drop.h"
@@ -175,10 +176,9 @@ void TakeCategoryRows(HWND window) {
                            GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
 }
 
-// The open log's file joins the recent logs (records shown without a file have none).
-void NoteOpenLog() {
-    if (LogFile) NoteRecentLog(LogFile->Path);
-}
+// The open log joins the recent logs: its file's own path (records shown
+// without a file are known by their name alone).
+void NoteOpenLog() { NoteRecentLog(LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP)); }
 
 BOOL OnInitDialog(HWND window) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.

@@ -124,13 +124,6 @@ std::string ExpectedMessage(TOutcome outcome, const std::string& path) {
     return {};
 }
 
-DWORD OpenErrorOf(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    const DWORD code = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    return code;
-}
-
 THeldForWriting::THeldForWriting(const std::string& path)
     : file_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
 

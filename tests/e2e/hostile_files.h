@@ -33,8 +33,6 @@ TOutcome ExpectedOutcome(const THostileFile& file, const std::string& path);
 // is read now, with the same call the program makes).
 std::string ExpectedMessage(TOutcome outcome, const std::string& path);
 
-// The error code a read-only open of path gives this process; 0 when it opens.
-DWORD OpenErrorOf(const std::string& path);
 
 // Holds a file open for writing, sharing reading only, as a scan tool would.
 class THeldForWriting {

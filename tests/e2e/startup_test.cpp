@@ -22,14 +22,6 @@ std::string Corrupt(const std::string& path) {
            " повреждён, либо не является логом ZELK, либо его формат не поддерживается этой программой";
 }
 
-// The error code a read-only open of path gives this process.
-DWORD OpenErrorOf(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    const DWORD code = GetLastError();
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    return code;
-}
-
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override { DeleteConfigKey(); }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "code_page_text.h"
 #include "vararuvido_config.h"
 #include "vararuvido_ctls.h"
 
@@ -41,6 +42,14 @@ TTempDir::~TTempDir() {
         FindClose(search);
     }
     RemoveDirectoryA(path_.c_str());
+}
+
+DWORD OpenErrorOf(const std::string& path) {
+    HANDLE file = CreateFileW(WideFrom(path, CP_ACP).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    const DWORD code = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return code;
 }
 
 // The names in folder, "." and ".." left out.

@@ -22,6 +22,10 @@ private:
     std::string path_;
 };
 
+// The error code a read-only open of path (in the ANSI code page) gives this
+// process, asked as the program opens a log, by the wide name; 0 when it opens.
+DWORD OpenErrorOf(const std::string& path);
+
 // The names in folder, "." and ".." left out.
 std::vector<std::string> FilesIn(const std::string& folder);
 

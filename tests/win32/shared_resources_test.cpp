@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #include "category_resources.h"
 #include "shared_resources.h"
@@ -29,7 +30,7 @@ TEST(OpenLogDialog, IsSetUpForChoosingALog) {
     EXPECT_EQ(OpenLogDialog.nFilterIndex, 1u);
     EXPECT_EQ(OpenLogDialog.lpstrFile, FileNameBuffer);
     EXPECT_EQ(OpenLogDialog.nMaxFile, 1040u);
-    EXPECT_EQ(sizeof FileNameBuffer, 1041u);
+    EXPECT_EQ(std::size(FileNameBuffer), 1041u);
     EXPECT_STREQ(OpenLogDialog.lpstrInitialDir, L".\\");
     EXPECT_STREQ(OpenLogDialog.lpstrTitle, L"Открыть журнал");
     EXPECT_EQ(OpenLogDialog.Flags, 0x02881804u);
