@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_text.h"
 #include "exe_driver.h"
 #include "program_info.h"
 #include "soak.h"
@@ -31,14 +32,10 @@ std::vector<HWND> MainWindows() {
 }
 
 int WaitMain(DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
-        const std::vector<HWND> windows = MainWindows();
-        if (!windows.empty()) {
-            std::printf("%s\n", WindowText(windows.front()).c_str());
-            return 0;
-        }
-        Sleep(50);
+    std::vector<HWND> windows;
+    if (WaitUntil([&] { return !(windows = MainWindows()).empty(); }, timeoutMs)) {
+        std::printf("%s\n", WindowText(windows.front()).c_str());
+        return 0;
     }
     std::fprintf(stderr, "vdriver: no main window after %lu ms\n", timeoutMs);
     return 1;
@@ -63,28 +60,19 @@ HWND ProgramMessageBox() {
 
 // The ANSI text as UTF-8, with Unix line ends, for a script's terminal.
 std::string Utf8Lines(const std::string& ansi) {
-    std::wstring wide(ansi.size(), L'\0');
-    wide.resize(size_t(MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), int(wide.size()))));
-    std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(size_t(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), int(utf8.size()),
-                                           nullptr, nullptr)));
+    std::string utf8 = NarrowFrom(WideFrom(ansi, CP_ACP), CP_UTF8);
     utf8.erase(std::remove(utf8.begin(), utf8.end(), '\r'), utf8.end());
     return utf8;
 }
 
+// The main window's caption (0), or the program's own message box's text (3).
 int WaitShown(DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
-        const std::vector<HWND> windows = MainWindows();
-        if (!windows.empty()) {
-            std::printf("%s\n", Utf8Lines(WindowText(windows.front())).c_str());
-            return 0;
-        }
-        if (HWND box = ProgramMessageBox()) {
-            std::printf("%s\n", Utf8Lines(MessageBoxText(box)).c_str());
-            return 3;
-        }
-        Sleep(50);
+    std::vector<HWND> windows;
+    HWND box = nullptr;
+    if (WaitUntil([&] { return !(windows = MainWindows()).empty() || (box = ProgramMessageBox()) != nullptr; },
+                  timeoutMs)) {
+        std::printf("%s\n", Utf8Lines(windows.empty() ? MessageBoxText(box) : WindowText(windows.front())).c_str());
+        return windows.empty() ? 3 : 0;
     }
     std::fprintf(stderr, "vdriver: neither a main window nor a message after %lu ms\n", timeoutMs);
     return 1;
