@@ -118,9 +118,9 @@ std::string SummaryCsvHeader() {
 }
 
 std::string SummaryCsvRow(const TLog& log, const TLogSummary& s) {
-    std::string out = CsvField(log.Path) + "," + CsvField(WithVisibleControls(log.Header)) + "," + std::to_string(s.Records) + "," +
-                      std::to_string(s.FirstLba) + "," + std::to_string(s.LastLba) + "," +
-                      (s.Step.Known ? std::to_string(s.Step.Step) : "") + "," + (s.Rising ? "yes" : "no");
+    std::string out = CsvField(log.Path) + "," + CsvField(WithVisibleControls(log.Header)) + "," +
+                      std::to_string(s.Records) + "," + std::to_string(s.FirstLba) + "," + std::to_string(s.LastLba) +
+                      "," + (s.Step.Known ? std::to_string(s.Step.Step) : "") + "," + (s.Rising ? "yes" : "no");
     for (int c = 0; c < CategoryCount; ++c)
         out += "," + std::to_string(s.Counts[c]) + "," + ShareText(s.Counts[c], s.Records);
     out += "," + MsText(s.MinTime) + "," + MsText(s.MedianTime) + "," + MsText(s.P99Time) + "," + MsText(s.P999Time) +

@@ -49,7 +49,8 @@ bool IdentityOf(HANDLE file, TFileIdentity& identity) {
 std::string NamingExactly(const std::string& message, const std::string& path) {
     const std::string shown = "\"" + Utf8FromAnsi(AnsiFromUtf8(path)) + "\"";
     const size_t at = message.find(shown);
-    return at == std::string::npos ? message : message.substr(0, at) + "\"" + path + "\"" + message.substr(at + shown.size());
+    if (at == std::string::npos) return message;
+    return message.substr(0, at) + "\"" + path + "\"" + message.substr(at + shown.size());
 }
 
 }  // namespace
