@@ -1,63 +1,6 @@
 # The Windows program, its in-process tests and its end-to-end tests.
 enable_language(RC)
 
-add_library(vararuvido_win STATIC
-  src/app/background_job.cpp
-  src/app/block_clipboard.cpp
-  src/app/file_drop.cpp
-  src/app/goto_lba_dialog.cpp
-  src/app/difference_view.cpp
-  src/app/main_window.cpp
-  src/app/message_loop.cpp
-  src/app/log_page_fault.cpp
-  src/app/background_pass.cpp
-  src/app/recent_logs.cpp
-  src/app/save_commands.cpp
-  src/app/slow_blocks_dialog.cpp
-  src/app/zoom_search.cpp
-  src/base/atomic_file.cpp
-  src/base/deferred_exception.cpp
-  src/base/dll_search.cpp
-  src/base/fatal_failure.cpp
-  src/base/shared_resources.cpp
-  src/controls/alternate_paint.cpp
-  src/controls/block_map_view.cpp
-  src/controls/color_box.cpp
-  src/controls/DIB8picture.cpp
-  src/controls/picture_window.cpp
-  src/controls/scale_view.cpp
-  src/controls/window_classes.cpp
-  src/dialogs/antilicense.cpp
-  src/dialogs/vararuvido_about.cpp
-  src/log/category_resources.cpp
-  src/log/code_page_text.cpp
-  src/log/in_page_error.cpp
-  src/log/log_read.cpp
-  src/log/mapped_file.cpp
-  src/log/scan_log_loader.cpp
-  src/log/sys_error.cpp
-  src/settings/reg.cpp
-  src/settings/vararuvido_config.cpp
-  src/settings/vararuvido_setup.cpp)
-target_link_libraries(vararuvido_win PUBLIC vararuvido_core log_analysis comctl32 comdlg32 gdi32 user32 advapi32 shell32)
-
-# The resources as an object library, so that the test programs carry them too.
-add_library(vararuvido_res OBJECT src/res/vararuvido.rc)
-# The files the script pulls in, which CMake's scan of the script does not see.
-set(VARARUVIDO_RES_FILES resource_ids.h vararuvido.manifest mainicon.ico view.cur hand.cur drive.bmp copyleft.ico
-  antilicense.rtf version_info.rc)
-list(TRANSFORM VARARUVIDO_RES_FILES PREPEND "${CMAKE_SOURCE_DIR}/src/res/")
-set(PROGRAM_VERSION_HEADER "${CMAKE_SOURCE_DIR}/src/base/program_version.h")
-set_source_files_properties(src/res/vararuvido.rc PROPERTIES
-  OBJECT_DEPENDS "${VARARUVIDO_RES_FILES};${PROGRAM_VERSION_HEADER}")
-target_include_directories(vararuvido_res PRIVATE src/res src/base)
-
-# zelkstat.exe's manifest and version block.
-add_library(zelkstat_res OBJECT src/res/zelkstat.rc)
-set_source_files_properties(src/res/zelkstat.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/src/res/zelkstat.manifest;${CMAKE_SOURCE_DIR}/src/res/version_info.rc;${PROGRAM_VERSION_HEADER}")
-target_include_directories(zelkstat_res PRIVATE src/res src/base)
-
 # Self-contained: the runtime is linked in, only system DLLs are imported.
 # No link time in the image, so that two builds of one commit are the same bytes.
 set(VARARUVIDO_STATIC_LINK -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
@@ -66,15 +9,15 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   list(APPEND VARARUVIDO_STATIC_LINK -Wl,--large-address-aware)
 endif()
 
-add_executable(vararuvido WIN32 src/app/vararuvido.cpp $<TARGET_OBJECTS:vararuvido_res>)
-target_link_libraries(vararuvido PRIVATE vararuvido_win)
+add_executable(vararuvido WIN32 src/viewer/viewer_main.cpp $<TARGET_OBJECTS:vararuvido_res>)
+target_link_libraries(vararuvido PRIVATE viewer)
 target_link_options(vararuvido PRIVATE ${VARARUVIDO_STATIC_LINK})
 
 # zelkstat.exe: a console program, self-contained like the viewer.
 add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console.cpp src/zelkstat/console_win.cpp
   src/zelkstat/log_file_win.cpp src/zelkstat/log_fault_win.cpp
   src/zelkstat/viewer_settings_win.cpp $<TARGET_OBJECTS:zelkstat_res>)
-target_link_libraries(zelkstat PRIVATE zelkstat_core vararuvido_win shell32)
+target_link_libraries(zelkstat PRIVATE zelkstat_core win32_wrappers shell32)
 target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 
 # The sample-log writer as a Windows program too: a log to try the viewer on.
@@ -90,7 +33,7 @@ if(BUILD_TESTING)
 
   add_library(test_support STATIC tests/support/test_support.cpp tests/e2e/exe_driver.cpp)
   target_include_directories(test_support PUBLIC tests/support tests/e2e)
-  target_link_libraries(test_support PUBLIC vararuvido_win)
+  target_link_libraries(test_support PUBLIC viewer)
 
   # Modal windows driven from a timer; failures are reported to GoogleTest.
   add_library(modal_steps STATIC tests/support/modal_steps.cpp)
@@ -101,7 +44,7 @@ if(BUILD_TESTING)
   function(add_wine_tests target)
     cmake_parse_arguments(ARG "" "" "SOURCES;PROPERTIES" ${ARGN})
     add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:vararuvido_res>)
-    target_link_libraries(${target} PRIVATE vararuvido_win test_support modal_steps sample_log GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE viewer test_support modal_steps sample_log GTest::gmock GTest::gtest_main)
     target_link_options(${target} PRIVATE ${VARARUVIDO_STATIC_LINK})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}."
@@ -143,7 +86,7 @@ if(BUILD_TESTING)
     tests/win32/window_classes_test.cpp
     tests/win32/dib8_picture_test.cpp
     tests/win32/block_map_view_test.cpp
-    tests/win32/scale_view_test.cpp
+    tests/win32/strip_view_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
   # The settings dialog, modal, with its error boxes and the colour chooser.
@@ -155,7 +98,7 @@ if(BUILD_TESTING)
   add_wine_tests(version_tests SOURCES tests/win32/version_resource_test.cpp
     PROPERTIES ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   target_link_libraries(version_tests PRIVATE version)
-  target_include_directories(version_tests PRIVATE src/base)
+  target_link_libraries(version_tests PRIVATE resources)
   add_dependencies(version_tests vararuvido zelkstat)
 
   # The registry, and real pointer and key input: the display is theirs while they run.
@@ -213,7 +156,7 @@ if(BUILD_TESTING)
   # whose DPI the script sets (the system DPI is fixed while Wine runs), on a
   # display of its own.
   add_executable(dpi_layout_tests tests/win32/dpi_layout_test.cpp $<TARGET_OBJECTS:vararuvido_res>)
-  target_link_libraries(dpi_layout_tests PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
+  target_link_libraries(dpi_layout_tests PRIVATE viewer test_support modal_steps GTest::gtest_main)
   target_link_options(dpi_layout_tests PRIVATE ${VARARUVIDO_STATIC_LINK})
   add_test(NAME ${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96To192
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/dpi_layout_test.sh $<TARGET_FILE:dpi_layout_tests>)
@@ -221,7 +164,7 @@ if(BUILD_TESTING)
 
   # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
   add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
-  target_link_libraries(setup_shot PRIVATE vararuvido_win test_support modal_steps GTest::gtest_main)
+  target_link_libraries(setup_shot PRIVATE viewer test_support modal_steps GTest::gtest_main)
   target_link_options(setup_shot PRIVATE ${VARARUVIDO_STATIC_LINK})
 
   # zelkstat.exe beside the native build of the same tree root (tools/build.sh
@@ -234,7 +177,7 @@ if(BUILD_TESTING)
   # zelkstat.exe on a medium that fails and with outputs of every kind; the
   # system's texts of its reasons come from a helper.
   add_executable(system_text tests/zelkstat/system_text.cpp)
-  target_link_libraries(system_text PRIVATE vararuvido_win)
+  target_link_libraries(system_text PRIVATE win32_wrappers)
   target_link_options(system_text PRIVATE ${VARARUVIDO_STATIC_LINK})
   add_test(NAME ${VARARUVIDO_TEST_PREFIX}.zelkstat.FailingMedia COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkstat/failing_media_test.sh
     $<TARGET_FILE:zelkstat> ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
@@ -282,15 +225,15 @@ endif()
 
 # Opening a large log with the real code, timed (tools/bench.sh runs it).
 add_executable(open_bench tools/bench/open_bench.cpp)
-target_link_libraries(open_bench PRIVATE vararuvido_win)
+target_link_libraries(open_bench PRIVATE viewer)
 target_link_options(open_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
 
 # A full repaint of the block map, timed (tools/bench.sh runs it).
 add_executable(paint_bench tools/bench/paint_bench.cpp $<TARGET_OBJECTS:vararuvido_res>)
-target_link_libraries(paint_bench PRIVATE vararuvido_win sample_log)
+target_link_libraries(paint_bench PRIVATE viewer sample_log)
 target_link_options(paint_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
 
 # The controls in one window, for tools/controls_screenshot.sh.
 add_executable(controls_showcase tools/controls_showcase.cpp $<TARGET_OBJECTS:vararuvido_res>)
-target_link_libraries(controls_showcase PRIVATE vararuvido_win sample_log)
+target_link_libraries(controls_showcase PRIVATE viewer sample_log)
 target_link_options(controls_showcase PRIVATE ${VARARUVIDO_STATIC_LINK})

@@ -13,7 +13,7 @@
 #include "sample_log.h"
 #include "scan_log.h"
 #include "shared_resources.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
 
 int main(int argc, char** argv) {

@@ -17,7 +17,7 @@ fi
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 
 # The version as program_version.h gives it to the exes' version blocks.
-version_part() { sed -n "s/^#define PROGRAM_VERSION_$1 \([0-9]*\)\$/\1/p" "$ROOT/src/base/program_version.h"; }
+version_part() { sed -n "s/^#define PROGRAM_VERSION_$1 \([0-9]*\)\$/\1/p" "$ROOT/src/res/program_version.h"; }
 MAJOR=$(version_part MAJOR) MINOR=$(version_part MINOR) PATCH=$(version_part PATCH) BUILDNO=$(version_part BUILD)
 VERSION=$MAJOR.$MINOR.$PATCH.$BUILDNO
 SHORT=$MAJOR.$MINOR$PATCH

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "reg.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "viewer_settings.h"
 
 void LoadViewerCategorySettings() {

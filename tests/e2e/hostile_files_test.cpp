@@ -14,7 +14,7 @@
 #include "resource_ids.h"
 #include "sample_log.h"
 #include "test_support.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "code_page_text.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "info_dialog_steps.h"
 #include "program_info.h"
 #include "resource_ids.h"
-#include "vararuvido_about.h"
+#include "about_dialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "control_fixture.h"
 #include "picture_window.h"
 #include "scan_log.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "categories.h"
 #include "reg.h"
 #include "test_support.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 
 namespace {
 

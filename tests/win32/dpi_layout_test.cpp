@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "antilicense.h"
+#include "terms_dialog.h"
 #include "category_resources.h"
 #include "main_window.h"
 #include "modal_steps.h"
@@ -22,9 +22,9 @@
 #include "scan_log.h"
 #include "shared_resources.h"
 #include "test_support.h"
-#include "vararuvido_about.h"
-#include "vararuvido_config.h"
-#include "vararuvido_setup.h"
+#include "about_dialog.h"
+#include "settings_store.h"
+#include "settings_dialog.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "antilicense.h"
+#include "terms_dialog.h"
 #include "categories.h"
 #include "category_resources.h"
 #include "code_page_text.h"
@@ -31,7 +31,7 @@
 #include "shared_resources.h"
 #include "strip_columns.h"
 #include "test_support.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "scan_log.h"
 #include "shared_resources.h"
 #include "test_support.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 
 namespace {
 

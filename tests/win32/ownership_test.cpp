@@ -10,7 +10,7 @@
 
 #include <set>
 
-#include "antilicense.h"
+#include "terms_dialog.h"
 #include "category_resources.h"
 #include "color_box.h"
 #include "control_fixture.h"
@@ -19,9 +19,9 @@
 #include "resource_ids.h"
 #include "setup_steps.h"
 #include "shared_resources.h"
-#include "vararuvido_about.h"
+#include "about_dialog.h"
 #include "vararuvido_ctls.h"
-#include "vararuvido_setup.h"
+#include "settings_dialog.h"
 
 namespace {
 

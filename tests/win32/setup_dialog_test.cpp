@@ -13,9 +13,9 @@
 #include "setup_steps.h"
 #include "shared_resources.h"
 #include "test_support.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
-#include "vararuvido_setup.h"
+#include "settings_dialog.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "resource_ids.h"
 #include "setup_steps.h"
 #include "shared_resources.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
-#include "vararuvido_setup.h"
+#include "settings_dialog.h"
 
 namespace {
 

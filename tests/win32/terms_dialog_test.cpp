@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "antilicense.h"
+#include "terms_dialog.h"
 #include "info_dialog_steps.h"
 #include "resource_ids.h"
 

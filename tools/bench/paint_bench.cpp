@@ -16,7 +16,7 @@
 #include "sample_log.h"
 #include "scan_log.h"
 #include "shared_resources.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "recent_list.h"
 #include "reg.h"
 #include "resource_ids.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "antilicense.h"
+#include "terms_dialog.h"
 #include "background_pass.h"
 #include "dll_search.h"
 #include "fatal_failure.h"
@@ -20,7 +20,7 @@
 #include "scope_exit.h"
 #include "shared_resources.h"
 #include "vararuvido_ctls.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 
 namespace {
 

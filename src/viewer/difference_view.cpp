@@ -17,7 +17,7 @@
 #include "scan_log_loader.h"
 #include "shared_resources.h"
 #include "vararuvido_ctls.h"
-#include "zoom_search.h"
+#include "navigation.h"
 
 namespace {
 

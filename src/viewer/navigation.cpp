@@ -1,4 +1,4 @@
-#include "zoom_search.h"
+#include "navigation.h"
 
 #include "block_search.h"
 #include "block_size.h"
@@ -7,7 +7,7 @@
 #include "main_window.h"
 #include "mapped_file.h"
 #include "scan_log.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
 
 void ZoomBy(HWND view, int32_t delta) {

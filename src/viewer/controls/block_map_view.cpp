@@ -10,7 +10,7 @@
 #include "mapped_file.h"
 #include "picture_window.h"
 #include "scan_log.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "view_layout.h"
 #include "window_record.h"

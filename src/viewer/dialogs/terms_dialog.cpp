@@ -1,4 +1,4 @@
-#include "antilicense.h"
+#include "terms_dialog.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "vararuvido_config.h"
+#include "settings_store.h"
 
 #include <windows.h>
 

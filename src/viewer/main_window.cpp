@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "antilicense.h"
+#include "terms_dialog.h"
 #include "background_job.h"
 #include "background_pass.h"
 #include "block_clipboard.h"
@@ -23,11 +23,11 @@
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "shared_resources.h"
-#include "vararuvido_about.h"
-#include "vararuvido_config.h"
+#include "about_dialog.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
-#include "vararuvido_setup.h"
-#include "zoom_search.h"
+#include "settings_dialog.h"
+#include "navigation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vararuvido_about.h"
+#include "about_dialog.h"
 
 #include <array>
 

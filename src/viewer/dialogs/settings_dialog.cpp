@@ -1,4 +1,4 @@
-#include "vararuvido_setup.h"
+#include "settings_dialog.h"
 
 #include <commctrl.h>
 
@@ -11,7 +11,7 @@
 #include "resource_ids.h"
 #include "setup_rules.h"
 #include "sys_error.h"
-#include "vararuvido_config.h"
+#include "settings_store.h"
 
 namespace {
 
