@@ -442,27 +442,21 @@ TMapPlan CheckedMapPlan(const TMapSides& sides, int32_t records) {
     return plan;
 }
 
-void RunMap(const TOptions& options) {
+// The map and the report: one file of one log, as large as the options say.
+using TPictureOutput = std::string (*)(const TLog&, const TMapPlan&, int, const TStepProgress&);
+void WritePictureOutput(const TOptions& options, TPictureOutput render) {
     const TMapSides sides = MapSidesOf(options);
     const int threads = ThreadsOf(options);
     TLogFile file(options.Logs[0]);
     RefuseOutputOverLog(options.Output, file);
     const TLog& log = file.Log();
-    const std::string png = SurfaceMapPng(log, CheckedMapPlan(sides, log.Count), threads);
+    const std::string output = render(log, CheckedMapPlan(sides, log.Count), threads, {});
     file.CheckWhole();
-    WriteOutputFile(options.Output, png);
+    WriteOutputFile(options.Output, output);
 }
 
-void RunReport(const TOptions& options) {
-    const TMapSides sides = MapSidesOf(options);
-    const int threads = ThreadsOf(options);
-    TLogFile file(options.Logs[0]);
-    RefuseOutputOverLog(options.Output, file);
-    const TLog& log = file.Log();
-    const std::string html = ReportHtml(log, CheckedMapPlan(sides, log.Count), threads);
-    file.CheckWhole();
-    WriteOutputFile(options.Output, html);
-}
+void RunMap(const TOptions& options) { WritePictureOutput(options, SurfaceMapPng); }
+void RunReport(const TOptions& options) { WritePictureOutput(options, ReportHtml); }
 
 void RequireRising(const TLog& log) {
     const int32_t index = FirstRecordOutOfOrder(log.Records, log.Count);
