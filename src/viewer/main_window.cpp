@@ -12,7 +12,6 @@
 #include "categories.h"
 #include "category_resources.h"
 #include "code_page_text.h"
-#include "deferred_exception.h"
 #include "difference_view.h"
 #include "file_drop.h"
 #include "main_window_text.h"
@@ -24,10 +23,12 @@
 #include "scan_log_loader.h"
 #include "shared_resources.h"
 #include "about_dialog.h"
+#include "error_box.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "settings_dialog.h"
 #include "navigation.h"
+#include "window_record.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ bool OpenLog(const std::wstring& path) {
         return true;
     } catch (const std::exception& error) {
         // The previous log is still open and shown: nothing was replaced.
-        MessageBoxA(MainWindow, error.what(), "Ошибка", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+        ShowMessageBox(MainWindow, ErrorText(error));
         return false;
     }
 }
@@ -332,6 +333,26 @@ void OnDestroy() {
     PostQuitMessage(0);
 }
 
+INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: return OnInitDialog(window);
+        case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
+        case WM_CLOSE: ExitCommand(); return TRUE;
+        case WM_ENABLE: OnEnable(wParam != FALSE); break;
+        case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
+        case WM_PASS_START: OnPassStart(); break;
+        case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
+        case WM_PASS_DONE: OnPassDone(wParam); break;
+        case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
+        case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
+        case WM_TIMER:
+            if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
+            break;
+        case WM_DESTROY: OnDestroy(); break;
+    }
+    return FALSE;
+}
+
 }  // namespace
 
 std::string UserDecimalSeparator() {
@@ -375,26 +396,5 @@ void ShowTopLba(int32_t index) {
 }
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (message) {
-            case WM_INITDIALOG: return OnInitDialog(window);
-            case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
-            case WM_CLOSE: ExitCommand(); return TRUE;
-            case WM_ENABLE: OnEnable(wParam != FALSE); break;
-            case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
-            case WM_PASS_START: OnPassStart(); break;
-            case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
-            case WM_PASS_DONE: OnPassDone(wParam); break;
-            case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
-            case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
-            case WM_TIMER:
-                if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
-                break;
-            case WM_DESTROY: OnDestroy(); break;
-        }
-    } catch (...) {
-        // No exception may unwind through the system's frames.
-        DeferException();
-    }
-    return FALSE;
+    return GuardedDialogProc<HandleMainMessage>(window, message, wParam, lParam);
 }
