@@ -63,7 +63,15 @@ void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_stri
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
-void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
+// The open log's path as it was opened (records shown without a file are
+// known by their name alone).
+std::wstring OpenLogPath() { return LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP); }
+
+void UpdateCaption() { SetWindowTextW(MainWindow, MainWindowCaption(OpenLogPath()).c_str()); }
+
+void ShowCountingCaption(int64_t done) {
+    SetWindowTextW(MainWindow, CountingCaption(OpenLogPath(), done, RecordCount).c_str());
+}
 
 void UpdateCounts() {
     for (int i = 0; i < CategoryCount; ++i) {
@@ -102,7 +110,7 @@ void StartCounting() {
     StopLogPass();
     CategoryCounts = {};
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
-    if (!DifferenceShown()) SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
+    if (!DifferenceShown()) ShowCountingCaption(0);
     if (!PassStartPosted) PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
 }
 
@@ -121,7 +129,7 @@ void ShowPassState(TOpenPass& pass, bool done) {
     UpdateCounts();
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
     if (done) UpdateCaption();
-    else SetWindowTextA(MainWindow, CountingCaption(LogFileName, pass.RecordsDone(), RecordCount).c_str());
+    else ShowCountingCaption(pass.RecordsDone());
 }
 
 void OnPassProgress(WPARAM generation) {
@@ -177,9 +185,8 @@ void TakeCategoryRows(HWND window) {
                            GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
 }
 
-// The open log joins the recent logs: its file's own path (records shown
-// without a file are known by their name alone).
-void NoteOpenLog() { NoteRecentLog(LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP)); }
+// The open log joins the recent logs: its file's own path.
+void NoteOpenLog() { NoteRecentLog(OpenLogPath()); }
 
 BOOL OnInitDialog(HWND window) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
