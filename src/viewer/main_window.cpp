@@ -340,26 +340,6 @@ void OnDestroy() {
     PostQuitMessage(0);
 }
 
-INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(window);
-        case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
-        case WM_CLOSE: ExitCommand(); return TRUE;
-        case WM_ENABLE: OnEnable(wParam != FALSE); break;
-        case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
-        case WM_PASS_START: OnPassStart(); break;
-        case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
-        case WM_PASS_DONE: OnPassDone(wParam); break;
-        case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
-        case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
-        case WM_TIMER:
-            if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
-            break;
-        case WM_DESTROY: OnDestroy(); break;
-    }
-    return FALSE;
-}
-
 }  // namespace
 
 std::string UserDecimalSeparator() {
@@ -401,6 +381,30 @@ void ShowTopLba(int32_t index) {
     CheckOpenLogWhole();
     SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str());
 }
+
+namespace {
+
+INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: return OnInitDialog(window);
+        case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
+        case WM_CLOSE: ExitCommand(); return TRUE;
+        case WM_ENABLE: OnEnable(wParam != FALSE); break;
+        case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
+        case WM_PASS_START: OnPassStart(); break;
+        case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
+        case WM_PASS_DONE: OnPassDone(wParam); break;
+        case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
+        case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
+        case WM_TIMER:
+            if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
+            break;
+        case WM_DESTROY: OnDestroy(); break;
+    }
+    return FALSE;
+}
+
+}  // namespace
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return GuardedDialogProc<HandleMainMessage>(window, message, wParam, lParam);
