@@ -5,15 +5,24 @@
 #include <exception>
 #include <string>
 
-// A failure whose message the user sees.
+// A failure whose message the user sees. Message() (and what()) is the text
+// as the console and the logs of the tools have always had it; Utf8Text()
+// is the same text whole, which the viewer shows, so that a path with
+// characters outside the ANSI code page is not cut to '?'.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
+    // A message already in UTF-8 (the analysis's and zelkstat's texts): both forms at once.
+    explicit Exception(std::string message) : message_(message), utf8Text_(std::move(message)) {}
+    // The viewer's own: its message in the ANSI code page, and the same text in UTF-8.
+    Exception(std::string ansiMessage, std::string utf8Text)
+        : message_(std::move(ansiMessage)), utf8Text_(std::move(utf8Text)) {}
     const std::string& Message() const { return message_; }
+    const std::string& Utf8Text() const { return utf8Text_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     std::string message_;
+    std::string utf8Text_;
 };
 
 // The loader's messages, each with the file's path as its "%s". In the ANSI

@@ -4,16 +4,58 @@
 
 #include "program_info.h"
 
-std::string FileNamePart(const std::string& path) {
-    const size_t separator = path.find_last_of("\\:");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
+namespace {
+
+// The fixed parts of the captions in each width, character for character the same.
+template <class TChar>
+struct TCaptionParts;
+template <>
+struct TCaptionParts<char> {
+    static constexpr const char* Title = ProgramTitle;
+    static constexpr const char* Dash = " - ";
+    static constexpr const char* Counting = " (подсчёт: ";
+};
+template <>
+struct TCaptionParts<wchar_t> {
+    static constexpr const wchar_t* Title = ProgramTitleWide;
+    static constexpr const wchar_t* Dash = L" - ";
+    static constexpr const wchar_t* Counting = L" (подсчёт: ";
+};
+
+template <class TString>
+TString NamePart(const TString& path) {
+    const typename TString::value_type separators[] = {'\\', ':', 0};
+    const size_t separator = path.find_last_of(separators);
+    return separator == TString::npos ? path : path.substr(separator + 1);
 }
 
-std::string MainWindowCaption(const std::string& logPath) { return FileNamePart(logPath) + " - " + ProgramTitle; }
+template <class TString>
+TString CaptionOf(const TString& logPath) {
+    using TParts = TCaptionParts<typename TString::value_type>;
+    return NamePart(logPath) + TParts::Dash + TParts::Title;
+}
+
+template <class TString>
+TString CountingCaptionOf(const TString& logPath, int64_t done, int64_t total) {
+    using TChar = typename TString::value_type;
+    const std::string percent = std::to_string(total > 0 ? done * 100 / total : 0) + "%) - ";
+    return NamePart(logPath) + TCaptionParts<TChar>::Counting + TString(percent.begin(), percent.end()) +
+           TCaptionParts<TChar>::Title;
+}
+
+}  // namespace
+
+std::string FileNamePart(const std::string& path) { return NamePart(path); }
+std::wstring FileNamePart(const std::wstring& path) { return NamePart(path); }
+
+std::string MainWindowCaption(const std::string& logPath) { return CaptionOf(logPath); }
+std::wstring MainWindowCaption(const std::wstring& logPath) { return CaptionOf(logPath); }
 
 std::string CountingCaption(const std::string& logPath, int64_t done, int64_t total) {
-    const int64_t percent = total > 0 ? done * 100 / total : 0;
-    return FileNamePart(logPath) + " (подсчёт: " + std::to_string(percent) + "%) - " + ProgramTitle;
+    return CountingCaptionOf(logPath, done, total);
+}
+std::wstring CountingCaption(const std::wstring& logPath, int64_t done, int64_t total) {
+    return CountingCaptionOf(logPath, done, total);
 }
 
 std::wstring SearchItemText(int n, const std::wstring& label) {

@@ -12,6 +12,12 @@ std::string MainWindowCaption(const std::string& logPath);
 // whole percent (rounded down, so 100 only at the end) before the title.
 std::string CountingCaption(const std::string& logPath, int64_t done, int64_t total);
 
+// The same in UTF-16, as the window shows them: a path with characters
+// outside the ANSI code page keeps them.
+std::wstring FileNamePart(const std::wstring& path);
+std::wstring MainWindowCaption(const std::wstring& logPath);
+std::wstring CountingCaption(const std::wstring& logPath, int64_t done, int64_t total);
+
 // The text of search item n (1..5) for a category label: "&n: <label> ms\tFn".
 std::wstring SearchItemText(int n, const std::wstring& label);
 

@@ -3,5 +3,6 @@
 #include "program_version.h"
 
 constexpr const char* ProgramTitle = PROGRAM_TITLE;
+constexpr const wchar_t* ProgramTitleWide = L"" PROGRAM_TITLE;
 constexpr const char* ProgramVersion = PROGRAM_VERSION_SHORT;
 constexpr const char* ProgramCopyright = PROGRAM_COPYRIGHT;

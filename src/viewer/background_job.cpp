@@ -6,10 +6,10 @@
 #include <exception>
 #include <thread>
 
-#include "deferred_exception.h"
 #include "resource_ids.h"
 #include "scope_exit.h"
 #include "sys_error.h"
+#include "window_record.h"
 
 namespace {
 
@@ -64,19 +64,15 @@ void OnCancel(HWND dialog) {
     SetDlgItemTextW(dialog, IDC_PROGRESS_TEXT, L"Отмена...");
 }
 
-INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (message) {
-            case WM_INITDIALOG: OnInitDialog(dialog, *reinterpret_cast<TJob*>(lParam)); return TRUE;
-            case WM_JOB_STEP: OnStep(dialog, wParam, lParam); return TRUE;
-            case WM_JOB_DONE: EndDialog(dialog, IDOK); return TRUE;
-            case WM_COMMAND:
-                if (LOWORD(wParam) == IDCANCEL) OnCancel(dialog);
-                return TRUE;
-            case WM_CLOSE: OnCancel(dialog); return TRUE;
-        }
-    } catch (...) {
-        DeferException();
+INT_PTR HandleProgressMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: OnInitDialog(dialog, *reinterpret_cast<TJob*>(lParam)); return TRUE;
+        case WM_JOB_STEP: OnStep(dialog, wParam, lParam); return TRUE;
+        case WM_JOB_DONE: EndDialog(dialog, IDOK); return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDCANCEL) OnCancel(dialog);
+            return TRUE;
+        case WM_CLOSE: OnCancel(dialog); return TRUE;
     }
     return FALSE;
 }
@@ -92,7 +88,7 @@ bool RunWithProgress(HWND owner, const std::wstring& what, const TJobWork& work)
     JobRunning = true;
     TScopeExit notRunning([] { JobRunning = false; });
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS), owner,
-                                           ProgressDialogProc, reinterpret_cast<LPARAM>(&job));
+                                           GuardedDialogProc<HandleProgressMessage>, reinterpret_cast<LPARAM>(&job));
     // Whatever ended the dialog, the worker ends before the log may go.
     if (job.Worker.joinable()) job.Worker.join();
     if (result == -1) RaiseError("Не удалось открыть окно \"%s\"", "Подождите", true);

@@ -9,6 +9,7 @@
 #include "categories.h"
 #include "code_page_text.h"
 #include "difference_text.h"
+#include "error_box.h"
 #include "main_window.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
@@ -117,9 +118,7 @@ void StartJob() {
     OnDifferenceProgress();
 }
 
-void ShowError(const std::string& text) {
-    MessageBoxA(Window, text.c_str(), "Ошибка", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
-}
+void ShowError(const std::wstring& text) { ShowMessageBox(Window, text); }
 
 // Maps and checks the earlier log as the open command does; the open log is not touched.
 bool MapEarlierLog(const std::wstring& path) {
@@ -131,7 +130,7 @@ bool MapEarlierLog(const std::wstring& path) {
         EarlierLog = std::move(file);
         return true;
     } catch (const std::exception& error) {
-        ShowError(error.what());
+        ShowError(ErrorText(error));
         return false;
     }
 }
@@ -146,11 +145,11 @@ std::string OutOfOrderText(const std::string& path, const TScanRecord* records, 
 // that are plainly of other disks are shown only when the user wants them.
 bool Acceptable(const TDifference& difference) {
     if (difference.OldOutOfOrder >= 0) {
-        ShowError(OutOfOrderText(EarlierLog->FileName, Pair.Old, difference.OldOutOfOrder));
+        ShowError(WideFromProgramText(OutOfOrderText(EarlierLog->FileName, Pair.Old, difference.OldOutOfOrder)));
         return false;
     }
     if (difference.NewOutOfOrder >= 0) {
-        ShowError(OutOfOrderText(LogFileName, Pair.New, difference.NewOutOfOrder));
+        ShowError(WideFromProgramText(OutOfOrderText(LogFileName, Pair.New, difference.NewOutOfOrder)));
         return false;
     }
     if (!PlainlyDifferentDisks(difference)) return true;
@@ -158,7 +157,7 @@ bool Acceptable(const TDifference& difference) {
     const std::wstring text =
         WideFrom(OtherDisksText(utf8(EarlierLog->FileName), utf8(LogFileName), DiskSignsOf(difference)), CP_UTF8) +
         L"\n\nВсё равно сравнить?";
-    return MessageBoxW(Window, text.c_str(), L"Сравнение", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
+    return ShowMessageBox(Window, text, L"Сравнение", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
 }
 
 void ShowPanel() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "error_box.h"
 #include "program_info.h"
 
 namespace {
@@ -9,16 +10,15 @@ namespace {
 LONG FailureShown = 0;
 
 DWORD WINAPI ShowFailureBox(void* message) {
-    MessageBoxA(nullptr, static_cast<const std::string*>(message)->c_str(), ProgramTitle,
-                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    ShowMessageBox(nullptr, *static_cast<const std::wstring*>(message), ProgramTitleWide);
     return 0;
 }
 
 }  // namespace
 
-bool ShowFatalFailure(const std::string& message) {
+bool ShowFatalFailure(const std::wstring& message) {
     if (InterlockedExchange(&FailureShown, 1) != 0) return false;
-    std::string text = message;
+    std::wstring text = message;
     HANDLE box = CreateThread(nullptr, 0, ShowFailureBox, &text, 0, nullptr);
     if (!box) {
         // No thread to spare: the box on this one is still better than none.

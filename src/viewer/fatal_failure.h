@@ -11,4 +11,4 @@
 // while the caller waits without handling messages: nothing re-enters the
 // caller's windows meanwhile, and no WM_QUIT of the caller's queue reaches
 // the box.
-bool ShowFatalFailure(const std::string& message);
+bool ShowFatalFailure(const std::wstring& message);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "atomic_file.h"
+#include "error_box.h"
 #include "fatal_failure.h"
 #include "in_page_error.h"
 #include "mapped_file.h"
@@ -22,7 +23,7 @@ LONG CALLBACK OnLogPageFault(EXCEPTION_POINTERS* exception) {
     // The faulting code cannot go on, and unwinding from here is not possible:
     // after the message the program ends; a later fault, on any thread, waits
     // for the first failure's path to end it.
-    if (ShowFatalFailure(ESysError(ReadFailedFormat, file->FileName, code).what())) {
+    if (ShowFatalFailure(ErrorText(ESysError(ReadFailedFormat, file->Path, code)))) {
         RemoveUnfinishedFiles();
         TerminateProcess(GetCurrentProcess(), 0);
     }

@@ -12,7 +12,6 @@
 #include "categories.h"
 #include "category_resources.h"
 #include "code_page_text.h"
-#include "deferred_exception.h"
 #include "difference_view.h"
 #include "file_drop.h"
 #include "main_window_text.h"
@@ -24,10 +23,12 @@
 #include "scan_log_loader.h"
 #include "shared_resources.h"
 #include "about_dialog.h"
+#include "error_box.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "settings_dialog.h"
 #include "navigation.h"
+#include "window_record.h"
 
 namespace {
 
@@ -62,7 +63,15 @@ void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_stri
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
-void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
+// The open log's path as it was opened (records shown without a file are
+// known by their name alone).
+std::wstring OpenLogPath() { return LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP); }
+
+void UpdateCaption() { SetWindowTextW(MainWindow, MainWindowCaption(OpenLogPath()).c_str()); }
+
+void ShowCountingCaption(int64_t done) {
+    SetWindowTextW(MainWindow, CountingCaption(OpenLogPath(), done, RecordCount).c_str());
+}
 
 void UpdateCounts() {
     for (int i = 0; i < CategoryCount; ++i) {
@@ -101,7 +110,7 @@ void StartCounting() {
     StopLogPass();
     CategoryCounts = {};
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
-    if (!DifferenceShown()) SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
+    if (!DifferenceShown()) ShowCountingCaption(0);
     if (!PassStartPosted) PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
 }
 
@@ -120,7 +129,7 @@ void ShowPassState(TOpenPass& pass, bool done) {
     UpdateCounts();
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
     if (done) UpdateCaption();
-    else SetWindowTextA(MainWindow, CountingCaption(LogFileName, pass.RecordsDone(), RecordCount).c_str());
+    else ShowCountingCaption(pass.RecordsDone());
 }
 
 void OnPassProgress(WPARAM generation) {
@@ -176,9 +185,8 @@ void TakeCategoryRows(HWND window) {
                            GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
 }
 
-// The open log joins the recent logs: its file's own path (records shown
-// without a file are known by their name alone).
-void NoteOpenLog() { NoteRecentLog(LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP)); }
+// The open log joins the recent logs: its file's own path.
+void NoteOpenLog() { NoteRecentLog(OpenLogPath()); }
 
 BOOL OnInitDialog(HWND window) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
@@ -226,7 +234,7 @@ bool OpenLog(const std::wstring& path) {
         return true;
     } catch (const std::exception& error) {
         // The previous log is still open and shown: nothing was replaced.
-        MessageBoxA(MainWindow, error.what(), "Ошибка", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+        ShowMessageBox(MainWindow, ErrorText(error));
         return false;
     }
 }
@@ -374,27 +382,30 @@ void ShowTopLba(int32_t index) {
     SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str());
 }
 
-INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (message) {
-            case WM_INITDIALOG: return OnInitDialog(window);
-            case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
-            case WM_CLOSE: ExitCommand(); return TRUE;
-            case WM_ENABLE: OnEnable(wParam != FALSE); break;
-            case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
-            case WM_PASS_START: OnPassStart(); break;
-            case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
-            case WM_PASS_DONE: OnPassDone(wParam); break;
-            case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
-            case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
-            case WM_TIMER:
-                if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
-                break;
-            case WM_DESTROY: OnDestroy(); break;
-        }
-    } catch (...) {
-        // No exception may unwind through the system's frames.
-        DeferException();
+namespace {
+
+INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: return OnInitDialog(window);
+        case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
+        case WM_CLOSE: ExitCommand(); return TRUE;
+        case WM_ENABLE: OnEnable(wParam != FALSE); break;
+        case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
+        case WM_PASS_START: OnPassStart(); break;
+        case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
+        case WM_PASS_DONE: OnPassDone(wParam); break;
+        case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
+        case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
+        case WM_TIMER:
+            if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
+            break;
+        case WM_DESTROY: OnDestroy(); break;
     }
     return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return GuardedDialogProc<HandleMainMessage>(window, message, wParam, lParam);
 }

@@ -9,6 +9,7 @@
 #include "atomic_file.h"
 #include "background_job.h"
 #include "code_page_text.h"
+#include "error_box.h"
 #include "mapped_file.h"
 #include "parallel_chunks.h"
 #include "save_names.h"
@@ -42,9 +43,7 @@ using TProducer = std::function<void(const TLog& log, TAtomicFile& file, const T
 // one interval of bad blocks can be most of the list.
 constexpr int PiecesPerStep = 256;
 
-void ShowError(HWND owner, const std::wstring& message) {
-    MessageBoxW(owner, message.c_str(), L"Ошибка", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
-}
+void ShowError(HWND owner, const std::wstring& message) { ShowMessageBox(owner, message); }
 
 bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
     std::vector<wchar_t> buffer(32768, L'\0');
@@ -84,11 +83,8 @@ void SaveFile(HWND owner, const TSavedFile& kind, const TProducer& produce) {
         if (!RunWithProgress(owner, kind.Work, [&](const TStepProgress& progress) { produce(log, file, progress); }))
             return;  // cancelled: the temporary file goes, the target stays as it was
         file.Commit();
-    } catch (const TSaveError& error) {
-        ShowError(owner, error.Message);
     } catch (const std::exception& error) {
-        // The analysis speaks UTF-8.
-        ShowError(owner, WideFrom(error.what(), CP_UTF8));
+        ShowError(owner, ErrorText(error));
     }
 }
 

@@ -23,7 +23,7 @@ constexpr uint32_t FirstScreenBytes = 64 * 1024;
 // fault.
 std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
     std::vector<uint8_t> head(std::min<uint32_t>(file.SizeLow, FirstScreenBytes));
-    ReadLogBytes(file.FileHandle, file.FileName, file.SizeLow, 0, head.data(), DWORD(head.size()));
+    ReadLogBytes(file.FileHandle, file.Path, file.SizeLow, 0, head.data(), DWORD(head.size()));
     const uint32_t headerLength =
         uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
     if (headerLength >= file.SizeLow) return head;  // not a log: the checks need no more
@@ -31,7 +31,7 @@ std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
     if (wanted > head.size()) {
         const size_t had = head.size();
         head.resize(wanted);
-        ReadLogBytes(file.FileHandle, file.FileName, file.SizeLow, had, head.data() + had, DWORD(wanted - had));
+        ReadLogBytes(file.FileHandle, file.Path, file.SizeLow, had, head.data() + had, DWORD(wanted - had));
     }
     return head;
 }
@@ -42,7 +42,7 @@ TCheckedLog CheckScanLog(const TMappedFile& file) {
     const std::vector<uint8_t> head = ReadLogHead(file);
     TCheckedLog log;
     // Of a valid log the checks look at the header only, which head holds whole.
-    if (!LocateLogParts(head.data(), file.SizeLow, log.Layout)) RaiseError(CorruptLogFormat, file.FileName, false);
+    if (!LocateLogParts(head.data(), file.SizeLow, log.Layout)) RaiseError(CorruptLogFormat, file.Path, false);
 
     // The header is the only copy kept; it is converted from the OEM code page in place.
     const TLogLayout& layout = log.Layout;

@@ -11,6 +11,7 @@
 #include "terms_dialog.h"
 #include "background_pass.h"
 #include "dll_search.h"
+#include "error_box.h"
 #include "fatal_failure.h"
 #include "log_page_fault.h"
 #include "mapped_file.h"
@@ -65,7 +66,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         RunViewer(path);
     } catch (const std::exception& error) {
         // Shown already when a fault of the view ended the program first.
-        ShowFatalFailure(error.what());
+        ShowFatalFailure(ErrorText(error));
     }
     return 0;
 }

@@ -5,18 +5,13 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+#include "code_page_text.h"
+#include "sys_error.h"
 
-std::wstring SystemText(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring result = length ? std::wstring(text, length) : L"Ошибка " + std::to_wstring(code);
-    LocalFree(text);
-    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r')) result.pop_back();
-    return result;
-}
+TSaveError::TSaveError(const std::wstring& message, const std::wstring& reason)
+    : Exception(NarrowFrom(message, CP_ACP), NarrowFrom(message, CP_UTF8)), Message(message), Reason(reason) {}
+
+namespace {
 
 // The name of the file opened, its symbolic links followed, or empty when
 // the system tells none. (Wine reports no reparse point for a Linux link,
@@ -107,7 +102,7 @@ TAtomicFile::~TAtomicFile() {
     ForgetUnfinished(temporary_);
 }
 
-void TAtomicFile::Fail(DWORD code) const { FailWith(SystemText(code)); }
+void TAtomicFile::Fail(DWORD code) const { FailWith(SysErrorWide(code)); }
 
 void TAtomicFile::FailWith(const std::wstring& reason) const {
     throw TSaveError{L"Не удалось записать файл \"" + target_ + L"\":\n" + reason, reason};

@@ -10,9 +10,13 @@
 
 #include <string>
 
+#include "errors.h"
+
 // A file that could not be written: "Не удалось записать файл "path":" and
 // the system's text, for a message box; Reason is the system's text alone.
-struct TSaveError {
+// (The wide Message hides Exception's narrow one of the same text.)
+struct TSaveError : Exception {
+    TSaveError(const std::wstring& message, const std::wstring& reason);
     std::wstring Message;
     std::wstring Reason;
 };

@@ -15,3 +15,7 @@ std::string NarrowFrom(const std::wstring& wide, UINT codePage) {
     WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), &text[0], length, nullptr, nullptr);
     return text;
 }
+
+std::wstring WideFromProgramText(const std::string& text) { return WideFrom(text, ProgramTextCodePage); }
+
+std::string Utf8FromProgramText(const std::string& text) { return NarrowFrom(WideFromProgramText(text), CP_UTF8); }

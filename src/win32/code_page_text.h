@@ -6,3 +6,9 @@
 
 std::wstring WideFrom(const std::string& text, UINT codePage);
 std::string NarrowFrom(const std::wstring& wide, UINT codePage);
+
+// The program's narrow literals are cp1251 whatever the system's ANSI code
+// page is (the compiler writes them so).
+constexpr UINT ProgramTextCodePage = 1251;
+std::wstring WideFromProgramText(const std::string& text);
+std::string Utf8FromProgramText(const std::string& text);

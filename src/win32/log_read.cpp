@@ -1,5 +1,6 @@
 #include "log_read.h"
 
+#include "code_page_text.h"
 #include "sys_error.h"
 
 DWORD ShrinkCode(HANDLE file, uint64_t openedSize) {
@@ -10,9 +11,8 @@ DWORD ShrinkCode(HANDLE file, uint64_t openedSize) {
 
 namespace {
 
-[[noreturn]] void RaiseReadFailed(const std::string& name, DWORD code) {
-    SetLastError(code);
-    RaiseError(ReadFailedFormat, name, true);
+[[noreturn]] void RaiseReadFailed(const std::wstring& name, DWORD code) {
+    throw ESysError(ReadFailedFormat, name, code);
 }
 
 }  // namespace
@@ -42,11 +42,17 @@ DWORD ReadLogBytesCode(HANDLE file, uint64_t openedSize, uint64_t offset, void* 
     return 0;
 }
 
-void ReadLogBytes(HANDLE file, const std::string& name, uint64_t openedSize, uint64_t offset, void* buffer,
+void ReadLogBytes(HANDLE file, const std::wstring& name, uint64_t openedSize, uint64_t offset, void* buffer,
                   DWORD bytes) {
     if (const DWORD code = ReadLogBytesCode(file, openedSize, offset, buffer, bytes)) RaiseReadFailed(name, code);
 }
 
-void RaiseIfShorter(HANDLE file, const std::string& name, uint64_t openedSize) {
+void ReadLogBytes(HANDLE file, const std::string& name, uint64_t openedSize, uint64_t offset, void* buffer,
+                  DWORD bytes) {
+    if (const DWORD code = ReadLogBytesCode(file, openedSize, offset, buffer, bytes))
+        RaiseReadFailed(WideFrom(name, CP_ACP), code);
+}
+
+void RaiseIfShorter(HANDLE file, const std::wstring& name, uint64_t openedSize) {
     if (const DWORD code = ShrinkCode(file, openedSize)) RaiseReadFailed(name, code);
 }

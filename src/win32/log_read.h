@@ -16,6 +16,9 @@
 DWORD ReadLogBytesCode(HANDLE file, uint64_t openedSize, uint64_t offset, void* buffer, DWORD bytes);
 
 // The same, raising ESysError (ReadFailedFormat) naming name on a failure.
+// A narrow name is in the ANSI code page.
+void ReadLogBytes(HANDLE file, const std::wstring& name, uint64_t openedSize, uint64_t offset, void* buffer,
+                  DWORD bytes);
 void ReadLogBytes(HANDLE file, const std::string& name, uint64_t openedSize, uint64_t offset, void* buffer,
                   DWORD bytes);
 
@@ -26,4 +29,4 @@ DWORD ShrinkCode(HANDLE file, uint64_t openedSize);
 // Raises ESysError (ReadFailedFormat, ERROR_HANDLE_EOF) naming name when
 // file is now shorter than openedSize, or with the system's reason when its
 // size cannot be told.
-void RaiseIfShorter(HANDLE file, const std::string& name, uint64_t openedSize);
+void RaiseIfShorter(HANDLE file, const std::wstring& name, uint64_t openedSize);

@@ -50,19 +50,19 @@ TMappedFile::~TMappedFile() { Release(); }
 void TMappedFile::Open() {
     FileHandle = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (FileHandle == INVALID_HANDLE_VALUE) RaiseError(OpenFailedFormat, FileName, true);
+    if (FileHandle == INVALID_HANDLE_VALUE) RaiseError(OpenFailedFormat, Path, true);
 
     SizeLow = GetFileSize(FileHandle, &SizeHigh);
-    if (SizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) RaiseError(SizeFailedFormat, FileName, true);
-    if (SizeHigh != 0) RaiseError(TooLargeFormat, FileName, false);
-    if (SizeLow < 4) RaiseError(TooSmallFormat, FileName, false);
+    if (SizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) RaiseError(SizeFailedFormat, Path, true);
+    if (SizeHigh != 0) RaiseError(TooLargeFormat, Path, false);
+    if (SizeLow < 4) RaiseError(TooSmallFormat, Path, false);
 
     HANDLE mapping = CreateFileMappingW(FileHandle, nullptr, PAGE_READONLY, 0, SizeLow, nullptr);
-    if (mapping == nullptr) RaiseError(MappingFailedFormat, FileName, true);
+    if (mapping == nullptr) RaiseError(MappingFailedFormat, Path, true);
     MappingHandle = mapping;
 
     Data = static_cast<const uint8_t*>(MapViewOfFile(MappingHandle, FILE_MAP_READ, 0, 0, SizeLow));
-    if (Data == nullptr) RaiseError(ViewFailedFormat, FileName, true);
+    if (Data == nullptr) RaiseError(ViewFailedFormat, Path, true);
     AcquireSRWLockExclusive(&ViewsLock);
     Views.push_back(this);
     ReleaseSRWLockExclusive(&ViewsLock);
@@ -89,5 +89,5 @@ void CloseLogFile() {
 }
 
 void CheckOpenLogWhole() {
-    if (LogFile) RaiseIfShorter(LogFile->FileHandle, LogFile->FileName, LogFile->SizeLow);
+    if (LogFile) RaiseIfShorter(LogFile->FileHandle, LogFile->Path, LogFile->SizeLow);
 }

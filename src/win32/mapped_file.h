@@ -19,7 +19,7 @@ public:
     DWORD SizeHigh = 0;
     const uint8_t* Data = nullptr;  // the whole file's bytes, read-only
     std::wstring Path;     // as opened: any name the file system takes
-    std::string FileName;  // Path in the ANSI code page, for the messages and captions
+    std::string FileName;  // Path in the ANSI code page, for the texts still built narrow
 
 private:
     void Open();

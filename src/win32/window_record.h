@@ -1,7 +1,7 @@
 #pragma once
-// What the controls share: the per-window record in extra slot 0 (a pointer-
+// What the windows share: the per-window record in extra slot 0 (a pointer-
 // sized value), the parent and control ID that notifications go to, and the
-// guard around their message handlers.
+// guard around the message handlers of the controls and the dialogs.
 #include <windows.h>
 
 #include "deferred_exception.h"
@@ -17,15 +17,28 @@ inline HWND ParentOf(HWND window) { return reinterpret_cast<HWND>(GetWindowLongP
 
 inline UINT_PTR ControlIdOf(HWND window) { return UINT_PTR(GetWindowLongPtrA(window, GWLP_ID)); }
 
-// Runs a control's message handler. An exception must not unwind through the
-// system's frames: it is handed to the message loop, and a failed WM_CREATE
-// refuses the window.
-template <class THandler>
-LRESULT HandleGuarded(THandler handler, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// Runs body and returns its result. An exception must not unwind through
+// the system's frames: it is handed to the message loop, and failed is the
+// answer to the system instead.
+template <class TResult, class TBody>
+TResult RunGuarded(TBody body, TResult failed) {
     try {
-        return handler(window, message, wParam, lParam);
+        return body();
     } catch (...) {
         DeferException();
-        return message == WM_CREATE ? -1 : 0;
+        return failed;
     }
+}
+
+// Runs a control's message handler guarded; a failed WM_CREATE refuses the window.
+template <class THandler>
+LRESULT HandleGuarded(THandler handler, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return RunGuarded([&] { return handler(window, message, wParam, lParam); }, LRESULT(message == WM_CREATE ? -1 : 0));
+}
+
+// The dialog procedure of every dialog: Handler, the dialog's own message
+// handler, run guarded; a failed message is one the dialog did not handle.
+template <INT_PTR (*Handler)(HWND, UINT, WPARAM, LPARAM)>
+INT_PTR CALLBACK GuardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return RunGuarded([&] { return Handler(dialog, message, wParam, lParam); }, INT_PTR(FALSE));
 }

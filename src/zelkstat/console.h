@@ -37,8 +37,3 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 // The user's language for the system's texts (natively strerror's; numbers
 // keep the "." of the C locale).
 void UseUserLanguage();
-
-#ifdef _WIN32
-std::string AnsiFromUtf8(const std::string& text);
-std::string Utf8FromAnsi(const std::string& text);
-#endif

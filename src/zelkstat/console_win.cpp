@@ -36,12 +36,9 @@ bool WriteStream(TStream stream, const std::string& text, std::string& reason) {
     const HANDLE out = GetStdHandle(stream == TStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     // No stream at all (a program started without one): nothing to write to, no failure.
     if (out == nullptr || out == INVALID_HANDLE_VALUE || text.empty() || WriteTo(out, text)) return true;
-    reason = Utf8FromAnsi(SysErrorText(GetLastError()));
+    reason = SysErrorUtf8(GetLastError());
     return false;
 }
-
-std::string AnsiFromUtf8(const std::string& text) { return NarrowFrom(WideFrom(text, CP_UTF8), CP_ACP); }
-std::string Utf8FromAnsi(const std::string& text) { return NarrowFrom(WideFrom(text, CP_ACP), CP_UTF8); }
 
 std::vector<std::string> Utf8Arguments(int, char**) {
     int count = 0;

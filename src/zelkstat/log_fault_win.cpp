@@ -29,7 +29,7 @@ LONG CALLBACK OnLogFault(EXCEPTION_POINTERS* exception) {
     if (FaultTaken.exchange(true)) Sleep(INFINITE);
     const DWORD code = ViewFaultCode(file->FileHandle, file->Data, file->SizeLow, address, record);
     WriteStderr(LoaderMessage(ReadFailedFormat, NarrowFrom(file->Path, CP_UTF8)) + "\n" +
-                Utf8FromAnsi(SysErrorText(code)) + "\n");
+                SysErrorUtf8(code) + "\n");
     TerminateProcess(GetCurrentProcess(), 2);
     return EXCEPTION_CONTINUE_SEARCH;
 }

@@ -44,15 +44,6 @@ bool IdentityOf(HANDLE file, TFileIdentity& identity) {
     return true;
 }
 
-// The viewer's message names the file in the ANSI code page, where a
-// character outside it became '?': the tool names it as it was given.
-std::string NamingExactly(const std::string& message, const std::string& path) {
-    const std::string shown = "\"" + Utf8FromAnsi(AnsiFromUtf8(path)) + "\"";
-    const size_t at = message.find(shown);
-    if (at == std::string::npos) return message;
-    return message.substr(0, at) + "\"" + path + "\"" + message.substr(at + shown.size());
-}
-
 }  // namespace
 
 void LeaveLogMappingsToTheExit() { LeaveToTheExit = true; }
@@ -71,7 +62,8 @@ TLogFile::TLogFile(const std::string& path) : mapping_(new TMapping) {
     try {
         mapping_->File.reset(new TMappedFile(WideFrom(path, CP_UTF8)));
     } catch (const Exception& error) {
-        throw Exception(NamingExactly(Utf8FromAnsi(error.Message()), path));
+        // The viewer's message, its path whole: the tool speaks UTF-8.
+        throw Exception(error.Utf8Text());
     }
     const TMappedFile& file = *mapping_->File;
     IdentityOf(file.FileHandle, mapping_->Identity);
@@ -82,7 +74,7 @@ TLogFile::~TLogFile() = default;
 
 void TLogFile::CheckWhole() const {
     if (const DWORD code = ShrinkCode(mapping_->File->FileHandle, mapping_->File->SizeLow))
-        throw Exception(LoaderMessage(ReadFailedFormat, log_.Path) + "\n" + Utf8FromAnsi(SysErrorText(code)));
+        throw Exception(LoaderMessage(ReadFailedFormat, log_.Path) + "\n" + SysErrorUtf8(code));
 }
 
 bool TLogFile::IsAt(const std::string& path) const {

@@ -1,6 +1,7 @@
 #include "exe_driver.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "code_page_text.h"
@@ -26,9 +27,9 @@ BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context) {
 }
 
 BOOL CALLBACK FindMessageText(HWND child, LPARAM context) {
-    auto* text = reinterpret_cast<std::string*>(context);
+    auto* text = reinterpret_cast<std::wstring*>(context);
     if (_stricmp(ClassName(child).c_str(), "Static") == 0) {
-        const std::string own = WindowText(child);
+        const std::wstring own = WideWindowText(child);
         if (!own.empty()) {
             *text = own;
             return FALSE;
@@ -57,14 +58,16 @@ std::string WindowsPath(const std::string& path) {
     return windows;
 }
 
-std::string WindowText(HWND window) {
-    char text[4096];
+std::wstring WideWindowText(HWND window) {
+    wchar_t text[4096];
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                             &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                             5000, &length))
         return {};
-    return std::string(text, length);
+    return std::wstring(text, length);
 }
+
+std::string WindowText(HWND window) { return NarrowFrom(WideWindowText(window), CP_ACP); }
 
 std::string ClassName(HWND window) {
     char name[256];
@@ -83,11 +86,13 @@ std::vector<HWND> VisibleWindowsOf(DWORD processId) {
     return found.second;
 }
 
-std::string MessageBoxText(HWND box) {
-    std::string text;
+std::wstring WideMessageBoxText(HWND box) {
+    std::wstring text;
     EnumChildWindows(box, FindMessageText, reinterpret_cast<LPARAM>(&text));
     return text;
 }
+
+std::string MessageBoxText(HWND box) { return NarrowFrom(WideMessageBoxText(box), CP_ACP); }
 
 void PressButton(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));

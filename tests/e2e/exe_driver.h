@@ -13,6 +13,8 @@ std::string ProgramPath();
 // A Unix path ("/tmp/x") as Wine sees it ("Z:\tmp\x"); others unchanged.
 std::string WindowsPath(const std::string& path);
 
+// Texts read in UTF-16, whole, or in the ANSI code page.
+std::wstring WideWindowText(HWND window);
 std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 std::string DialogItemText(HWND dialog, int id);
@@ -23,6 +25,7 @@ std::vector<HWND> VisibleWindowsOf(DWORD processId);
 bool EndsWith(const std::string& text, const std::string& end);
 
 // The text of a message box (its one static control with text).
+std::wstring WideMessageBoxText(HWND box);
 std::string MessageBoxText(HWND box);
 
 // Presses a dialog's button by its ID.

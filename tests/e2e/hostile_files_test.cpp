@@ -218,4 +218,89 @@ TEST_F(HostileFilesTest, ALogNamedOutsideTheAnsiCodePageOpensByEveryRoad) {
     RemoveDirectoryW(folder.c_str());
 }
 
+// The same kind of name shows whole wherever the program shows it: read in
+// UTF-16, the caption after an open from the command line, the open dialog
+// and the recent logs, and the box of an open of such a name that fails, at
+// start-up and in the running program (where the open log stays shown).
+TEST_F(HostileFilesTest, ANameOutsideTheAnsiCodePageShowsWholeInTheCaptionAndTheErrorBoxes) {
+    const std::wstring folder = WideFrom(dir_.Path(), CP_ACP) + L"\\Проверки Ω";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring path = folder + L"\\Δίσκος 日本.bin";
+    const std::wstring tooSmall = folder + L"\\Δίσκος 日本 (мал).bin";
+    const std::wstring corrupt = folder + L"\\Δίσκος 日本 (повреждён).bin";
+    SampleLogOptions options;
+    options.RecordCount = 321;
+    const std::string written = dir_.File("written.bin");
+    WriteFileBytes(written, MakeSampleLog(options));
+    ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), path.c_str()));
+    WriteFileBytes(written, {1, 0, 0});
+    ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), tooSmall.c_str()));
+    WriteFileBytes(written, std::vector<uint8_t>(64, 0x7f));
+    ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), corrupt.c_str()));
+    const std::string other = dir_.File("other.bin");
+    options.RecordCount = 45;
+    WriteFileBytes(other, MakeSampleLog(options));
+    const std::wstring caption = MainWindowCaption(path);
+    const struct {
+        std::wstring Path, Message;
+    } failures[] = {
+        {tooSmall, L"Файл \"" + tooSmall + L"\" слишком мал"},
+        {corrupt, L"Файл \"" + corrupt +
+                      L"\" повреждён, либо не является логом ZELK, либо его формат не поддерживается этой программой"},
+    };
+
+    {
+        TProgramRun run(std::vector<std::wstring>{path});
+        HWND main = run.WaitForWindow(MainCaptionEnd, true);
+        ASSERT_TRUE(main);
+        EXPECT_TRUE(WaitForCounted(main));
+        EXPECT_EQ(WideWindowText(main), caption) << "from the command line";
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.WaitForExit(), 0u);
+    }
+    for (const auto& failure : failures) {
+        TProgramRun run(std::vector<std::wstring>{failure.Path});
+        HWND box = run.WaitForWindow(ProgramTitle);
+        ASSERT_TRUE(box) << "no error box at start-up";
+        EXPECT_EQ(WideMessageBoxText(box), failure.Message);
+        PressButton(box, IDOK);
+        EXPECT_EQ(run.WaitForExit(), 0u);
+    }
+    {
+        TProgramRun run({other});
+        HWND main = run.WaitForWindow(MainCaptionEnd, true);
+        ASSERT_TRUE(main);
+        const auto openThroughTheDialog = [&](const std::wstring& chosen) {
+            PostMessageA(main, WM_COMMAND, CMD_OPEN, 0);
+            HWND dialog = run.WaitForWindow("Открыть журнал");
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(SetDlgItemTextW(dialog, OpenDialogFileNameId, chosen.c_str()));
+            PressButton(dialog, IDOK);
+        };
+        openThroughTheDialog(path);
+        EXPECT_TRUE(WaitUntil([&] { return WideWindowText(main) == caption; })) << "from the open dialog";
+        EXPECT_TRUE(WaitForCounted(main));
+        for (const auto& failure : failures) {
+            openThroughTheDialog(failure.Path);
+            HWND box = run.WaitForWindow("Ошибка");
+            ASSERT_TRUE(box) << "no error box";
+            EXPECT_EQ(WideMessageBoxText(box), failure.Message);
+            PressButton(box, IDOK);
+            ASSERT_TRUE(Closes(box));
+            EXPECT_EQ(WideWindowText(main), caption) << "the open log stays shown";
+        }
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.WaitForExit(), 0u);
+    }
+    TProgramRun run({other});
+    HWND main = run.WaitForWindow(MainCaptionEnd, true);
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_COMMAND, CMD_RECENT_FIRST + 1, 0);
+    EXPECT_TRUE(WaitUntil([&] { return WideWindowText(main) == caption; })) << "from the recent logs";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    for (const std::wstring& file : {path, tooSmall, corrupt}) DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace

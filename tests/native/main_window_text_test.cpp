@@ -19,6 +19,19 @@ TEST(MainWindowCaption, NamesTheLogThenTheProgram) {
     EXPECT_EQ(MainWindowCaption("D:\\logs\\scan1.bin"), std::string("scan1.bin - ") + ProgramTitle);
 }
 
+TEST(MainWindowCaption, WideFormsKeepEveryCharacterOfTheNameAndTheSameTitle) {
+    EXPECT_EQ(std::wstring(ProgramTitleWide), L"Просмотр логов ZELK");
+    // In variables: a test macro spells its arguments in the narrow code page, which has no Greek.
+    const std::wstring path = L"Z:\\tmp\\Проверки Ω\\Δίσκος 日本.bin";
+    const std::wstring name = L"Δίσκος 日本.bin";
+    const std::wstring afterDrive = L"D:Ω.bin", omega = L"Ω.bin";
+    EXPECT_EQ(FileNamePart(path), name);
+    EXPECT_EQ(FileNamePart(afterDrive), omega);
+    EXPECT_EQ(MainWindowCaption(path), name + L" - Просмотр логов ZELK");
+    EXPECT_EQ(CountingCaption(path, 37, 100), name + L" (подсчёт: 37%) - Просмотр логов ZELK");
+    EXPECT_EQ(CountingCaption(path, 5, 0), name + L" (подсчёт: 0%) - Просмотр логов ZELK");
+}
+
 }  // namespace
 
 namespace {

@@ -820,20 +820,26 @@ TEST_F(MainWindowTest, CancelledSettingsRedrawNothing) {
 
 // A drop of paths as the shell hands it over, built in this process: Wine
 // delivers no drop from outside to a window of the X display here.
-HDROP MakeDrop(const std::vector<std::string>& paths) {
-    size_t bytes = sizeof(DROPFILES) + 1;
-    for (const std::string& path : paths) bytes += path.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+    size_t characters = 1;
+    for (const std::wstring& path : paths) characters += path.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
     auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
     drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = FALSE;
-    char* names = reinterpret_cast<char*>(drop + 1);
-    for (const std::string& path : paths) {
+    drop->fWide = TRUE;
+    wchar_t* names = reinterpret_cast<wchar_t*>(drop + 1);
+    for (const std::wstring& path : paths) {
         path.copy(names, path.size());
         names += path.size() + 1;  // GHND zeroed the terminators
     }
     GlobalUnlock(memory);
     return static_cast<HDROP>(memory);
+}
+
+HDROP MakeDrop(const std::vector<std::string>& paths) {
+    std::vector<std::wstring> wide;
+    for (const std::string& path : paths) wide.push_back(WideFrom(path, CP_ACP));
+    return MakeDrop(wide);
 }
 
 std::wstring Widened(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -914,6 +920,36 @@ TEST_F(MainWindowOpenTest, ADropOpensItsFirstFileAndAFolderGetsTheOpenMessage) {
                     [&] { SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({dir_.Path()})), 0); });
     EXPECT_EQ(shown.rfind("Не удалсь открыть файл \"" + dir_.Path() + "\"\r\n", 0), 0u) << shown;
     EXPECT_EQ(Snapshot(), shown_) << "the open log stays";
+}
+
+// A name no ANSI code page holds, dropped and then opened again from the
+// recent logs, is in the caption whole.
+TEST_F(MainWindowOpenTest, ADroppedOrRecentNameOutsideTheAnsiCodePageShowsWholeInTheCaption) {
+    const std::wstring folder = WideFrom(dir_.Path(), CP_ACP) + L"\\Проверки Ω";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring path = folder + L"\\Δίσκος 日本.bin";
+    ASSERT_TRUE(MoveFileW(WideFrom(WriteLog(dir_, "written.bin", 700, 2), CP_ACP).c_str(), path.c_str()));
+    const auto caption = [] {
+        wchar_t text[1024];
+        return std::wstring(text, size_t(GetWindowTextW(MainWindow, text, int(std::size(text)))));
+    };
+
+    SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop(std::vector<std::wstring>{path})), 0);
+    FinishCounting();
+    EXPECT_EQ(caption(), MainWindowCaption(path)) << "dropped";
+    EXPECT_EQ(Text(IDC_TOTAL), "700");
+    Command(CMD_RECENT_FIRST + 1);
+    FinishCounting();
+    EXPECT_EQ(Text(IDC_TOTAL), "5000");
+    Command(CMD_RECENT_FIRST + 1);
+    FinishCounting();
+    EXPECT_EQ(caption(), MainWindowCaption(path)) << "from the recent logs";
+    EXPECT_EQ(Text(IDC_TOTAL), "700");
+
+    Command(CMD_RECENT_FIRST + 1);  // the first log again, so that the Greek one can go
+    FinishCounting();
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
+    RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) {

@@ -6,6 +6,7 @@
 #include "program_info.h"
 #include "resource_ids.h"
 #include "scope_exit.h"
+#include "window_record.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ void OnAboutCommand(HWND dialog, WORD command) {
     if (command == IDOK || command == IDCANCEL) EndDialog(dialog, 0);
 }
 
-}  // namespace
-
-INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR HandleAboutMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG: FillAboutDialog(dialog); break;
         case WM_COMMAND: OnAboutCommand(dialog, LOWORD(wParam)); break;
@@ -63,6 +62,12 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
     // Also for WM_INITDIALOG: the dialog manager is not asked to place the focus.
     return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return GuardedDialogProc<HandleAboutMessage>(window, message, wParam, lParam);
 }
 
 void ShowAboutDialog(HWND owner) {

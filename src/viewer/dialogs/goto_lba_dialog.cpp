@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "deferred_exception.h"
+#include "code_page_text.h"
+#include "error_box.h"
 #include "lba_input.h"
 #include "resource_ids.h"
+#include "window_record.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ void OnInitDialog(HWND dialog, TLbaSearch& search) {
 }
 
 void Refuse(HWND dialog, const std::string& message) {
-    MessageBoxA(dialog, message.c_str(), "Перейти к LBA", MB_OK | MB_ICONWARNING);
+    ShowMessageBox(dialog, WideFromProgramText(message), L"Перейти к LBA", RefusalBoxStyle);
     const HWND edit = GetDlgItem(dialog, IDC_GOTO_LBA_EDIT);
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 0, -1);
@@ -57,21 +59,17 @@ void OnOk(HWND dialog) {
     EndDialog(dialog, IDOK);
 }
 
-INT_PTR CALLBACK GotoLbaDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (message) {
-            // FALSE: the focus is already in the edit, its text selected.
-            case WM_INITDIALOG:
-                OnInitDialog(dialog, *reinterpret_cast<TLbaSearch*>(lParam));
-                SetFocus(GetDlgItem(dialog, IDC_GOTO_LBA_EDIT));
-                return FALSE;
-            case WM_COMMAND:
-                if (LOWORD(wParam) == IDOK) OnOk(dialog);
-                if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
-                return TRUE;
-        }
-    } catch (...) {
-        DeferException();
+INT_PTR HandleGotoLbaMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        // FALSE: the focus is already in the edit, its text selected.
+        case WM_INITDIALOG:
+            OnInitDialog(dialog, *reinterpret_cast<TLbaSearch*>(lParam));
+            SetFocus(GetDlgItem(dialog, IDC_GOTO_LBA_EDIT));
+            return FALSE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) OnOk(dialog);
+            if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+            return TRUE;
     }
     return FALSE;
 }
@@ -81,6 +79,6 @@ INT_PTR CALLBACK GotoLbaDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 int32_t AskBlockByLba(HWND owner, const TScanRecord* records, int32_t count, int64_t blockSectors) {
     TLbaSearch search{records, count, blockSectors};
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GOTO_LBA), owner,
-                                           GotoLbaDialogProc, reinterpret_cast<LPARAM>(&search));
+                                           GuardedDialogProc<HandleGotoLbaMessage>, reinterpret_cast<LPARAM>(&search));
     return result == IDOK ? search.Found : -1;
 }

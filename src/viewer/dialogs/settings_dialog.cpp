@@ -7,11 +7,13 @@
 
 #include "block_size.h"
 #include "categories.h"
-#include "deferred_exception.h"
+#include "code_page_text.h"
+#include "error_box.h"
 #include "resource_ids.h"
+#include "settings_store.h"
 #include "setup_rules.h"
 #include "sys_error.h"
-#include "settings_store.h"
+#include "window_record.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ void ChooseColorFor(HWND box) {
 }
 
 void ReportWrongInput(HWND dialog, const char* message, HWND offender) {
-    MessageBoxA(dialog, message, "Ошибка", MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(dialog, WideFromProgramText(message), L"Ошибка", RefusalBoxStyle);
     SetFocus(offender);
 }
 
@@ -106,14 +108,10 @@ void OnCommand(HWND dialog, int command, HWND control) {
     }
 }
 
-INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (message) {
-            case WM_INITDIALOG: return OnInitDialog(dialog);
-            case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); break;
-        }
-    } catch (...) {
-        DeferException();
+INT_PTR HandleSetupMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: return OnInitDialog(dialog);
+        case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); break;
     }
     return FALSE;
 }
@@ -121,8 +119,8 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 bool ShowSetupDialog(HWND owner) {
-    const INT_PTR result =
-        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETUP), owner, SetupDialogProc, 0);
+    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETUP), owner,
+                                           GuardedDialogProc<HandleSetupMessage>, 0);
     if (result == -1) RaiseError("Не удалось открыть окно \"%s\"", "Настройка", true);
     return result == IDOK;
 }

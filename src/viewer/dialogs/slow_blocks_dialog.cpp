@@ -3,9 +3,11 @@
 #include <string>
 
 #include "categories.h"
-#include "deferred_exception.h"
+#include "code_page_text.h"
+#include "error_box.h"
 #include "resource_ids.h"
 #include "setup_rules.h"
+#include "window_record.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ void OnInitDialog(HWND dialog, TSlowListOptions& options) {
 
 // The message, then the focus back in the edit with its text selected.
 bool Refuse(HWND dialog, int id, const char* message) {
-    MessageBoxA(dialog, message, "Медленные блоки", MB_OK | MB_ICONWARNING);
+    ShowMessageBox(dialog, WideFromProgramText(message), L"Медленные блоки", RefusalBoxStyle);
     const HWND edit = GetDlgItem(dialog, id);
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 0, -1);
@@ -62,17 +64,13 @@ void OnOk(HWND dialog) {
     EndDialog(dialog, IDOK);
 }
 
-INT_PTR CALLBACK SlowDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (message) {
-            case WM_INITDIALOG: OnInitDialog(dialog, *reinterpret_cast<TSlowListOptions*>(lParam)); return TRUE;
-            case WM_COMMAND:
-                if (LOWORD(wParam) == IDOK) OnOk(dialog);
-                if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
-                return TRUE;
-        }
-    } catch (...) {
-        DeferException();
+INT_PTR HandleSlowBlocksMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: OnInitDialog(dialog, *reinterpret_cast<TSlowListOptions*>(lParam)); return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) OnOk(dialog);
+            if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+            return TRUE;
     }
     return FALSE;
 }
@@ -81,6 +79,6 @@ INT_PTR CALLBACK SlowDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 bool AskSlowListOptions(HWND owner, TSlowListOptions& options) {
     options = LastChoice;
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SLOW_BLOCKS), owner, SlowDialogProc,
-                           reinterpret_cast<LPARAM>(&options)) == IDOK;
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SLOW_BLOCKS), owner,
+                           GuardedDialogProc<HandleSlowBlocksMessage>, reinterpret_cast<LPARAM>(&options)) == IDOK;
 }

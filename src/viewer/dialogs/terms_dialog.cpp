@@ -5,6 +5,7 @@
 #include "dll_search.h"
 #include "resource_ids.h"
 #include "scope_exit.h"
+#include "window_record.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void OnTermsCommand(HWND dialog, WORD command) {
 }
 
 // WM_INITDIALOG's lParam is the document's text.
-INT_PTR CALLBACK TermsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleTermsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             ShowDocument(dialog, reinterpret_cast<const char*>(lParam));
@@ -91,5 +92,6 @@ void ShowTermsDialog(HWND owner) {
         if (richEdit) FreeLibrary(richEdit);
     });
     const std::string document = LoadTermsDocument();
-    DialogBoxParamA(Module(), TermsName, owner, TermsDialogProc, reinterpret_cast<LPARAM>(document.c_str()));
+    DialogBoxParamA(Module(), TermsName, owner, GuardedDialogProc<HandleTermsMessage>,
+                    reinterpret_cast<LPARAM>(document.c_str()));
 }
