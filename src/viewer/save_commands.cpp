@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "atomic_file.h"
-#include "background_job.h"
 #include "code_page_text.h"
 #include "mapped_file.h"
 #include "parallel_chunks.h"
+#include "progress_dialog.h"
 #include "save_names.h"
 #include "scan_log.h"
 #include "slow_blocks_dialog.h"
