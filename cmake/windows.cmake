@@ -56,8 +56,7 @@ if(BUILD_TESTING)
     tests/win32/sys_error_test.cpp
     tests/win32/atomic_file_test.cpp
     tests/win32/category_resources_test.cpp
-    tests/win32/shared_resources_test.cpp
-    tests/win32/background_worker_test.cpp)
+    tests/win32/shared_resources_test.cpp)
 
   # The about and terms dialogs, opened modally and driven from a timer. The
   # about box's tests change the system's face colour, which repaints every

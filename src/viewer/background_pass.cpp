@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "background_worker.h"
+#include "done_message.h"
 #include "log_read.h"
 #include "mapped_file.h"
 #include "resource_ids.h"
@@ -122,9 +123,8 @@ void StartLogPass(HWND window, int32_t stripWidth) {
     TOpenPass* pass = Pass.get();
     TLogReader* reader = Reader.get();
     const TScanRecord* records = LogRecords;
-    Worker.Start(
-        window, WM_PASS_DONE, [pass, reader, records](TWorkerControl&) { RunPass(*pass, reader, records); },
-        plan.Chunks);
+    Worker.Start([pass, reader, records](TWorkerControl&) { RunPass(*pass, reader, records); },
+                 DoneMessage(window, WM_PASS_DONE), plan.Chunks);
 }
 
 void StopLogPass() {

@@ -10,6 +10,7 @@
 #include "categories.h"
 #include "code_page_text.h"
 #include "difference_text.h"
+#include "done_message.h"
 #include "errors.h"
 #include "log_read.h"
 #include "main_window_text.h"
@@ -110,9 +111,8 @@ void StartJob() {
     const int64_t reads = EarlierLog->Records ? 0 : ReadPieceCount(EarlierLog->Count);
     TEarlierLog* log = EarlierLog.get();
     const TScanPair pair = Pair;
-    Job.Start(
-        Window, WM_DIFFERENCE_DONE, [log, pair, plan](TWorkerControl& control) { RunJob(*log, pair, plan, control); },
-        reads + DifferenceChunkCount(Pair, plan));
+    Job.Start([log, pair, plan](TWorkerControl& control) { RunJob(*log, pair, plan, control); },
+              DoneMessage(Window, WM_DIFFERENCE_DONE), reads + DifferenceChunkCount(Pair, plan));
     SetTimer(Window, TIMER_DIFFERENCE_PROGRESS, 100, nullptr);
     OnDifferenceProgress();
 }

@@ -6,6 +6,7 @@
 
 #include "background_worker.h"
 #include "deferred_exception.h"
+#include "done_message.h"
 #include "resource_ids.h"
 #include "scope_exit.h"
 #include "sys_error.h"
@@ -21,7 +22,7 @@ struct TJob {
     const TJobWork* Work;
     std::wstring What;
     TBackgroundWorker Worker;
-    WPARAM Generation = 0;  // of the work, once the dialog has started it
+    uintptr_t Generation = 0;  // of the work, once the dialog has started it
 };
 
 std::atomic<bool> JobRunning{false};
@@ -47,8 +48,8 @@ void OnInitDialog(HWND dialog, TJob& job) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&job));
     SetDlgItemTextW(dialog, IDC_PROGRESS_TEXT, job.What.c_str());
     const TJobWork& work = *job.Work;
-    job.Generation =
-        job.Worker.Start(dialog, WM_JOB_DONE, [&work](TWorkerControl& control) { RunWork(work, control); });
+    job.Generation = job.Worker.Start([&work](TWorkerControl& control) { RunWork(work, control); },
+                                      DoneMessage(dialog, WM_JOB_DONE));
     SetTimer(dialog, TIMER_JOB_PROGRESS, ProgressMs, nullptr);
 }
 

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <utility>
 
-WPARAM TBackgroundWorker::Start(HWND window, UINT doneMessage, TWork work, int64_t total) {
+uintptr_t TBackgroundWorker::Start(TWork work, TDoneNotice done, int64_t total) {
     Stop();
     control_.Cancelled = false;
     control_.ChunksDone = 0;
     control_.Total = total;
     failure_ = nullptr;
-    const WPARAM generation = ++generation_;
-    thread_ = std::thread([this, window, doneMessage, generation, work = std::move(work)] {
+    const uintptr_t generation = ++generation_;
+    thread_ = std::thread([this, generation, work = std::move(work), done = std::move(done)] {
         try {
             work(control_);
         } catch (...) {
             failure_ = std::current_exception();
         }
-        PostMessageA(window, doneMessage, generation, 0);
+        done(generation);
     });
     return generation;
 }
@@ -26,10 +26,10 @@ void TBackgroundWorker::Stop() {
     control_.Cancelled = true;
     thread_.join();
     failure_ = nullptr;
-    ++generation_;  // its done message, still on its way, is dropped
+    ++generation_;  // its notice, still on its way, is dropped
 }
 
-bool TBackgroundWorker::Finish(WPARAM generation) {
+bool TBackgroundWorker::Finish(uintptr_t generation) {
     if (generation != generation_ || !thread_.joinable()) return false;
     thread_.join();
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
