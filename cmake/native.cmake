@@ -12,9 +12,11 @@ if(BUILD_TESTING)
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   include(GoogleTest)
   # The ThreadSanitizer tree runs only the tests of the parallel passes:
-  # the chunk runner and the open pass here, zelkstat's commands below.
+  # the chunk runner, the open pass and the background worker here,
+  # zelkstat's commands below.
   if(VARARUVIDO_TSAN)
-    add_executable(native_tests tests/native/parallel_chunks_test.cpp tests/native/open_pass_test.cpp)
+    add_executable(native_tests tests/native/parallel_chunks_test.cpp tests/native/open_pass_test.cpp
+      tests/native/background_worker_test.cpp)
   else()
     add_executable(native_tests
       tests/native/categories_test.cpp
@@ -31,6 +33,7 @@ if(BUILD_TESTING)
       tests/native/palette_tint_test.cpp
       tests/native/parallel_chunks_test.cpp
       tests/native/open_pass_test.cpp
+      tests/native/background_worker_test.cpp
       tests/native/lba_input_test.cpp
       tests/native/recent_list_test.cpp
       tests/native/save_names_test.cpp)

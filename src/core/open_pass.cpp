@@ -17,8 +17,11 @@ TOpenPassPlan PlanOpenPass(int32_t recordCount, int32_t stripWidth, int64_t minC
     return plan;
 }
 
-TOpenPass::TOpenPass(const TOpenPassPlan& plan, const TCategoryTally& tally)
-    : plan_(plan), tally_(tally), results_(new TChunkResult[size_t(plan.Chunks)]), columns_(size_t(plan.Columns)) {
+TOpenPass::TOpenPass(const TOpenPassPlan& plan, const TCategoryTally& tally, TPassControl* control)
+    : plan_(plan),
+      tally_(tally),
+      control_(control ? *control : ownControl_),
+      results_(new TChunkResult[size_t(plan.Chunks)]), columns_(size_t(plan.Columns)) {
     tally_.Records = 0;
     for (uint64_t& above : tally_.Above) above = 0;
 }

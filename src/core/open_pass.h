@@ -44,8 +44,10 @@ using TRecordReader = std::function<const TScanRecord*(int64_t begin, int32_t co
 class TOpenPass {
 public:
     // The categories by tally's rising bounds (taken now, so a later change
-    // of the program's bounds does not reach a pass already running).
-    TOpenPass(const TOpenPassPlan& plan, const TCategoryTally& tally);
+    // of the program's bounds does not reach a pass already running). The
+    // pass looks at control's cancel flag when given one (the owner of the
+    // thread that runs it), else at its own.
+    TOpenPass(const TOpenPassPlan& plan, const TCategoryTally& tally, TPassControl* control = nullptr);
 
     // Runs every chunk on threads threads; returns when all are done or the
     // pass was cancelled. Progress may be read from any thread meanwhile.
@@ -76,7 +78,8 @@ private:
 
     TOpenPassPlan plan_;
     TCategoryTally tally_;  // the bounds; its counts stay zero
-    TPassControl control_;
+    TPassControl ownControl_;
+    TPassControl& control_;  // ownControl_ or the owner's
     std::unique_ptr<TChunkResult[]> results_;
     std::vector<uint8_t> columns_;
     std::atomic<int64_t> chunksDone_{0};

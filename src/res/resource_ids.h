@@ -118,16 +118,25 @@
 #define VIEW_RELAYOUT 1025
 #define VIEW_SCROLLTOROW 1026
 #define VIEW_PALETTECHANGED 1027
+#define VIEW_SETPAINT 1028 /* lParam: the owner's TAlternatePaint, or 0 for the categories */
 #define SCALEVIEW_REDRAW 1025
 #define SCALEVIEW_PALETTECHANGED 1026
 #define SCALEVIEW_SHOWCOLUMNS 1027
+#define SCALEVIEW_SETPAINT 1028 /* as VIEW_SETPAINT */
 #define COLORBOX_SETCOLOR 1025
 #define COLORBOX_GETCOLOR 1026
 
-/* Posted to the main window by the background pass (WM_APP + n) */
-#define WM_PASS_START 0x8003
-#define WM_PASS_PROGRESS 0x8001
-#define WM_PASS_DONE 0x8002
+/* Every private message posted to a window of the program's own (WM_APP + n,
+   WM_APP being 0x8000), and every timer: the background jobs post their end
+   once, their progress is read on a timer of the window that shows it. */
+#define WM_PASS_START 0x8001      /* main window, to itself: the open pass starts once the window is up */
+#define WM_PASS_DONE 0x8002       /* main window, from the open pass: wParam its generation */
+#define WM_DIFFERENCE_DONE 0x8003 /* main window, from the difference job: wParam its generation */
+#define WM_JOB_DONE 0x8004        /* progress dialog, from its job: wParam its generation */
+#define TIMER_SCROLLBAR 1           /* block map view: the scroll bar follows the map once a frame */
+#define TIMER_PASS_PROGRESS 2       /* main window: the open pass's counts, strip and caption */
+#define TIMER_DIFFERENCE_PROGRESS 3 /* main window: the difference job's percent in the caption */
+#define TIMER_JOB_PROGRESS 4        /* progress dialog: its bar */
 
 /* Notification codes of the block map view (WM_NOTIFY) */
 #define VIEWN_TOPROWCHANGED 666

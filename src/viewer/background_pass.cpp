@@ -1,24 +1,20 @@
 #include "background_pass.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "background_worker.h"
+#include "done_message.h"
 #include "log_read.h"
 #include "mapped_file.h"
 #include "resource_ids.h"
 #include "scan_log.h"
+#include "scope_exit.h"
 #include "sys_error.h"
 
 namespace {
-
-// Progress messages come at most this often: posted messages go before
-// input in the queue, and a steady stream of them would starve it.
-constexpr ULONGLONG ProgressIntervalMs = 50;
 
 // Reads the log with ReadFile, which gives a failed read as an error code;
 // the pass never touches the mapped view. Each read under way has a handle
@@ -92,26 +88,11 @@ private:
     std::vector<HANDLE> free_;  // open, not in use
 };
 
-struct TJob {
-    std::unique_ptr<TOpenPass> Pass;
-    std::unique_ptr<TLogReader> Reader;  // null: the records are in memory only (no file behind them)
-    const TScanRecord* Records = nullptr;  // those records, read only without a reader
-    std::thread Driver;
-    std::exception_ptr Failure;  // written by the driver before it posts WM_PASS_DONE
-    std::atomic<bool> ProgressWaiting{false};
-    std::atomic<ULONGLONG> LastProgressMs{0};
-};
-
-std::unique_ptr<TJob> Job;
-WPARAM Generation = 0;
-
-void PostProgress(TJob& job, HWND window, WPARAM generation) {
-    const ULONGLONG now = GetTickCount64();
-    if (now - job.LastProgressMs.load(std::memory_order_relaxed) < ProgressIntervalMs) return;
-    if (job.ProgressWaiting.exchange(true)) return;
-    job.LastProgressMs = now;
-    PostMessageA(window, WM_PASS_PROGRESS, generation, 0);
-}
+// The pass started last and what it reads through; kept until the next
+// start or stop, after its thread has ended.
+std::unique_ptr<TOpenPass> Pass;
+std::unique_ptr<TLogReader> Reader;  // null: the records are in memory only (no file behind them)
+TBackgroundWorker Worker;
 
 // The window's thread goes first: the pass takes whatever it leaves.
 void LowerThisThread() {
@@ -119,60 +100,39 @@ void LowerThisThread() {
     (void)lowered;
 }
 
-void RunJob(TJob& job, HWND window, WPARAM generation) {
-    try {
-        job.Pass->Run(
-            [&](int64_t begin, int32_t count, TScanRecord* buffer) {
-                LowerThisThread();
-                const TScanRecord* piece =
-                    job.Reader ? job.Reader->Read(begin, count, buffer) : job.Records + begin;
-                PostProgress(job, window, generation);
-                return piece;
-            },
-            PassThreadCount());
-    } catch (...) {
-        job.Failure = std::current_exception();
-    }
-    if (job.Reader) job.Reader->CloseHandles();  // the pass's threads have stopped
-    PostMessageA(window, WM_PASS_DONE, generation, 0);
+void RunPass(TOpenPass& pass, TLogReader* reader, const TScanRecord* records) {
+    // The reader's handles close once the pass's threads have stopped, however it ended.
+    const TScopeExit closeHandles([reader] {
+        if (reader) reader->CloseHandles();
+    });
+    pass.Run(
+        [&](int64_t begin, int32_t count, TScanRecord* buffer) {
+            LowerThisThread();
+            return reader ? reader->Read(begin, count, buffer) : records + begin;
+        },
+        PassThreadCount());
 }
 
 }  // namespace
 
 void StartLogPass(HWND window, int32_t stripWidth) {
     StopLogPass();
-    auto job = std::make_unique<TJob>();
     const TOpenPassPlan plan = PlanOpenPass(RecordCount, stripWidth, 65536);
-    job->Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally());
-    job->Records = LogRecords;
-    if (LogFile && LogFile->Data) job->Reader = std::make_unique<TLogReader>(*LogFile, LogRecords);
-    const WPARAM generation = ++Generation;
-    TJob& started = *job;
-    Job = std::move(job);
-    started.Driver = std::thread(RunJob, std::ref(started), window, generation);
+    Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally(), &Worker.Control());
+    if (LogFile && LogFile->Data) Reader = std::make_unique<TLogReader>(*LogFile, LogRecords);
+    TOpenPass* pass = Pass.get();
+    TLogReader* reader = Reader.get();
+    const TScanRecord* records = LogRecords;
+    Worker.Start([pass, reader, records](TWorkerControl&) { RunPass(*pass, reader, records); },
+                 DoneMessage(window, WM_PASS_DONE), plan.Chunks);
 }
 
 void StopLogPass() {
-    if (!Job) return;
-    Job->Pass->Control().Cancelled = true;
-    if (Job->Driver.joinable()) Job->Driver.join();
-    Job.reset();
-    ++Generation;  // whatever the stopped job posted is stale now
+    Worker.Stop();
+    Reader.reset();
+    Pass.reset();
 }
 
-TOpenPass* PassOf(WPARAM generation) { return Job && generation == Generation ? Job->Pass.get() : nullptr; }
+TOpenPass* RunningPass() { return Worker.Running() ? Pass.get() : nullptr; }
 
-void PassProgressShown() {
-    if (Job) Job->ProgressWaiting = false;
-}
-
-void FinishLogPass() {
-    if (!Job) return;
-    if (Job->Driver.joinable()) Job->Driver.join();
-    if (Job->Failure) {
-        const std::exception_ptr failure = Job->Failure;
-        Job.reset();
-        ++Generation;
-        std::rethrow_exception(failure);
-    }
-}
+TOpenPass* FinishLogPass(WPARAM generation) { return Worker.Finish(generation) ? Pass.get() : nullptr; }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "code_page_text.h"
-#include "main_window.h"
 #include "save_names.h"
 #include "scan_log.h"
+#include "user_locale.h"
 
 namespace {
 

@@ -1,24 +1,28 @@
 #include "difference_view.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
-#include <thread>
 
 #include "alternate_paint.h"
-#include "block_search.h"
+#include "background_worker.h"
 #include "categories.h"
 #include "code_page_text.h"
 #include "difference_text.h"
+#include "done_message.h"
 #include "error_box.h"
-#include "main_window.h"
+#include "errors.h"
+#include "log_read.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
+#include "resource_ids.h"
 #include "scan_difference.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "shared_resources.h"
-#include "vararuvido_ctls.h"
-#include "navigation.h"
+#include "sys_error.h"
+#include "user_locale.h"
 
 namespace {
 
@@ -35,74 +39,65 @@ const RGBQUAD ChangePalette[ChangeCount] = {PaletteEntry(ChangeColors[0]), Palet
                                             PaletteEntry(ChangeColors[2]), PaletteEntry(ChangeColors[3]),
                                             PaletteEntry(ChangeColors[4])};
 
-// The earlier log, mapped for as long as it is compared; the open log is the new one.
-std::unique_ptr<TMappedFile> EarlierLog;
+// The earlier log: checked through its mapping as the open command checks a
+// log, then read whole into memory by the job with ReadFile, so that a medium
+// that fails while it is compared gives the job an error naming the file (a
+// touch of a view would end the program). The open log is the new one.
+struct TEarlierLog {
+    std::wstring Path;  // as it was opened, for the messages
+    HANDLE File = INVALID_HANDLE_VALUE;  // owned; the mapping's own went with it
+    uint64_t OpenedSize = 0;
+    uint64_t RecordsOffset = 0;
+    int32_t Count = 0;
+    std::unique_ptr<TScanRecord[]> Records;  // null until the job has read them
+    ~TEarlierLog() {
+        if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
+    }
+};
+std::unique_ptr<TEarlierLog> EarlierLog;
 TScanPair Pair;
 TDifference Result;
-HWND Window;        // the main window, which the job's messages go to
-bool Shown = false;  // the views paint the difference
+HWND Window;           // the main window, which the job's messages go to
+bool Shown = false;    // the views paint the difference
 bool Recount = false;  // a job stopped for the settings, to be started again
 
 void BlockIndices(int32_t first, int32_t count, uint8_t* indices) { LookUpChanges(Pair, first, count, indices); }
 
-TAlternatePaint Paint = {ChangePalette, ChangeCount, BlockIndices, nullptr, 0};
+TAlternatePaint ChangePaint = {ChangePalette, ChangeCount, BlockIndices, nullptr, 0};
 
-// The one background job: its thread, its cancel flag and its generation.
-// The window thread starts, stops and joins it; the thread touches no window
-// and only posts WM_DIFFERENCE_DONE.
-class TDifferenceJob {
-public:
-    ~TDifferenceJob() { Stop(); }
+// The one job: the earlier log's records read, then the difference counted.
+TBackgroundWorker Job;
+TDifference JobResult;  // the job's; taken on the window thread after its end
 
-    void Start(const TScanPair& pair, int32_t stripWidth) {
-        Stop();
-        control_ = std::make_unique<TPassControl>();
-        const TDifferencePlan plan = {stripWidth, PassThreadCount()};
-        chunks_ = DifferenceChunkCount(pair, plan);
-        const WPARAM generation = ++generation_;
-        TPassControl* control = control_.get();
-        thread_ = std::thread([this, pair, plan, control, generation] {
-            bool finished = false;
-            try {
-                finished = ComputeDifference(pair, plan, *control, result_);
-            } catch (...) {
-                finished = false;  // no room for the pass: the view is left
-            }
-            PostMessageA(Window, WM_DIFFERENCE_DONE, generation, finished);
-        });
+// Records read at a time: 1 MiB, between two looks at the cancel flag.
+constexpr int32_t ReadPieceRecords = 1 << 16;
+
+int64_t ReadPieceCount(int32_t records) { return ChunkCountOf(records, ReadPieceRecords); }
+
+// On the job's thread: the earlier log's records into memory, one step a piece.
+// Raises ESysError naming the file on a failed read.
+void ReadEarlierRecords(TEarlierLog& log, TWorkerControl& control) {
+    std::unique_ptr<TScanRecord[]> records(new (std::nothrow) TScanRecord[size_t(log.Count)]);
+    if (!records) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        RaiseError(ReadFailedFormat, log.Path, true);
     }
-
-    // Cancels the job and waits for it: afterwards no thread reads either mapping.
-    void Stop() {
-        if (!thread_.joinable()) return;
-        control_->Cancelled = true;
-        thread_.join();
-        ++generation_;  // its message, still on its way, is dropped
+    for (int32_t at = 0; at < log.Count; at += ReadPieceRecords) {
+        if (control.Cancelled) return;
+        const int32_t count = std::min(ReadPieceRecords, log.Count - at);
+        ReadLogBytes(log.File, log.Path, log.OpenedSize, log.RecordsOffset + uint64_t(at) * sizeof(TScanRecord),
+                     &records[size_t(at)], DWORD(count) * sizeof(TScanRecord));
+        control.ChunksDone.fetch_add(1, std::memory_order_release);
     }
+    log.Records = std::move(records);
+}
 
-    bool Running() const { return thread_.joinable(); }
-
-    // The result of the job of generation, once it has posted; false for a stale message.
-    bool Take(WPARAM generation, TDifference& result) {
-        if (generation != generation_ || !thread_.joinable()) return false;
-        thread_.join();
-        result = std::move(result_);
-        return true;
-    }
-
-    int Percent() const {
-        return chunks_ > 0 ? int(control_->ChunksDone.load(std::memory_order_acquire) * 100 / chunks_) : 100;
-    }
-
-private:
-    std::thread thread_;
-    std::unique_ptr<TPassControl> control_;
-    WPARAM generation_ = 0;
-    int64_t chunks_ = 0;
-    TDifference result_;
-};
-
-TDifferenceJob Job;
+void RunJob(TEarlierLog& log, TScanPair pair, const TDifferencePlan& plan, TWorkerControl& control) {
+    if (!log.Records) ReadEarlierRecords(log, control);
+    if (control.Cancelled) return;
+    pair.Old = log.Records.get();
+    ComputeDifference(pair, plan, control, JobResult);
+}
 
 int32_t StripWidth() {
     RECT client = {};
@@ -113,21 +108,35 @@ int32_t StripWidth() {
 void StartJob() {
     Pair.New = LogRecords;
     Pair.NewCount = RecordCount;
-    Job.Start(Pair, StripWidth());
-    SetTimer(Window, DifferenceProgressTimer, 100, nullptr);
+    const TDifferencePlan plan = {StripWidth(), PassThreadCount()};
+    const int64_t reads = EarlierLog->Records ? 0 : ReadPieceCount(EarlierLog->Count);
+    TEarlierLog* log = EarlierLog.get();
+    const TScanPair pair = Pair;
+    Job.Start([log, pair, plan](TWorkerControl& control) { RunJob(*log, pair, plan, control); },
+              DoneMessage(Window, WM_DIFFERENCE_DONE), reads + DifferenceChunkCount(Pair, plan));
+    SetTimer(Window, TIMER_DIFFERENCE_PROGRESS, 100, nullptr);
     OnDifferenceProgress();
 }
 
 void ShowError(const std::wstring& text) { ShowMessageBox(Window, text); }
 
-// Maps and checks the earlier log as the open command does; the open log is not touched.
-bool MapEarlierLog(const std::wstring& path) {
+// Checks the earlier log as the open command does and keeps its file for the
+// job to read; the open log is not touched.
+bool TakeEarlierLog(const std::wstring& path) {
     try {
-        auto file = std::make_unique<TMappedFile>(path);
-        const TCheckedLog log = CheckScanLog(*file);
-        Pair.Old = reinterpret_cast<const TScanRecord*>(file->Data + log.Layout.RecordsOffset);
-        Pair.OldCount = log.Layout.RecordCount;
-        EarlierLog = std::move(file);
+        const TMappedFile file(path);
+        const TCheckedLog checked = CheckScanLog(file);
+        auto log = std::make_unique<TEarlierLog>();
+        if (!DuplicateHandle(GetCurrentProcess(), file.FileHandle, GetCurrentProcess(), &log->File, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            RaiseError(ReadFailedFormat, file.Path, true);
+        log->Path = file.Path;
+        log->OpenedSize = uint64_t(file.SizeHigh) << 32 | file.SizeLow;
+        log->RecordsOffset = checked.Layout.RecordsOffset;
+        log->Count = checked.Layout.RecordCount;
+        Pair.Old = nullptr;
+        Pair.OldCount = log->Count;
+        EarlierLog = std::move(log);
         return true;
     } catch (const std::exception& error) {
         ShowError(ErrorText(error));
@@ -135,128 +144,132 @@ bool MapEarlierLog(const std::wstring& path) {
     }
 }
 
-std::string OutOfOrderText(const std::string& path, const TScanRecord* records, int32_t index) {
-    return "LBA в логе \"" + path + "\" не возрастают: запись " + std::to_string(index) + " (LBA " +
-           std::to_string(records[index].Lba) + ") не больше предыдущей (LBA " +
-           std::to_string(records[index - 1].Lba) + "); сравнивать можно только логи с растущими LBA";
+std::wstring OutOfOrderText(const std::wstring& path, const TScanRecord* records, int32_t index) {
+    return L"LBA в логе \"" + path + L"\" не возрастают: запись " + std::to_wstring(index) + L" (LBA " +
+           std::to_wstring(records[index].Lba) + L") не больше предыдущей (LBA " +
+           std::to_wstring(records[index - 1].Lba) + L"); сравнивать можно только логи с растущими LBA";
 }
 
 // Whether the counted difference may be shown: both logs rise, and logs
 // that are plainly of other disks are shown only when the user wants them.
 bool Acceptable(const TDifference& difference) {
     if (difference.OldOutOfOrder >= 0) {
-        ShowError(WideFromProgramText(OutOfOrderText(EarlierLog->FileName, Pair.Old, difference.OldOutOfOrder)));
+        ShowError(OutOfOrderText(EarlierLog->Path, Pair.Old, difference.OldOutOfOrder));
         return false;
     }
     if (difference.NewOutOfOrder >= 0) {
-        ShowError(WideFromProgramText(OutOfOrderText(LogFileName, Pair.New, difference.NewOutOfOrder)));
+        ShowError(OutOfOrderText(OpenLogPath(), Pair.New, difference.NewOutOfOrder));
         return false;
     }
     if (!PlainlyDifferentDisks(difference)) return true;
-    const auto utf8 = [](const std::string& path) { return NarrowFrom(WideFrom(path, CP_ACP), CP_UTF8); };
+    const auto utf8 = [](const std::wstring& path) { return NarrowFrom(path, CP_UTF8); };
     const std::wstring text =
-        WideFrom(OtherDisksText(utf8(EarlierLog->FileName), utf8(LogFileName), DiskSignsOf(difference)), CP_UTF8) +
+        WideFrom(OtherDisksText(utf8(EarlierLog->Path), utf8(OpenLogPath()), DiskSignsOf(difference)), CP_UTF8) +
         L"\n\nВсё равно сравнить?";
     return ShowMessageBox(Window, text, L"Сравнение", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
 }
 
-void ShowPanel() {
+int64_t TotalCount() {
     int64_t total = 0;
     for (int64_t count : Result.Counts) total += count;
-    for (int row = 0; row < ChangeCount; ++row) {
-        const size_t change = size_t(RowChanges[row]);
-        ShowPanelRow(row, RowLabels[row], ChangeColors[change], Result.Counts[change],
-                     ShareText(int32_t(Result.Counts[change]), int32_t(total)), true);
-    }
-    ShowPanelRow(ChangeCount, L"", 0, 0, "", false);
-    ShowPanelTotal(total);
+    return total;
 }
 
-void ShowDifference() {
+// The panel's five rows of changes (the sixth hidden), F1 … F5, "Курсор:" and
+// "Выбран:" with both times, and the views in the changes' colours.
+class TDifferencePresentation : public TPresentation {
+public:
+    TPanelRow PanelRow(int row) const override {
+        if (row >= ChangeCount) return {L"", 0, 0, "", false};
+        const size_t change = size_t(RowChanges[row]);
+        return {RowLabels[row], ChangeColors[change], Result.Counts[change],
+                ShareText(int32_t(Result.Counts[change]), int32_t(TotalCount())), true};
+    }
+    long long PanelTotal() const override { return TotalCount(); }
+    std::wstring SearchItem(int) const override { return {}; }
+
+    TBlockText Block(int32_t index) const override {
+        const int32_t old = MatchingOldRecord(Pair, index);
+        uint8_t change = 0;
+        LookUpChanges(Pair, index, 1, &change);
+        return {
+            std::to_string(LogRecords[index].Lba),
+            BothTimesText(old >= 0, old >= 0 ? Pair.Old[old].Time : 0, LogRecords[index].Time, UserDecimalSeparator()),
+            ChangeColors[change]};
+    }
+
+    int32_t FindNext(int n, int32_t start) const override {
+        return n >= 1 && n <= ChangeCount ? FindChange(Pair, start, RowChanges[n - 1]) : -1;
+    }
+
+    std::wstring Caption(const std::wstring&) const override {
+        return DifferenceCaption(OpenLogPath(), EarlierLog->Path);
+    }
+    const TAlternatePaint* Paint() const override { return &ChangePaint; }
+};
+
+const TDifferencePresentation Presentation;
+
+TDifferenceChange ShowDifference(TDifference difference) {
     Shown = true;
-    Paint.StripColumns = Result.Strip.data();
-    Paint.StripColumnCount = int32_t(Result.Strip.size());
-    AlternatePaint = &Paint;
-    ShowPanel();
-    RepaintLogViews();
-    SetWindowTextA(Window, DifferenceCaption(LogFileName, EarlierLog->FileName).c_str());
+    Result = std::move(difference);
+    ChangePaint.StripColumns = Result.Strip.data();
+    ChangePaint.StripColumnCount = int32_t(Result.Strip.size());
+    return TDifferenceChange::Shown;
 }
 
 }  // namespace
 
 bool DifferenceShown() { return Shown; }
 
-void CompareWithEarlierCommand(HWND mainWindow) {
+const TPresentation* DifferencePresentation() { return Shown ? &Presentation : nullptr; }
+
+TDifferenceChange CompareWithEarlierCommand(HWND mainWindow) {
     Window = mainWindow;
-    if (Shown || Job.Running()) {
-        LeaveDifferenceView();
-        return;
-    }
-    if (!GetOpenFileNameW(&OpenLogDialog)) return;
-    if (MapEarlierLog(FileNameBuffer)) StartJob();
+    if (Shown || Job.Running()) return LeaveDifferenceView();
+    if (GetOpenFileNameW(&OpenLogDialog) && TakeEarlierLog(FileNameBuffer)) StartJob();
+    return TDifferenceChange::None;
 }
 
-void LeaveDifferenceView() {
+TDifferenceChange LeaveDifferenceView() {
     const bool active = EarlierLog != nullptr;
     Job.Stop();
     Recount = false;
-    if (Window) KillTimer(Window, DifferenceProgressTimer);
+    if (Window) KillTimer(Window, TIMER_DIFFERENCE_PROGRESS);
     Shown = false;
-    AlternatePaint = nullptr;
     Result = TDifference();
+    Pair = TScanPair();
     EarlierLog.reset();  // after the job has stopped: nothing reads it any more
-    if (active) ShowLogAsOpened();
+    return active ? TDifferenceChange::Left : TDifferenceChange::None;
 }
 
-void OnDifferenceDone(WPARAM generation, LPARAM finished) {
-    TDifference difference;
-    if (!Job.Take(generation, difference)) return;
-    KillTimer(Window, DifferenceProgressTimer);
-    // A recount after the settings asks nothing again.
-    if (!finished || (!Shown && !Acceptable(difference))) {
+TDifferenceChange FinishDifference(WPARAM generation) {
+    try {
+        if (!Job.Finish(generation)) return TDifferenceChange::None;
+    } catch (...) {
         LeaveDifferenceView();
-        return;
+        throw;
     }
-    Result = std::move(difference);
-    ShowDifference();
+    KillTimer(Window, TIMER_DIFFERENCE_PROGRESS);
+    TDifference difference = std::move(JobResult);
+    Pair.Old = EarlierLog->Records.get();
+    // A recount after the settings asks nothing again.
+    if (!Shown && !Acceptable(difference)) return LeaveDifferenceView();
+    return ShowDifference(std::move(difference));
 }
 
 void OnDifferenceProgress() {
-    if (Job.Running()) SetWindowTextA(Window, DifferenceProgressCaption(LogFileName, Job.Percent()).c_str());
+    if (Job.Running()) SetWindowTextW(Window, DifferenceProgressCaption(OpenLogPath(), Job.Percent()).c_str());
 }
 
 void SuspendDifference() {
     Recount = Shown || Job.Running();
     Job.Stop();
-    if (Window) KillTimer(Window, DifferenceProgressTimer);
+    if (Window) KillTimer(Window, TIMER_DIFFERENCE_PROGRESS);
 }
 
 void ResumeDifference() {
     if (!Recount) return;
     Recount = false;
     StartJob();
-}
-
-void FindNextChange(HWND view, int row) {
-    if (row < 1 || row > ChangeCount) return;
-    const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, RecordCount);
-    ShowFoundBlock(view, FindChange(Pair, start, RowChanges[row - 1]));
-}
-
-void ShowDifferenceBlock(HWND lbaField, HWND timeField, HWND colorBox, int32_t index) {
-    std::string lba;
-    std::wstring times;
-    COLORREF color = 0;
-    if (index >= 0) {
-        const int32_t old = MatchingOldRecord(Pair, index);
-        lba = std::to_string(LogRecords[index].Lba);
-        times = BothTimesText(old >= 0, old >= 0 ? Pair.Old[old].Time : 0, LogRecords[index].Time,
-                              UserDecimalSeparator());
-        uint8_t change = 0;
-        LookUpChanges(Pair, index, 1, &change);
-        color = ChangeColors[change];
-    }
-    SetWindowTextA(lbaField, lba.c_str());
-    SetWindowTextW(timeField, times.c_str());
-    SendMessageA(colorBox, COLORBOX_SETCOLOR, color, 0);
 }

@@ -1,31 +1,38 @@
 #pragma once
 // The difference view: the open log against an earlier scan of the same
-// disk. Owns the earlier log's mapping and the one background job that
-// counts the difference; everything here runs on the main window's thread.
+// disk, one of the main window's presentations. Owns the earlier log's
+// records and the one background job that reads them and counts the
+// difference (WM_DIFFERENCE_DONE, its progress on TIMER_DIFFERENCE_PROGRESS);
+// everything here runs on the main window's thread. The main window shows
+// what each call returns: the difference's presentation once it is shown,
+// the open log's categories once it is left.
 #include <windows.h>
 
-#include <cstdint>
+#include "presentation.h"
 
-// Posted by the job to the main window: wParam its generation, lParam 1 when it finished.
-constexpr UINT WM_DIFFERENCE_DONE = WM_APP + 16;
-// The main window's timer that shows the job's progress.
-constexpr UINT_PTR DifferenceProgressTimer = 16;
+enum class TDifferenceChange {
+    None,   // the presentation stays
+    Shown,  // DifferencePresentation() is shown from now on
+    Left,   // the open log is shown as after opening it
+};
 
-// The command: choose the earlier log and compare, or leave the view when it is shown.
-void CompareWithEarlierCommand(HWND mainWindow);
-// Leaves the view (and stops its job) if it is shown or being counted; the open log shows as before.
-void LeaveDifferenceView();
+// The command: choose the earlier log and compare, or leave the view when it
+// is shown or being counted.
+TDifferenceChange CompareWithEarlierCommand(HWND mainWindow);
+// Leaves the view (and stops its job) if it is shown or being counted.
+TDifferenceChange LeaveDifferenceView();
 bool DifferenceShown();
+// The view's presentation while it is shown, else null.
+const TPresentation* DifferencePresentation();
 
-// The main window's messages for the view.
-void OnDifferenceDone(WPARAM generation, LPARAM finished);
+// For WM_DIFFERENCE_DONE: the counted difference is shown, once its logs are
+// found fit (which may ask). A job that failed (the earlier log's medium)
+// leaves the view and raises its error, which names the file, for the
+// caller to show.
+TDifferenceChange FinishDifference(WPARAM generation);
+// For TIMER_DIFFERENCE_PROGRESS: the job's percent in the caption.
 void OnDifferenceProgress();
 
 // Settings: the job stops while they change, and the view is counted anew under the new bounds.
 void SuspendDifference();
 void ResumeDifference();
-
-// F1 … F5 and the panel's colour boxes in the view: the next block of row (1..5).
-void FindNextChange(HWND view, int row);
-// "Курсор:" and "Выбран:" in the view: the LBA, both times and the change's colour.
-void ShowDifferenceBlock(HWND lbaField, HWND timeField, HWND colorBox, int32_t index);

@@ -6,16 +6,17 @@
 #include <string>
 
 #include "terms_dialog.h"
-#include "background_job.h"
 #include "background_pass.h"
 #include "block_clipboard.h"
 #include "categories.h"
+#include "category_presentation.h"
 #include "category_resources.h"
 #include "code_page_text.h"
 #include "difference_view.h"
 #include "file_drop.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
+#include "progress_dialog.h"
 #include "recent_logs.h"
 #include "resource_ids.h"
 #include "save_commands.h"
@@ -41,7 +42,7 @@ struct TBlockFields {
 };
 
 // The main window's controls, taken at initialisation; the dialog owns them.
-HWND BlockView, ScaleView, HeaderEdit, TopLbaField, TotalField;
+HWND BlockView, ScaleView, HeaderEdit, TotalField;
 HMENU MenuBar;
 TBlockFields HoverFields, SelectedFields;
 
@@ -63,36 +64,43 @@ void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_stri
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
-// The open log's path as it was opened (records shown without a file are
-// known by their name alone).
-std::wstring OpenLogPath() { return LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP); }
+// What the window shows of the open log: its categories, or the difference
+// while it is shown. Never null.
+const TPresentation* Presentation = &CategoryPresentation();
 
-void UpdateCaption() { SetWindowTextW(MainWindow, MainWindowCaption(OpenLogPath()).c_str()); }
-
-void ShowCountingCaption(int64_t done) {
-    SetWindowTextW(MainWindow, CountingCaption(OpenLogPath(), done, RecordCount).c_str());
+// The presentation's caption, given the open log's own.
+void SetCaption(const std::wstring& logCaption) {
+    SetWindowTextW(MainWindow, Presentation->Caption(logCaption).c_str());
 }
+
+void UpdateCaption() { SetCaption(MainWindowCaption(OpenLogPath())); }
 
 void UpdateCounts() {
     for (int i = 0; i < CategoryCount; ++i) {
-        SetNumber(CategoryRows[i].Count, CategoryCounts[i]);
-        SetWindowTextA(CategoryRows[i].Share, ShareText(CategoryCounts[i], RecordCount).c_str());
+        const TPanelRow row = Presentation->PanelRow(i);
+        SetNumber(CategoryRows[i].Count, row.Count);
+        SetWindowTextA(CategoryRows[i].Share, row.Share.c_str());
     }
+}
+
+void ShowPanelRow(const TCategoryRow& fields, const TPanelRow& row) {
+    for (HWND field : {fields.Label, fields.Color, fields.Count, fields.Share})
+        ShowWindow(field, row.Visible ? SW_SHOWNA : SW_HIDE);
+    SetWindowTextW(fields.Label, row.Label.c_str());
+    SetBoxColor(fields.Color, row.Color);
+    SetNumber(fields.Count, row.Count);
+    SetWindowTextA(fields.Share, row.Share.c_str());
 }
 
 void UpdateStatsPanel() {
     // The sixth item, "&6: больше", never changes.
     for (int n = 1; n < CategoryCount; ++n) {
+        const std::wstring item = Presentation->SearchItem(n);
         const UINT command = CMD_FIND_1 - 1 + n;
-        ModifyMenuW(MenuBar, command, MF_BYCOMMAND | MF_STRING, command,
-                    SearchItemText(n, CategoryLabels[n - 1]).c_str());
+        if (!item.empty()) ModifyMenuW(MenuBar, command, MF_BYCOMMAND | MF_STRING, command, item.c_str());
     }
-    for (int i = 0; i < CategoryCount; ++i) {
-        SetWindowTextW(CategoryRows[i].Label, CategoryLabels[i].c_str());
-        SetBoxColor(CategoryRows[i].Color, CategoryColors[i]);
-    }
-    UpdateCounts();
-    SetNumber(TotalField, RecordCount);
+    for (int i = 0; i < CategoryCount; ++i) ShowPanelRow(CategoryRows[i], Presentation->PanelRow(i));
+    SetNumber(TotalField, Presentation->PanelTotal());
 }
 
 // The counts and the strip come from a pass in the background; until its
@@ -110,60 +118,94 @@ void StartCounting() {
     StopLogPass();
     CategoryCounts = {};
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
-    if (!DifferenceShown()) ShowCountingCaption(0);
+    SetCaption(CountingCaption(OpenLogPath(), 0, RecordCount));
     if (!PassStartPosted) PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
 }
+
+// The pass's progress is shown this often, on the window's timer: input and
+// painting come first, and a slow medium's pass shows its steps all the same.
+constexpr UINT PassProgressMs = 50;
 
 void OnPassStart() {
     PassStartPosted = false;
     RECT strip = {};
     GetClientRect(ScaleView, &strip);
     StartLogPass(MainWindow, strip.right);
+    SetTimer(MainWindow, TIMER_PASS_PROGRESS, PassProgressMs, nullptr);
 }
 
 // The pass's state so far: the counts of its done chunks, the strip's final
 // columns, the percent in the caption; at the end, the plain caption.
 void ShowPassState(TOpenPass& pass, bool done) {
     CategoryCounts = pass.Counts();
-    if (DifferenceShown()) return;  // shown when the view is left
     UpdateCounts();
+    // A strip in another presentation's paint keeps the columns for its next redraw.
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
     if (done) UpdateCaption();
-    else ShowCountingCaption(pass.RecordsDone());
+    else SetCaption(CountingCaption(OpenLogPath(), pass.RecordsDone(), RecordCount));
 }
 
-void OnPassProgress(WPARAM generation) {
-    TOpenPass* pass = PassOf(generation);
-    if (!pass) return;  // of a pass stopped since
-    ShowPassState(*pass, false);
-    PassProgressShown();
+void OnPassProgress() {
+    if (TOpenPass* pass = RunningPass()) ShowPassState(*pass, false);
 }
 
 // A failed read ends the program with its message (through the message
 // loop's owner): nothing the window shows would still be true.
 void OnPassDone(WPARAM generation) {
-    TOpenPass* pass = PassOf(generation);
-    if (!pass) return;
-    FinishLogPass();
+    TOpenPass* pass = FinishLogPass(generation);
+    if (!pass) return;  // of a pass stopped since
+    KillTimer(MainWindow, TIMER_PASS_PROGRESS);
     ShowPassState(*pass, true);
 }
 
 // A group of block fields shows record index, or nothing (and black) for -1.
 void ShowBlockInfo(TBlockFields& fields, int32_t index) {
     fields.Index = index;
-    if (DifferenceShown()) return ShowDifferenceBlock(fields.Lba, fields.Time, fields.Color, index);
-    std::string lba, time;
-    COLORREF color = 0;
-    if (index >= 0) {
-        CheckOpenLogWhole();
-        const TScanRecord& record = LogRecords[index];
-        lba = std::to_string(record.Lba);
-        time = MillisecondsText(record.Time, UserDecimalSeparator());
-        color = CategoryColors[ClassifyTime(record.Time)];
+    const TBlockText text = index >= 0 ? Presentation->Block(index) : TBlockText();
+    SetWindowTextA(fields.Lba, text.Lba.c_str());
+    SetWindowTextW(fields.Time, text.Time.c_str());
+    SetBoxColor(fields.Color, text.Color);
+}
+
+// The panel, the views and the caption show presentation from now on; the
+// block fields stay until the next report of the map.
+void ShowPresentation(const TPresentation& presentation) {
+    Presentation = &presentation;
+    UpdateStatsPanel();
+    SendMessageA(BlockView, VIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
+    SendMessageA(ScaleView, SCALEVIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
+    UpdateCaption();
+}
+
+// The open log's categories, as after opening it.
+void ShowCategories() {
+    ShowPresentation(CategoryPresentation());
+    ShowBlockInfo(HoverFields, -1);
+    ShowBlockInfo(SelectedFields, -1);
+}
+
+void ShowDifferenceChange(TDifferenceChange change) {
+    switch (change) {
+        case TDifferenceChange::Shown: ShowPresentation(*DifferencePresentation()); break;
+        case TDifferenceChange::Left: ShowCategories(); break;
+        case TDifferenceChange::None: break;
     }
-    SetWindowTextA(fields.Lba, lba.c_str());
-    SetWindowTextA(fields.Time, time.c_str());
-    SetBoxColor(fields.Color, color);
+}
+
+void ShowError(const std::exception& error) { ShowMessageBox(MainWindow, ErrorText(error)); }
+
+// A comparison whose earlier log failed is left, and its message names that
+// log; the open log is shown as before and the program goes on.
+void OnDifferenceDone(WPARAM generation) {
+    TDifferenceChange change;
+    try {
+        change = FinishDifference(generation);
+    } catch (const std::exception& error) {
+        ShowCategories();
+        ShowError(error);
+        return;
+    }
+    ShowDifferenceChange(change);
 }
 
 void TakeControls(HWND window) {
@@ -171,7 +213,6 @@ void TakeControls(HWND window) {
     ScaleView = GetDlgItem(window, IDC_SCALE_VIEW);
     HeaderEdit = GetDlgItem(window, IDC_HEADER_EDIT);
     MenuBar = GetMenu(window);
-    TopLbaField = GetDlgItem(window, IDC_TOP_LBA);
     HoverFields = {GetDlgItem(window, IDC_HOVER_LBA), GetDlgItem(window, IDC_HOVER_TIME),
                    GetDlgItem(window, IDC_HOVER_COLOR)};
     SelectedFields = {GetDlgItem(window, IDC_SELECTED_LBA), GetDlgItem(window, IDC_SELECTED_TIME),
@@ -191,6 +232,7 @@ void NoteOpenLog() { NoteRecentLog(OpenLogPath()); }
 BOOL OnInitDialog(HWND window) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
     MainWindow = window;
+    Presentation = &CategoryPresentation();  // whatever an earlier window showed went with it
     OpenLogDialog.hwndOwner = window;
     UpdateCaption();
     if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
@@ -216,7 +258,7 @@ void ShowNewLog() {
     UpdateStatsPanel();
     SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
     // The block fields described blocks of the previous log.
-    ShowTopLba(0);
+    ShowTopLba(BlockView, 0);
     ShowBlockInfo(HoverFields, -1);
     ShowBlockInfo(SelectedFields, -1);
 }
@@ -224,7 +266,7 @@ void ShowNewLog() {
 // Opens the log at path in place of the open one, which stays open and
 // shown when path cannot be read. False after the message.
 bool OpenLog(const std::wstring& path) {
-    LeaveDifferenceView();  // before the log it compares against may be released
+    ShowDifferenceChange(LeaveDifferenceView());  // before the log it compares against may be released
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
         if (BackgroundJobRunning()) throw std::runtime_error("Лог нельзя сменить, пока идёт сохранение.");
@@ -234,7 +276,7 @@ bool OpenLog(const std::wstring& path) {
         return true;
     } catch (const std::exception& error) {
         // The previous log is still open and shown: nothing was replaced.
-        ShowMessageBox(MainWindow, ErrorText(error));
+        ShowError(error);
         return false;
     }
 }
@@ -264,20 +306,13 @@ void SettingsCommand() {
         RebuildCategoryResources();
         SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
         StartCounting();
-        if (!DifferenceShown()) UpdateStatsPanel();
+        UpdateStatsPanel();
         SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
         SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
     }
     ResumeDifference();
 }
 
-// In the difference view the keys and boxes find the next block of a change.
-void FindBlockCommand(int n) {
-    if (DifferenceShown())
-        FindNextChange(BlockView, n);
-    else
-        FindNextBlock(BlockView, n);
-}
 
 void ExitCommand() {
     if (IsWindowEnabled(MainWindow)) {
@@ -309,11 +344,11 @@ void OnCommand(int command) {
         case CMD_FIND_3:
         case CMD_FIND_4:
         case CMD_FIND_5:
-        case CMD_FIND_6: FindBlockCommand(command - (CMD_FIND_1 - 1)); break;
+        case CMD_FIND_6: FindNextBlock(BlockView, *Presentation, command - (CMD_FIND_1 - 1)); break;
         case CMD_GOTO_LBA: GoToLbaCommand(BlockView); break;
         case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, HeaderEdit, CopiedBlock()); break;
-        case CMD_COMPARE: CompareWithEarlierCommand(MainWindow); break;
-        case CMD_LEAVE_DIFFERENCE: LeaveDifferenceView(); break;
+        case CMD_COMPARE: ShowDifferenceChange(CompareWithEarlierCommand(MainWindow)); break;
+        case CMD_LEAVE_DIFFERENCE: ShowDifferenceChange(LeaveDifferenceView()); break;
         case CMD_SETTINGS: SettingsCommand(); break;
         case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
         case CMD_TERMS: ShowTermsDialog(MainWindow); break;
@@ -326,63 +361,26 @@ void OnNotify(const NMHDR& header) {
     if (header.idFrom != IDC_BLOCK_VIEW) return;
     const int32_t index = reinterpret_cast<const TViewNotify&>(header).Index;
     switch (header.code) {
-        case VIEWN_TOPROWCHANGED: ShowTopLba(index); break;
+        case VIEWN_TOPROWCHANGED: ShowTopLba(BlockView, index); break;
         case VIEWN_SELECTED: ShowBlockInfo(SelectedFields, index); break;
         case VIEWN_HOVER: ShowBlockInfo(HoverFields, index); break;
     }
 }
 
+void OnTimer(WPARAM timer) {
+    switch (timer) {
+        case TIMER_PASS_PROGRESS: OnPassProgress(); break;
+        case TIMER_DIFFERENCE_PROGRESS: OnDifferenceProgress(); break;
+    }
+}
+
 void OnDestroy() {
-    LeaveDifferenceView();  // its job stops before the window and the logs go
+    ShowDifferenceChange(LeaveDifferenceView());  // its job stops before the window and the logs go
     StopLogPass();
     SaveConfiguration();
     SaveRecentLogs();
     PostQuitMessage(0);
 }
-
-}  // namespace
-
-std::string UserDecimalSeparator() {
-    char separator[8] = {};
-    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator)) return ".";
-    return separator;
-}
-
-void RepaintLogViews() {
-    SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
-}
-
-void ShowLogAsOpened() {
-    ShowPanelRow(CategoryCount - 1, CategoryLabels[CategoryCount - 1], 0, 0, "", true);
-    UpdateStatsPanel();
-    RepaintLogViews();
-    UpdateCaption();
-    ShowBlockInfo(HoverFields, -1);
-    ShowBlockInfo(SelectedFields, -1);
-}
-
-void ShowPanelRow(int row, const std::wstring& label, COLORREF color, long long count, const std::string& share,
-                  bool visible) {
-    const TCategoryRow& fields = CategoryRows[row];
-    for (HWND field : {fields.Label, fields.Color, fields.Count, fields.Share})
-        ShowWindow(field, visible ? SW_SHOWNA : SW_HIDE);
-    SetWindowTextW(fields.Label, label.c_str());
-    SetBoxColor(fields.Color, color);
-    SetNumber(fields.Count, count);
-    SetWindowTextA(fields.Share, share.c_str());
-}
-
-void ShowPanelTotal(long long total) { SetNumber(TotalField, total); }
-
-
-void ShowTopLba(int32_t index) {
-    CheckOpenLogWhole();
-    SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str());
-}
-
-namespace {
 
 INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -392,13 +390,10 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_ENABLE: OnEnable(wParam != FALSE); break;
         case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
         case WM_PASS_START: OnPassStart(); break;
-        case WM_PASS_PROGRESS: OnPassProgress(wParam); break;
         case WM_PASS_DONE: OnPassDone(wParam); break;
         case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
-        case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam, lParam); break;
-        case WM_TIMER:
-            if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
-            break;
+        case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam); break;
+        case WM_TIMER: OnTimer(wParam); break;
         case WM_DESTROY: OnDestroy(); break;
     }
     return FALSE;

@@ -1,11 +1,13 @@
 #include "navigation.h"
 
+#include <string>
+
 #include "block_search.h"
 #include "block_size.h"
 #include "goto_lba_dialog.h"
 #include "lba_step.h"
-#include "main_window.h"
 #include "mapped_file.h"
+#include "resource_ids.h"
 #include "scan_log.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
@@ -19,18 +21,20 @@ void ZoomBy(HWND view, int32_t delta) {
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
 }
 
-void FindNextBlock(HWND view, int32_t category) {
-    CheckOpenLogWhole();
+void FindNextBlock(HWND view, const TPresentation& presentation, int n) {
     const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, RecordCount);
-    const int32_t found =
-        FindRecordInRange(LogRecords, RecordCount, start, CategoryTimeRange(CategoryBounds, category));
-    ShowFoundBlock(view, found);
+    ShowFoundBlock(view, presentation.FindNext(n, start));
 }
 
 void ShowFoundBlock(HWND view, int32_t found) {
     if (found < 0) return;
     SendMessageA(view, VIEW_SCROLLTOROW, 0, found / BlocksPerRow);
-    ShowTopLba(found);
+    ShowTopLba(view, found);
+}
+
+void ShowTopLba(HWND view, int32_t index) {
+    CheckOpenLogWhole();
+    SetDlgItemTextA(GetParent(view), IDC_TOP_LBA, std::to_string(LogRecords[index].Lba).c_str());
 }
 
 void GoToLbaCommand(HWND view) {
@@ -40,7 +44,7 @@ void GoToLbaCommand(HWND view) {
     const int32_t row = index / BlocksPerRow;
     if (row < TopRow || row >= TopRow + VisibleRows) {
         SendMessageA(view, VIEW_SCROLLTOROW, 0, row);
-        ShowTopLba(TopRow * BlocksPerRow);
+        ShowTopLba(view, TopRow * BlocksPerRow);
     }
     // The view's own report of a click selects it in the main window.
     TViewNotify selected = {{view, UINT_PTR(GetDlgCtrlID(view)), VIEWN_SELECTED}, index};

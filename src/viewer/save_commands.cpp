@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "atomic_file.h"
-#include "background_job.h"
 #include "code_page_text.h"
 #include "error_box.h"
 #include "mapped_file.h"
 #include "parallel_chunks.h"
+#include "progress_dialog.h"
 #include "save_names.h"
 #include "scan_log.h"
 #include "slow_blocks_dialog.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "categories.h"
+#include "code_page_text.h"
 #include "log_read.h"
 #include "mapped_file.h"
 #include "sys_error.h"
@@ -70,3 +71,5 @@ void ReplaceScanLog(const std::wstring& path, void (*beforeRelease)()) {
     LogFile = file.release();
     PublishScanLog(*LogFile, std::move(log));
 }
+
+std::wstring OpenLogPath() { return LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP); }

@@ -33,3 +33,7 @@ void ParseScanLog();
 // beforeRelease runs just before the previous log is freed: whatever still
 // reads it stops there.
 void ReplaceScanLog(const std::wstring& path, void (*beforeRelease)() = nullptr);
+
+// The open log's path as it was opened (records shown without a file are
+// known by their name alone).
+std::wstring OpenLogPath();

@@ -1,8 +1,9 @@
 // The real program on a medium that fails on purpose (tools/failing_mount.py:
 // each file fails as its name says): at start-up, at an open, during the
-// pass, under a paint and a save. Each failure gives one box naming the file
-// and the system's reason, which stays until it is closed; then the program
-// ends with exit code 0, or the log that was open stays open. A close from
+// pass, under a paint and a save, under a comparison. Each failure gives one
+// box naming the file and the system's reason, which stays until it is
+// closed; then the program ends with exit code 0, or the log that was open
+// stays open. A close from
 // outside under a modal box waits for the box's end.
 #include <gtest/gtest.h>
 
@@ -250,16 +251,37 @@ TEST_F(FailingMediaTest, AViewThatFailsUnderAPaintASearchOrASaveEndsInTheMessage
     }
 }
 
-// The earlier log of a comparison is read from its view by the comparison's
-// workers: a failure there ends in the message naming that log.
-TEST_F(FailingMediaTest, AnEarlierLogThatFailsUnderAComparisonEndsInTheMessage) {
+// The earlier log of a comparison is read by the comparison's job with
+// ReadFile: a medium that fails after the open has checked the log gives one
+// box naming that log with the system's reason, and the open log stays shown
+// and answering (a search moves "Окно:", a zoom is kept at exit).
+TEST_F(FailingMediaTest, AnEarlierLogThatFailsUnderAComparisonLeavesTheOpenLogShown) {
+    SetConfigValue("BlockSize", REG_DWORD, DWordBytes(6));
     TProgramRun run({Plain("small.bin")});
     HWND main = StartCounted(run);
     ASSERT_TRUE(main);
-    PostMessageA(main, WM_COMMAND, CMD_COMPARE, 0);
-    const std::string earlier = Failing("shown.bin", "eio-at-1048576");  // past what the open reads
-    ChooseInDialog(run, "Открыть журнал", earlier);
-    ExpectFatalReadFailure(run, earlier);
+    const std::string caption = WindowText(main), total = DialogItemText(main, IDC_TOTAL),
+                      top = DialogItemText(main, IDC_TOP_LBA);
+    // Past what the open reads: the first megabyte's end, and the reads after the open's.
+    for (const char* failing : {"eio-at-1048576", "eio-after-8", "vanish-after-8"}) {
+        SCOPED_TRACE(failing);
+        PostMessageA(main, WM_COMMAND, CMD_COMPARE, 0);
+        const std::string earlier = Failing("shown.bin", failing);
+        ChooseInDialog(run, "Открыть журнал", earlier);
+        ExpectReadFailureBox(run, earlier, "Ошибка");
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
+        EXPECT_TRUE(WaitUntil([&] { return WindowText(main) == caption; })) << WindowText(main);
+        EXPECT_EQ(DialogItemText(main, IDC_TOTAL), total);
+    }
+    for (int command = CMD_FIND_1; command <= CMD_FIND_6 && DialogItemText(main, IDC_TOP_LBA) == top; ++command)
+        SendMessageA(main, WM_COMMAND, command, 0);
+    EXPECT_NE(DialogItemText(main, IDC_TOP_LBA), top) << "no search moved the map";
+    SendMessageA(main, WM_COMMAND, CMD_ZOOM_IN, 0);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    const TRegValues values = ReadConfigValues();
+    ASSERT_TRUE(values.count("BlockSize"));
+    EXPECT_EQ(values.at("BlockSize").Data, DWordBytes(7));
 }
 
 // The save dialog's own box ("the path does not exist") is up when the close

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "atomic_file.h"
-#include "background_job.h"
+#include "progress_dialog.h"
 #include "code_page_text.h"
 #include "exe_driver.h"
 #include "modal_steps.h"

@@ -2,11 +2,9 @@
 
 #include "category_resources.h"
 
-const TAlternatePaint* AlternatePaint = nullptr;
-
-void SetViewColors(TDIB8Picture& picture) {
-    if (AlternatePaint)
-        picture.SetColorTable(AlternatePaint->PaletteCount, AlternatePaint->Palette);
+void SetViewColors(TDIB8Picture& picture, const TAlternatePaint* paint) {
+    if (paint)
+        picture.SetColorTable(paint->PaletteCount, paint->Palette);
     else
         picture.SetColorTable(CategoryCount, CategoryPalette);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A second way for the block map and the strip to paint: palette indices and
-// colours that another part of the program chooses (the difference of two
-// scans) in place of the categories. Set and read on the window thread only.
+// colours that their owner chooses (the difference of two scans) in place of
+// the categories. The owner hands it to a view by VIEW_SETPAINT or
+// SCALEVIEW_SETPAINT, and the view keeps it in its window record.
 #include <windows.h>
 
 #include <cstdint>
@@ -17,8 +18,5 @@ struct TAlternatePaint {
     int32_t StripColumnCount;
 };
 
-// Null while the views show the categories; borrowed, never freed here.
-extern const TAlternatePaint* AlternatePaint;
-
-// The colour table that the views' pictures take now: the alternate one or the categories'.
-void SetViewColors(TDIB8Picture& picture);
+// The colour table of a view's picture: paint's, or the categories' without one.
+void SetViewColors(TDIB8Picture& picture, const TAlternatePaint* paint);

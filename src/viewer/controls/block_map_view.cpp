@@ -9,6 +9,7 @@
 #include "category_resources.h"
 #include "mapped_file.h"
 #include "picture_window.h"
+#include "resource_ids.h"
 #include "scan_log.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
@@ -63,7 +64,6 @@ void UpdateScrollBar(HWND view) {
 // it. An update after a quiet frame is made at once; one within a frame of
 // the last waits for the frame's timer, which makes it with the latest row.
 constexpr UINT ScrollBarFrameMs = 16;
-constexpr UINT_PTR ScrollBarTimer = 1;
 DWORD LastScrollBarUpdate;
 bool ScrollBarPending;
 
@@ -75,13 +75,13 @@ void FollowWithScrollBar(HWND view) {
         LastScrollBarUpdate = now;
         return;
     }
-    ScrollBarPending = SetTimer(view, ScrollBarTimer, ScrollBarFrameMs, nullptr) != 0;
+    ScrollBarPending = SetTimer(view, TIMER_SCROLLBAR, ScrollBarFrameMs, nullptr) != 0;
     if (!ScrollBarPending) UpdateScrollBar(view);
 }
 
 // The frame's update, or one that cannot wait (a new range).
 void UpdateScrollBarNow(HWND view) {
-    if (ScrollBarPending) KillTimer(view, ScrollBarTimer);
+    if (ScrollBarPending) KillTimer(view, TIMER_SCROLLBAR);
     ScrollBarPending = false;
     UpdateScrollBar(view);
     LastScrollBarUpdate = GetTickCount();
@@ -179,8 +179,14 @@ void OnPaint(HWND view) {
 }
 
 void OnPaletteChanged(HWND view) {
-    SetViewColors(*WindowRecord<TPictureWindowData>(view)->Picture);
+    const TPictureWindowData& record = *WindowRecord<TPictureWindowData>(view);
+    SetViewColors(*record.Picture, record.Paint);
     RenderMap(view);
+}
+
+void OnSetPaint(HWND view, const TAlternatePaint* paint) {
+    WindowRecord<TPictureWindowData>(view)->Paint = paint;
+    OnPaletteChanged(view);
 }
 
 LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -193,7 +199,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY: DestroyPictureWindowData(view); return 0;
         case WM_PAINT: OnPaint(view); return 0;
         case WM_TIMER:
-            if (wParam == ScrollBarTimer) UpdateScrollBarNow(view);
+            if (wParam == TIMER_SCROLLBAR) UpdateScrollBarNow(view);
             return 0;
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case WM_KEYDOWN: OnKeyDown(view, wParam); return 0;
@@ -204,14 +210,15 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         case VIEW_RELAYOUT: Relayout(view); return 0;
         case VIEW_SCROLLTOROW: ShowRow(view, int32_t(lParam), false); return 0;
         case VIEW_PALETTECHANGED: OnPaletteChanged(view); return 0;
+        case VIEW_SETPAINT: OnSetPaint(view, reinterpret_cast<const TAlternatePaint*>(lParam)); return 0;
     }
     return DefWindowProcA(view, message, wParam, lParam);
 }
 
 // The visible blocks by the indices that the alternate paint chooses.
-void PaintAlternateSquares(const TIndexCanvas& canvas, int32_t first, int32_t count) {
+void PaintAlternateSquares(const TIndexCanvas& canvas, const TAlternatePaint& paint, int32_t first, int32_t count) {
     std::vector<uint8_t> indices(static_cast<size_t>(count));  // the visible blocks only
-    AlternatePaint->BlockIndices(first, count, indices.data());
+    paint.BlockIndices(first, count, indices.data());
     PaintIndexSquares(canvas, indices.data(), count, BlocksPerRow, BlockSize, CellSize);
 }
 
@@ -226,8 +233,8 @@ void RenderMap(HWND view) {
     // bytes a fill with that category's brush leaves, at a small part of the cost.
     const int64_t first = int64_t(TopRow) * BlocksPerRow;
     const int64_t count = std::min<int64_t>(VisibleBlocks, RecordCount - first);
-    if (count > 0 && AlternatePaint)
-        PaintAlternateSquares(canvas, int32_t(first), int32_t(count));
+    if (count > 0 && record.Paint)
+        PaintAlternateSquares(canvas, *record.Paint, int32_t(first), int32_t(count));
     else if (count > 0)
         PaintBlockSquares(canvas, LogRecords + first, count, BlocksPerRow, BlockSize, CellSize);
     BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, record.Picture->DC, 0, 0, SRCCOPY);

@@ -1,15 +1,18 @@
 #pragma once
 // The record that the block map view and the overview strip keep in extra
-// slot 0: their own device context and their picture.
+// slot 0: their own device context, their picture and how they paint it.
 #include <windows.h>
 
 #include <memory>
 
 #include "DIB8picture.h"
 
+struct TAlternatePaint;
+
 struct TPictureWindowData {
     HDC WindowDC = nullptr;                 // the window's own context (CS_OWNDC), kept for its whole life
     std::unique_ptr<TDIB8Picture> Picture;  // the client's size at creation, the category colours first
+    const TAlternatePaint* Paint = nullptr;  // the owner's, borrowed; null: the categories of the log
 };
 
 // For WM_CREATE: the record, stored in slot 0, with a picture of the client area.

@@ -14,20 +14,20 @@
 namespace {
 
 // The columns that the alternate paint gives, down the full height.
-void PaintAlternateStrip(const TIndexCanvas& canvas) {
-    const int32_t columns = std::min(AlternatePaint->StripColumnCount, canvas.Width);
+void PaintAlternateStrip(const TIndexCanvas& canvas, const TAlternatePaint& paint) {
+    const int32_t columns = std::min(paint.StripColumnCount, canvas.Width);
     if (!canvas.Bits) return;
     for (int32_t y = 0; y < canvas.Height && columns > 0; ++y)
-        std::memcpy(canvas.Bits + int64_t(y) * canvas.Stride, AlternatePaint->StripColumns, size_t(columns));
+        std::memcpy(canvas.Bits + int64_t(y) * canvas.Stride, paint.StripColumns, size_t(columns));
 }
 
 // Each column holds its category's palette index, so a recolouring needs only
 // the colour table (SCALEVIEW_PALETTECHANGED), never a new pass over the log.
-void RenderStrip(const TDIB8Picture& picture) {
-    const TIndexCanvas canvas = FlushedCanvas(picture);
+void RenderStrip(const TPictureWindowData& record) {
+    const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-    if (AlternatePaint)
-        PaintAlternateStrip(canvas);
+    if (record.Paint)
+        PaintAlternateStrip(canvas, *record.Paint);
     else
         PaintStrip(canvas, LogRecords, RecordCount);
 }
@@ -40,14 +40,14 @@ void OnPaint(HWND strip, const TPictureWindowData& record) {
 }
 
 void OnRedraw(const TPictureWindowData& record) {
-    RenderStrip(*record.Picture);
+    RenderStrip(record);
     record.Picture->Draw(record.WindowDC);
 }
 
 // Columns classified elsewhere (the background pass): the first count of them.
-// While the alternate paint is shown they wait for the next redraw.
+// While an alternate paint is shown they wait for the next redraw.
 void OnShowColumns(const TPictureWindowData& record, int32_t count, const uint8_t* columns) {
-    if (AlternatePaint) return;
+    if (record.Paint) return;
     const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
     if (columns) PaintStripColumns(canvas, columns, count);
@@ -55,8 +55,15 @@ void OnShowColumns(const TPictureWindowData& record, int32_t count, const uint8_
 }
 
 void OnPaletteChanged(const TPictureWindowData& record) {
-    SetViewColors(*record.Picture);
+    SetViewColors(*record.Picture, record.Paint);
     record.Picture->Draw(record.WindowDC);
+}
+
+// Another paint: its colours and its columns, or the categories' from the log.
+void OnSetPaint(TPictureWindowData& record, const TAlternatePaint* paint) {
+    record.Paint = paint;
+    SetViewColors(*record.Picture, paint);
+    OnRedraw(record);
 }
 
 LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -64,7 +71,7 @@ LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
         CreatePictureWindowData(strip);  // nothing painted until the first SCALEVIEW_REDRAW
         return 0;
     }
-    const TPictureWindowData* record = WindowRecord<TPictureWindowData>(strip);
+    TPictureWindowData* record = WindowRecord<TPictureWindowData>(strip);
     if (!record) return DefWindowProcA(strip, message, wParam, lParam);
     switch (message) {
         case WM_DESTROY: DestroyPictureWindowData(strip); return 0;
@@ -72,6 +79,7 @@ LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
         case SCALEVIEW_REDRAW: OnRedraw(*record); return 0;
         case SCALEVIEW_SHOWCOLUMNS: OnShowColumns(*record, int32_t(wParam), reinterpret_cast<const uint8_t*>(lParam)); return 0;
         case SCALEVIEW_PALETTECHANGED: OnPaletteChanged(*record); return 0;
+        case SCALEVIEW_SETPAINT: OnSetPaint(*record, reinterpret_cast<const TAlternatePaint*>(lParam)); return 0;
     }
     return DefWindowProcA(strip, message, wParam, lParam);
 }
