@@ -26,8 +26,7 @@ namespace {
 class TLogReader {
 public:
     TLogReader(const TMappedFile& file, const TScanRecord* records)
-        : name_(file.FileName),
-          path_(file.Path),
+        : path_(file.Path),
           openedSize_(file.SizeLow),
           recordsOffset_(reinterpret_cast<const uint8_t*>(records) - file.Data) {
         // For the tests on a machine without FUSE: a slow medium stood in for
@@ -41,7 +40,7 @@ public:
         const THandleLease file(*this);
         const uint64_t offset = uint64_t(recordsOffset_) + uint64_t(begin) * sizeof(TScanRecord);
         if (delayMs_) Sleep(delayMs_);
-        ReadLogBytes(file.Handle, name_, openedSize_, offset, buffer, DWORD(count) * sizeof(TScanRecord));
+        ReadLogBytes(file.Handle, path_, openedSize_, offset, buffer, DWORD(count) * sizeof(TScanRecord));
         return buffer;
     }
 
@@ -71,7 +70,7 @@ private:
         }
         const HANDLE handle =
             CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, name_, true);
+        if (handle == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, path_, true);
         return handle;
     }
     void GiveBack(HANDLE handle) {
@@ -79,7 +78,6 @@ private:
         free_.push_back(handle);
     }
 
-    std::string name_;
     std::wstring path_;
     uint64_t openedSize_;
     ptrdiff_t recordsOffset_;
