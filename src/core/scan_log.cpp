@@ -1,7 +1,5 @@
 #include "scan_log.h"
 
-#include "categories.h"
-
 std::string LogFileName;
 std::string LogHeaderText;
 const TScanRecord* LogRecords = nullptr;
@@ -35,11 +33,6 @@ bool LocateLogParts(const uint8_t* data, uint32_t size, TLogLayout& layout) {
     layout.RecordsOffset = headerLength;
     layout.RecordCount = int32_t(recordBytes / sizeof(TScanRecord));
     return true;
-}
-
-void PublishLog(const uint8_t* data, const TLogLayout& layout, std::string headerText) {
-    PublishLogRecords(data, layout, std::move(headerText));
-    UpdateStatistics();
 }
 
 void PublishLogRecords(const uint8_t* data, const TLogLayout& layout, std::string headerText) {

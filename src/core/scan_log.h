@@ -24,7 +24,5 @@ struct TLogLayout {
 // is not a multiple of 16 bytes.
 bool LocateLogParts(const uint8_t* data, uint32_t size, TLogLayout& layout);
 
-// Publishes a located log: header text as given, records in place; the
-// first also recounts the categories, the second leaves that to its caller.
-void PublishLog(const uint8_t* data, const TLogLayout& layout, std::string headerText);
+// Publishes a located log: header text as given, records in place.
 void PublishLogRecords(const uint8_t* data, const TLogLayout& layout, std::string headerText);

@@ -12,6 +12,7 @@
 #include "mapped_file.h"
 #include "resource_ids.h"
 #include "scan_log.h"
+#include "settings_store.h"
 #include "sys_error.h"
 
 namespace {
@@ -143,7 +144,7 @@ void StartLogPass(HWND window, int32_t stripWidth) {
     StopLogPass();
     auto job = std::make_unique<TJob>();
     const TOpenPassPlan plan = PlanOpenPass(RecordCount, stripWidth, 65536);
-    job->Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally());
+    job->Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally(CategoryScheme.Bounds));
     job->Records = LogRecords;
     if (LogFile && LogFile->Data) job->Reader = std::make_unique<TLogReader>(*LogFile, LogRecords);
     const WPARAM generation = ++Generation;

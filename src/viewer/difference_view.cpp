@@ -15,6 +15,7 @@
 #include "scan_difference.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
+#include "settings_store.h"
 #include "shared_resources.h"
 #include "vararuvido_ctls.h"
 #include "navigation.h"
@@ -112,6 +113,7 @@ int32_t StripWidth() {
 void StartJob() {
     Pair.New = LogRecords;
     Pair.NewCount = RecordCount;
+    Pair.Bounds = CategoryScheme.Bounds;
     Job.Start(Pair, StripWidth());
     SetTimer(Window, DifferenceProgressTimer, 100, nullptr);
     OnDifferenceProgress();

@@ -64,10 +64,13 @@ void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR
 
 void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
 
+// The counts of the open log so far, as the pass gives them.
+TCategoryCounts ShownCounts;
+
 void UpdateCounts() {
     for (int i = 0; i < CategoryCount; ++i) {
-        SetNumber(CategoryRows[i].Count, CategoryCounts[i]);
-        SetWindowTextA(CategoryRows[i].Share, ShareText(CategoryCounts[i], RecordCount).c_str());
+        SetNumber(CategoryRows[i].Count, ShownCounts[i]);
+        SetWindowTextA(CategoryRows[i].Share, ShareText(ShownCounts[i], RecordCount).c_str());
     }
 }
 
@@ -80,7 +83,7 @@ void UpdateStatsPanel() {
     }
     for (int i = 0; i < CategoryCount; ++i) {
         SetWindowTextW(CategoryRows[i].Label, CategoryLabels[i].c_str());
-        SetBoxColor(CategoryRows[i].Color, CategoryColors[i]);
+        SetBoxColor(CategoryRows[i].Color, CategoryScheme.Colors[i]);
     }
     UpdateCounts();
     SetNumber(TotalField, RecordCount);
@@ -99,7 +102,7 @@ bool ExitDeferred;
 
 void StartCounting() {
     StopLogPass();
-    CategoryCounts = {};
+    ShownCounts = {};
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
     if (!DifferenceShown()) SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
     if (!PassStartPosted) PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
@@ -115,7 +118,7 @@ void OnPassStart() {
 // The pass's state so far: the counts of its done chunks, the strip's final
 // columns, the percent in the caption; at the end, the plain caption.
 void ShowPassState(TOpenPass& pass, bool done) {
-    CategoryCounts = pass.Counts();
+    ShownCounts = pass.Counts();
     if (DifferenceShown()) return;  // shown when the view is left
     UpdateCounts();
     SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
@@ -150,7 +153,7 @@ void ShowBlockInfo(TBlockFields& fields, int32_t index) {
         const TScanRecord& record = LogRecords[index];
         lba = std::to_string(record.Lba);
         time = MillisecondsText(record.Time, UserDecimalSeparator());
-        color = CategoryColors[ClassifyTime(record.Time)];
+        color = CategoryScheme.ColorOf(record.Time);
     }
     SetWindowTextA(fields.Lba, lba.c_str());
     SetWindowTextA(fields.Time, time.c_str());

@@ -23,7 +23,7 @@ void FindNextBlock(HWND view, int32_t category) {
     CheckOpenLogWhole();
     const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, RecordCount);
     const int32_t found =
-        FindRecordInRange(LogRecords, RecordCount, start, CategoryTimeRange(CategoryBounds, category));
+        FindRecordInRange(LogRecords, RecordCount, start, CategoryTimeRange(CategoryScheme.Bounds, category));
     ShowFoundBlock(view, found);
 }
 

@@ -13,6 +13,7 @@
 #include "parallel_chunks.h"
 #include "save_names.h"
 #include "scan_log.h"
+#include "settings_store.h"
 #include "slow_blocks_dialog.h"
 
 namespace {
@@ -108,15 +109,17 @@ void WriteSlowListTo(const TLog& log, const TSlowListOptions& options, TAtomicFi
 }  // namespace
 
 void SaveReportCommand(HWND owner) {
-    SaveFile(owner, ReportFile, [](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
-        file.Write(ReportHtml(log, PictureOf(log), PassThreadCount(), progress));
-    });
+    SaveFile(owner, ReportFile,
+             [scheme = CategoryScheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+                 file.Write(ReportHtml(log, PictureOf(log), scheme, PassThreadCount(), progress));
+             });
 }
 
 void SavePictureCommand(HWND owner) {
-    SaveFile(owner, PictureFile, [](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
-        file.Write(SurfaceMapPng(log, PictureOf(log), PassThreadCount(), progress));
-    });
+    SaveFile(owner, PictureFile,
+             [scheme = CategoryScheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+                 file.Write(SurfaceMapPng(log, PictureOf(log), scheme, PassThreadCount(), progress));
+             });
 }
 
 void SaveSlowBlocksCommand(HWND owner) {

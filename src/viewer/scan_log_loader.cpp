@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "categories.h"
 #include "log_read.h"
 #include "mapped_file.h"
 #include "sys_error.h"
@@ -55,7 +54,6 @@ TCheckedLog CheckScanLog(const TMappedFile& file) {
 
 void PublishScanLog(const TMappedFile& file, TCheckedLog log) {
     PublishLogRecords(file.Data, log.Layout, std::move(log.HeaderText));
-    CategoryCounts = {};
 }
 
 void ParseScanLog() { PublishScanLog(*LogFile, CheckScanLog(*LogFile)); }

@@ -18,9 +18,9 @@ struct TCheckedLog {
 // (ReadFailedFormat): they are read through ReadFile, never from the view.
 TCheckedLog CheckScanLog(const TMappedFile& file);
 
-// Publishes LogHeaderText, LogRecords and RecordCount of a checked log, the
-// category counts zero until a pass counts them; file must stay mapped
-// while it is the open log.
+// Publishes LogHeaderText, LogRecords and RecordCount of a checked log
+// (counted by the window's pass); file must stay mapped while it is the
+// open log.
 void PublishScanLog(const TMappedFile& file, TCheckedLog log);
 
 // Checks and publishes LogFile, naming LogFileName in the error. On failure

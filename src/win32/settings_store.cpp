@@ -11,6 +11,7 @@
 int32_t BlockSize = DefaultBlockSize;
 int32_t CellSize = CellSizeFor(DefaultBlockSize);
 bool FirstRun = true;
+TCategoryScheme CategoryScheme;
 
 const char* const ConfigKeyPath = "Software\\Orvo\\ZELKLogViewer";
 
@@ -34,14 +35,13 @@ void LoadConfiguration() {
 
     BlockSize = ClampBlockSize(ReadInteger(key.get(), "BlockSize", DefaultBlockSize));
     CellSize = CellSizeFor(BlockSize);
-    ReadCategorySettings(key.get());
+    ReadCategorySettings(key.get(), CategoryScheme);
 }
 
-void ReadCategorySettings(HKEY key) {
+void ReadCategorySettings(HKEY key, TCategoryScheme& scheme) {
     for (int i = 0; i < CategoryCount; ++i)
-        CategoryColors[i] = uint32_t(ReadInteger(key, ColorName(i).c_str(), int32_t(DefaultColors[i])));
-    for (int i = 0; i < PersistedBounds; ++i)
-        CategoryBounds[i] = ReadInt64(key, RangeName(i).c_str(), DefaultBounds[i]);
+        scheme.Colors[i] = uint32_t(ReadInteger(key, ColorName(i).c_str(), int32_t(DefaultColors[i])));
+    for (int i = 0; i < PersistedBounds; ++i) scheme.Bounds[i] = ReadInt64(key, RangeName(i).c_str(), DefaultBounds[i]);
 }
 
 void SaveConfiguration() {
@@ -49,6 +49,7 @@ void SaveConfiguration() {
     if (!key.get()) return;
 
     WriteInteger(key.get(), "BlockSize", BlockSize);
-    for (int i = 0; i < CategoryCount; ++i) WriteInteger(key.get(), ColorName(i).c_str(), int32_t(CategoryColors[i]));
-    for (int i = 0; i < PersistedBounds; ++i) WriteInt64(key.get(), RangeName(i).c_str(), CategoryBounds[i]);
+    for (int i = 0; i < CategoryCount; ++i)
+        WriteInteger(key.get(), ColorName(i).c_str(), int32_t(CategoryScheme.Colors[i]));
+    for (int i = 0; i < PersistedBounds; ++i) WriteInt64(key.get(), RangeName(i).c_str(), CategoryScheme.Bounds[i]);
 }

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "categories.h"
+
 extern int32_t BlockSize;  // pitch of the block map in pixels, 4..32
 extern int32_t CellSize;   // side of a painted square: BlockSize - 1
 extern bool FirstRun;      // show the terms document at this start
+extern TCategoryScheme CategoryScheme;  // the viewer's bounds and colours
 
 // HKEY_CURRENT_USER\ConfigKeyPath holds every setting.
 extern const char* const ConfigKeyPath;
@@ -15,9 +18,9 @@ extern const char* const ConfigKeyPath;
 // unreadable, and clears the first-run flag in the registry at once.
 void LoadConfiguration();
 
-// Reads Color1..6 and Range1..5 of an open key into the category table,
-// taking the defaults for whatever is missing or unreadable.
-void ReadCategorySettings(HKEY key);
+// Reads Color1..6 and Range1..5 of an open key into scheme, taking the
+// defaults for whatever is missing or unreadable.
+void ReadCategorySettings(HKEY key, TCategoryScheme& scheme);
 
 // Writes BlockSize, Color1..6 and Range1..5; never FirstRun.
 void SaveConfiguration();

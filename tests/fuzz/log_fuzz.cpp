@@ -47,7 +47,7 @@ void CheckPublished(const uint8_t* data, const TLogLayout& layout) {
     Check(reinterpret_cast<const uint8_t*>(LogRecords) == data + layout.RecordsOffset);
     Check(RecordCount == layout.RecordCount);
     int64_t total = 0;
-    for (int32_t count : CategoryCounts) {
+    for (int32_t count : CountCategories(LogRecords, RecordCount, DefaultBounds)) {
         Check(count >= 0);
         total += count;
     }
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // As the loader does: the header is the only copy, then the records are published in place.
     std::string header(reinterpret_cast<const char*>(data) + layout.HeaderBegin, layout.HeaderEnd - layout.HeaderBegin);
-    PublishLog(data, layout, std::move(header));
+    PublishLogRecords(data, layout, std::move(header));
     CheckPublished(data, layout);
     Check(LogHeaderText.compare(0, std::string::npos, reinterpret_cast<const char*>(data) + layout.HeaderBegin,
                                 layout.HeaderEnd - layout.HeaderBegin) == 0);

@@ -87,14 +87,15 @@ TEST(PublishLog, ReadsUnalignedRecordsInPlaceAndCounts) {
 
     TLogLayout layout;
     ASSERT_TRUE(LocateLogParts(bytes.data(), uint32_t(bytes.size()), layout));
-    PublishLog(bytes.data(), layout, "xyz");
+    PublishLogRecords(bytes.data(), layout, "xyz");
     EXPECT_EQ(LogHeaderText, "xyz");
     ASSERT_EQ(RecordCount, 3);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(LogRecords), bytes.data() + headerLength);
     // Copies: a reference to a packed field would be misaligned.
     EXPECT_EQ(int64_t{LogRecords[1].Lba}, INT64_MAX);
     EXPECT_EQ(int64_t{LogRecords[2].Time}, 500001);
-    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{1, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(CountCategories(LogRecords, RecordCount, DefaultBounds),
+              (std::array<int32_t, CategoryCount>{1, 1, 0, 0, 0, 1}));
     LogRecords = nullptr;
     RecordCount = 0;
 }

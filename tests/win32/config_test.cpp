@@ -15,20 +15,20 @@ protected:
         BlockSize = 6;
         CellSize = 5;
         FirstRun = true;
-        CategoryColors = DefaultColors;
-        CategoryBounds = DefaultBounds;
+        CategoryScheme.Colors = DefaultColors;
+        CategoryScheme.Bounds = DefaultBounds;
     }
     void TearDown() override {
         DeleteConfigKey();
-        CategoryColors = DefaultColors;
-        CategoryBounds = DefaultBounds;
+        CategoryScheme.Colors = DefaultColors;
+        CategoryScheme.Bounds = DefaultBounds;
     }
 
     static void ExpectDefaults() {
         EXPECT_EQ(BlockSize, 6);
         EXPECT_EQ(CellSize, 5);
-        EXPECT_EQ(CategoryColors, DefaultColors);
-        EXPECT_EQ(CategoryBounds, DefaultBounds);
+        EXPECT_EQ(CategoryScheme.Colors, DefaultColors);
+        EXPECT_EQ(CategoryScheme.Bounds, DefaultBounds);
     }
 };
 
@@ -73,16 +73,16 @@ TEST_F(ConfigTest, ValuesTooLongForTheirItemLeaveTheDefaults) {
     SetConfigValue("Color2", REG_BINARY, std::vector<uint8_t>(12, 0x11));
     SetConfigValue("Range3", REG_BINARY, std::vector<uint8_t>(16, 0x22));
     LoadConfiguration();
-    EXPECT_EQ(CategoryColors[1], DefaultColors[1]);
-    EXPECT_EQ(CategoryBounds[2], DefaultBounds[2]);
+    EXPECT_EQ(CategoryScheme.Colors[1], DefaultColors[1]);
+    EXPECT_EQ(CategoryScheme.Bounds[2], DefaultBounds[2]);
 }
 
 TEST_F(ConfigTest, ShortRangeValuesFillOnlyTheirLowBytes) {
     SetConfigValue("Range1", REG_BINARY, {0x34, 0x12});
     SetConfigValue("Range2", REG_DWORD, DWordBytes(0x89ABCDEF));
     LoadConfiguration();
-    EXPECT_EQ(CategoryBounds[0], 0x1234);
-    EXPECT_EQ(CategoryBounds[1], 0x89ABCDEF);
+    EXPECT_EQ(CategoryScheme.Bounds[0], 0x1234);
+    EXPECT_EQ(CategoryScheme.Bounds[1], 0x89ABCDEF);
 }
 
 TEST_F(ConfigTest, StoredTablesAreTakenAsTheyAre) {
@@ -94,19 +94,19 @@ TEST_F(ConfigTest, StoredTablesAreTakenAsTheyAre) {
     SetConfigValue("Color6", REG_DWORD, DWordBytes(0xFF000001));
     SetConfigValue("Range6", REG_QWORD, QWordBytes(7));  // not a setting
     LoadConfiguration();
-    EXPECT_EQ(CategoryBounds[0], 3000);
-    EXPECT_EQ(CategoryBounds[1], 2000);
-    EXPECT_EQ(CategoryBounds[2], -5);
-    EXPECT_EQ(CategoryBounds[5], INT64_MAX);
-    EXPECT_EQ(CategoryColors[0], 0x00123456u);
-    EXPECT_EQ(CategoryColors[1], 0x00123456u);
-    EXPECT_EQ(CategoryColors[5], 0xFF000001u);
+    EXPECT_EQ(CategoryScheme.Bounds[0], 3000);
+    EXPECT_EQ(CategoryScheme.Bounds[1], 2000);
+    EXPECT_EQ(CategoryScheme.Bounds[2], -5);
+    EXPECT_EQ(CategoryScheme.Bounds[5], INT64_MAX);
+    EXPECT_EQ(CategoryScheme.Colors[0], 0x00123456u);
+    EXPECT_EQ(CategoryScheme.Colors[1], 0x00123456u);
+    EXPECT_EQ(CategoryScheme.Colors[5], 0xFF000001u);
 }
 
 TEST_F(ConfigTest, SaveWritesTheTwelveSettingsWithTheirTypes) {
     BlockSize = 10;
-    CategoryColors = {1, 2, 3, 4, 5, 0xFF000006};
-    CategoryBounds = {-1, 20, 30, 40, INT64_MAX - 1, INT64_MAX};
+    CategoryScheme.Colors = {1, 2, 3, 4, 5, 0xFF000006};
+    CategoryScheme.Bounds = {-1, 20, 30, 40, INT64_MAX - 1, INT64_MAX};
     SaveConfiguration();
     const TRegValues values = ReadConfigValues();
     ASSERT_EQ(values.size(), 12u);
@@ -117,22 +117,22 @@ TEST_F(ConfigTest, SaveWritesTheTwelveSettingsWithTheirTypes) {
     for (int i = 0; i < CategoryCount; ++i) {
         const TRegValue& color = values.at("Color" + std::to_string(i + 1));
         EXPECT_EQ(color.Type, DWORD(REG_DWORD));
-        EXPECT_EQ(color.Data, DWordBytes(CategoryColors[i]));
+        EXPECT_EQ(color.Data, DWordBytes(CategoryScheme.Colors[i]));
     }
     for (int i = 0; i < CategoryCount - 1; ++i) {
         const TRegValue& range = values.at("Range" + std::to_string(i + 1));
         EXPECT_EQ(range.Type, DWORD(REG_QWORD));
-        EXPECT_EQ(range.Data, QWordBytes(uint64_t(CategoryBounds[i])));
+        EXPECT_EQ(range.Data, QWordBytes(uint64_t(CategoryScheme.Bounds[i])));
     }
 
     // What was saved loads back.
     BlockSize = 6;
-    CategoryColors = DefaultColors;
-    CategoryBounds = DefaultBounds;
+    CategoryScheme.Colors = DefaultColors;
+    CategoryScheme.Bounds = DefaultBounds;
     LoadConfiguration();
     EXPECT_EQ(BlockSize, 10);
-    EXPECT_EQ(CategoryColors, (TCategoryColors{1, 2, 3, 4, 5, 0xFF000006}));
-    EXPECT_EQ(CategoryBounds[4], INT64_MAX - 1);
+    EXPECT_EQ(CategoryScheme.Colors, (TCategoryColors{1, 2, 3, 4, 5, 0xFF000006}));
+    EXPECT_EQ(CategoryScheme.Bounds[4], INT64_MAX - 1);
 }
 
 // A key that cannot be made: a lasting key may not be created under a

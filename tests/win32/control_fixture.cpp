@@ -6,6 +6,7 @@
 #include "category_resources.h"
 #include "control_window.h"
 #include "scan_log.h"
+#include "settings_store.h"
 #include "shared_resources.h"
 #include "vararuvido_ctls.h"
 
@@ -51,8 +52,8 @@ void PrepareControls() {
 }
 
 void ResetCategories() {
-    CategoryBounds = DefaultBounds;
-    CategoryColors = DefaultColors;
+    CategoryScheme.Bounds = DefaultBounds;
+    CategoryScheme.Colors = DefaultColors;
     RebuildCategoryResources();
 }
 

@@ -131,7 +131,6 @@ protected:
         LogRecords = records_.data();
         RecordCount = int32_t(records_.size());
         RebuildCategoryResources();
-        UpdateStatistics();
         MainWindow =
             CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
         ASSERT_TRUE(MainWindow);

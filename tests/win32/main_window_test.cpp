@@ -97,8 +97,8 @@ protected:
         FirstRun = false;
         BlockSize = 6;
         CellSize = 5;
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
+        CategoryScheme.Bounds = DefaultBounds;
+        CategoryScheme.Colors = DefaultColors;
         LoadSharedResources();
     }
 
@@ -110,8 +110,8 @@ protected:
         MainWindow = nullptr;
         CloseLogFile();
         FreeSharedResources();
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
+        CategoryScheme.Bounds = DefaultBounds;
+        CategoryScheme.Colors = DefaultColors;
         BlockSize = 6;
         CellSize = 5;
         DeleteConfigKey();
@@ -125,7 +125,6 @@ protected:
         LogRecords = records_.data();
         RecordCount = int32_t(records_.size());
         RebuildCategoryResources();
-        UpdateStatistics();
         CreateMainWindow();
     }
 
@@ -204,7 +203,7 @@ protected:
             EXPECT_EQ(TextW(IDC_LABEL_1 + i), labels[i]) << "label " << i + 1;
             EXPECT_EQ(Text(CountId(i)), counts[i]) << "count " << i + 1;
             EXPECT_EQ(Text(IDC_SHARE_1 + i), shares[i]) << "share " << i + 1;
-            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), CategoryColors[i]) << "colour " << i + 1;
+            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), CategoryScheme.Colors[i]) << "colour " << i + 1;
         }
     }
     static int CountId(int i) { return IDC_COUNT_1 + 2 * i; }
@@ -269,7 +268,7 @@ TEST_F(MainWindowTest, AboutAndTermsCommandsShowTheirDialogs) {
 }
 
 TEST_F(MainWindowTest, ChangedBoundsRelabelThePanelAndTheMenu) {
-    CategoryBounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
+    CategoryScheme.Bounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
     Show({{1, 3500}, {2, 4001}, {3, 600000}});
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"1500", L"больше"},
                {"1", "1", "0", "0", "1", "0"}, {"33.3", "33.3", "0.0", "0.0", "33.3", "0.0"});
@@ -297,7 +296,7 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
     Notify(VIEWN_HOVER, 0);
     EXPECT_EQ(Text(IDC_HOVER_LBA), "9000000000");
     EXPECT_EQ(Text(IDC_HOVER_TIME), "0,25");  // the user's separator under ru_RU
-    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), CategoryColors[0]);
+    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), CategoryScheme.Colors[0]);
     EXPECT_EQ(Text(IDC_SELECTED_LBA), "") << "hovering leaves the selection alone";
 
     Notify(VIEWN_SELECTED, 1);
@@ -305,7 +304,7 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "0,00");
     Notify(VIEWN_SELECTED, 2);
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "600,00");
-    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), CategoryColors[5]);
+    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), CategoryScheme.Colors[5]);
 
     Notify(VIEWN_HOVER, -1);
     EXPECT_EQ(Text(IDC_HOVER_LBA), "");
@@ -458,7 +457,7 @@ TEST_F(MainWindowSearchTest, EachTimeIsFoundOnlyByTheCategoryItIsDrawnIn) {
 }
 
 TEST_F(MainWindowSearchTest, FallingBoundsLeaveACategoryThatFindsNothing) {
-    CategoryBounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
+    CategoryScheme.Bounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
     ShowLongLog(600000);
     Put(25, 0, 2500);
     ScrollTo(0);
@@ -516,7 +515,7 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
             for (size_t i = 0; i < records.size(); ++i) records[i] = {SampleLba(int64_t(i)), SampleTime(5, int64_t(i))};
             Show(records);
         }
-        TCategoryTally tally = StartCategoryTally();
+        TCategoryTally tally = StartCategoryTally(CategoryScheme.Bounds);
         TallyCategories(tally, LogRecords, RecordCount);
         const std::array<int32_t, CategoryCount> counts = CategoryCountsOf(tally);
         for (int i = 0; i < CategoryCount; ++i) {
@@ -528,7 +527,7 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
         std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
         const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
         FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-        PaintStrip(reference, LogRecords, RecordCount);
+        PaintStrip(reference, LogRecords, RecordCount, CategoryScheme.Bounds);
         for (int32_t y = 0; y < canvas.Height; ++y)
             ASSERT_EQ(0, std::memcmp(canvas.Bits + int64_t(y) * canvas.Stride, bits.data() + int64_t(y) * canvas.Stride,
                                      size_t(canvas.Width)))
@@ -736,11 +735,12 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     GetDIBColorTable(PictureOf(view_).DC, 0, 256, table);
     for (int32_t block : {0, 160, 700}) {
         const int x = block % BlocksPerRow * BlockSize, y = block / BlocksPerRow * BlockSize;
-        EXPECT_EQ(PictureOf(view_).Bits[y * PictureOf(view_).Stride + x], ClassifyTime(records_[size_t(block)].Time))
+        EXPECT_EQ(PictureOf(view_).Bits[y * PictureOf(view_).Stride + x],
+                  ClassifyTime(records_[size_t(block)].Time, CategoryScheme.Bounds))
             << "block " << block;
     }
     const RGBQUAD first = table[0];
-    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(CategoryColors[0]));
+    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(CategoryScheme.Colors[0]));
 }
 
 // Answers the warning about logs of other disks with button, keeping its text.
@@ -790,7 +790,7 @@ TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
                         return true;
                     }},
                     [&] { Command(CMD_SETTINGS); });
-    EXPECT_EQ(CategoryBounds[0], 4000);
+    EXPECT_EQ(CategoryScheme.Bounds[0], 4000);
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"}, {"2", "0", "1", "0", "0", "0"},
                {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
     EXPECT_EQ(MenuText(CMD_FIND_1), L"&1: " + Le + L"4 ms\tF1");
@@ -813,7 +813,7 @@ TEST_F(MainWindowTest, CancelledSettingsRedrawNothing) {
                         return true;
                     }},
                     [&] { Command(CMD_SETTINGS); });
-    EXPECT_EQ(CategoryBounds[0], 3000);
+    EXPECT_EQ(CategoryScheme.Bounds[0], 3000);
     EXPECT_TRUE(ViewMessages.empty());
     EXPECT_EQ(TextW(IDC_LABEL_1), Le + L"3");
 }

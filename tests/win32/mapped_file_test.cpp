@@ -90,7 +90,6 @@ TEST_F(MappedFileTest, ParseConvertsTheHeaderFromTheOemCodePage) {
     EXPECT_EQ(LogHeaderText, "Диск При");
     ASSERT_EQ(RecordCount, 1);
     EXPECT_EQ(int64_t{LogRecords[0].Lba}, 1);
-    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{})) << "the counting is the window's pass";
 }
 
 // The checks read the header and the first records through ReadFile, in

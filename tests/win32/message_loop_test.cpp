@@ -68,7 +68,6 @@ std::string ItemText(int id) {
 }
 
 TEST_F(MessageLoopTest, ShowsTheLogAndEndsWhenTheCloseBoxIsUsed) {
-    UpdateStatistics();
     bool visible = false, escapeKept = false;
     std::string caption, total, slowest;
     Run({

@@ -17,6 +17,7 @@
 #include "info_dialog_steps.h"
 #include "picture_window.h"
 #include "resource_ids.h"
+#include "settings_store.h"
 #include "setup_steps.h"
 #include "shared_resources.h"
 #include "about_dialog.h"
@@ -50,7 +51,7 @@ protected:
         InitCommonControls();
     }
     void TearDown() override {
-        CategoryColors = DefaultColors;
+        CategoryScheme.Colors = DefaultColors;
         RebuildCategoryResources();
     }
 };
@@ -60,7 +61,7 @@ TEST_F(OwnershipTest, EachRebuildLeavesExactlyOneLiveBrushPerCategoryOfItsColour
         HBRUSH old[CategoryCount];
         for (int i = 0; i < CategoryCount; ++i) {
             old[i] = CategoryBrushes[i];
-            CategoryColors[i] = ColorFor(round, i);
+            CategoryScheme.Colors[i] = ColorFor(round, i);
         }
         RebuildCategoryResources();
         std::set<HBRUSH> live(CategoryBrushes, CategoryBrushes + CategoryCount);
@@ -68,7 +69,8 @@ TEST_F(OwnershipTest, EachRebuildLeavesExactlyOneLiveBrushPerCategoryOfItsColour
         for (int i = 0; i < CategoryCount; ++i) {
             ASSERT_FALSE(Exists(old[i]) && !live.count(old[i])) << "round " << round << ": old brush " << i << " kept";
             ASSERT_EQ(GetObjectType(CategoryBrushes[i]), DWORD(OBJ_BRUSH)) << "round " << round << ", category " << i;
-            ASSERT_EQ(BrushColor(CategoryBrushes[i]), CategoryColors[i]) << "round " << round << ", category " << i;
+            ASSERT_EQ(BrushColor(CategoryBrushes[i]), CategoryScheme.Colors[i])
+                << "round " << round << ", category " << i;
         }
     }
 }

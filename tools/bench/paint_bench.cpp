@@ -50,7 +50,7 @@ void FillThroughBrushes(const TPictureWindowData& record) {
     const int64_t count = std::min<int64_t>(VisibleBlocks, RecordCount - first);
     RECT square = {0, 0, CellSize, CellSize};
     for (int64_t k = 0; k < count; ++k) {
-        FillRect(picture.DC, &square, CategoryBrushes[ClassifyTime(LogRecords[first + k].Time)]);
+        FillRect(picture.DC, &square, CategoryBrushes[ClassifyTime(LogRecords[first + k].Time, DefaultBounds)]);
         OffsetRect(&square, BlockSize, 0);
         if ((k + 1) % BlocksPerRow == 0) OffsetRect(&square, -square.left, BlockSize);
     }
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> image = MakeSampleLog(options);
     TLogLayout layout;
     if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
-    PublishLog(image.data(), layout, "");
+    PublishLogRecords(image.data(), layout, "");
 
     LoadSharedResources();
     RegisterWindowClasses();

@@ -16,7 +16,7 @@ constexpr int64_t Records = BenchRecords;
 // One sample log of 2^26 records, published as the open log.
 void PublishSample() {
     static const bool published = [] {
-        PublishLog(SampleImage(1).data(), SampleLayout(1), "");
+        PublishLogRecords(SampleImage(1).data(), SampleLayout(1), "");
         return true;
     }();
     (void)published;
@@ -28,12 +28,9 @@ void BM_SumTimes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
-void BM_UpdateStatistics(benchmark::State& state) {
+void BM_CountCategories(benchmark::State& state) {
     PublishSample();
-    for (auto _ : state) {
-        UpdateStatistics();
-        benchmark::DoNotOptimize(CategoryCounts);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(CountCategories(LogRecords, RecordCount, DefaultBounds));
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
@@ -55,14 +52,14 @@ void BM_StripColumns(benchmark::State& state) {
     PublishSample();
     uint8_t categories[597];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ClassifyStripColumns(LogRecords, RecordCount, 597, categories));
+        benchmark::DoNotOptimize(ClassifyStripColumns(LogRecords, RecordCount, 597, DefaultBounds, categories));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
 BENCHMARK(BM_SumTimes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
-BENCHMARK(BM_UpdateStatistics)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_CountCategories)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_FindNoMatch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_StripColumns)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 
@@ -73,9 +70,9 @@ int main(int argc, char** argv) {
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double sum = reporter.best["BM_SumTimes"];
-    const double count = reporter.best["BM_UpdateStatistics"];
+    const double count = reporter.best["BM_CountCategories"];
     if (sum > 0 && count > 0)
-        std::printf("UpdateStatistics / plain pass over %lld records: %.3f (goal <= 1.15)\n", (long long)Records,
+        std::printf("CountCategories / plain pass over %lld records: %.3f (goal <= 1.15)\n", (long long)Records,
                     count / sum);
     const double search = reporter.best["BM_FindNoMatch"];
     if (sum > 0 && search > 0)

@@ -229,7 +229,7 @@ void RenderMap(HWND view) {
     if (count > 0 && AlternatePaint)
         PaintAlternateSquares(canvas, int32_t(first), int32_t(count));
     else if (count > 0)
-        PaintBlockSquares(canvas, LogRecords + first, count, BlocksPerRow, BlockSize, CellSize);
+        PaintBlockSquares(canvas, LogRecords + first, count, CategoryScheme.Bounds, BlocksPerRow, BlockSize, CellSize);
     BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, record.Picture->DC, 0, 0, SRCCOPY);
 }
 

@@ -2,6 +2,7 @@
 
 #include "category_resources.h"
 #include "resource_ids.h"
+#include "settings_store.h"
 
 HACCEL AccelTable;
 HICON MainIcon;
@@ -48,7 +49,7 @@ void LoadSharedResources() {
     ZeroMemory(CategoryBrushes, sizeof CategoryBrushes);
     BlackBrush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RebuildCategoryResources();
-    CategoryLabels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1);
+    CategoryLabels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1, CategoryScheme.Bounds);
 }
 
 void FreeSharedResources() {

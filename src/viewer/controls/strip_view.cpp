@@ -7,6 +7,7 @@
 #include "category_resources.h"
 #include "picture_window.h"
 #include "scan_log.h"
+#include "settings_store.h"
 #include "strip_columns.h"
 #include "vararuvido_ctls.h"
 #include "window_record.h"
@@ -29,7 +30,7 @@ void RenderStrip(const TDIB8Picture& picture) {
     if (AlternatePaint)
         PaintAlternateStrip(canvas);
     else
-        PaintStrip(canvas, LogRecords, RecordCount);
+        PaintStrip(canvas, LogRecords, RecordCount, CategoryScheme.Bounds);
 }
 
 void OnPaint(HWND strip, const TPictureWindowData& record) {

@@ -52,7 +52,7 @@ BOOL OnInitDialog(HWND dialog) {
     for (int i = 0; i < EditableBounds; ++i) BoundEdits[i] = GetDlgItem(dialog, IDC_SETUP_BOUND_1 + i);
     ScaleSpin = GetDlgItem(dialog, IDC_SETUP_SPIN);
     SendMessageA(ScaleSpin, UDM_SETRANGE32, MinBlockSize, MaxBlockSize);
-    ShowSettings(BlockSize, CategoryColors, CategoryBounds);
+    ShowSettings(BlockSize, CategoryScheme.Colors, CategoryScheme.Bounds);
     return TRUE;  // the focus goes to the first tab stop, the scale edit
 }
 
@@ -86,8 +86,8 @@ void CheckAndAccept(HWND dialog) {
     if (wrong >= 0) return ReportWrongInput(dialog, "Время проверки блока указано неправильно", BoundEdits[wrong]);
 
     BlockSize = int32_t(scale);
-    CategoryColors = colors;
-    std::copy(bounds.begin(), bounds.end(), CategoryBounds.begin());  // the last bound stays INT64_MAX
+    CategoryScheme.Colors = colors;
+    std::copy(bounds.begin(), bounds.end(), CategoryScheme.Bounds.begin());  // the last bound stays INT64_MAX
     SaveConfiguration();
     EndDialog(dialog, IDOK);
 }
