@@ -10,6 +10,7 @@
 
 #include "category_resources.h"
 #include "control_window.h"
+#include "open_log.h"
 #include "sample_log.h"
 #include "scan_log.h"
 #include "shared_resources.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> image = MakeSampleLog(options);
     TLogLayout layout;
     if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
-    PublishLogRecords(image.data(), layout, "");
+    OpenLog.Log = ScanLogOf(image.data(), layout, "", "");
     LoadSharedResources();
     RegisterWindowClasses();
 

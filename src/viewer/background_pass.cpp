@@ -10,6 +10,7 @@
 
 #include "log_read.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "resource_ids.h"
 #include "scan_log.h"
 #include "settings_store.h"
@@ -143,10 +144,11 @@ void RunJob(TJob& job, HWND window, WPARAM generation) {
 void StartLogPass(HWND window, int32_t stripWidth) {
     StopLogPass();
     auto job = std::make_unique<TJob>();
-    const TOpenPassPlan plan = PlanOpenPass(RecordCount, stripWidth, 65536);
+    const TOpenPassPlan plan = PlanOpenPass(OpenLog.Log.RecordCount, stripWidth, 65536);
     job->Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally(CategoryScheme.Bounds));
-    job->Records = LogRecords;
-    if (LogFile && LogFile->Data) job->Reader = std::make_unique<TLogReader>(*LogFile, LogRecords);
+    job->Records = OpenLog.Log.Records;
+    if (OpenLog.File && OpenLog.File->Data)
+        job->Reader = std::make_unique<TLogReader>(*OpenLog.File, OpenLog.Log.Records);
     const WPARAM generation = ++Generation;
     TJob& started = *job;
     Job = std::move(job);

@@ -12,6 +12,7 @@
 #include "main_window.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "scan_difference.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
@@ -111,8 +112,8 @@ int32_t StripWidth() {
 }
 
 void StartJob() {
-    Pair.New = LogRecords;
-    Pair.NewCount = RecordCount;
+    Pair.New = OpenLog.Log.Records;
+    Pair.NewCount = OpenLog.Log.RecordCount;
     Pair.Bounds = CategoryScheme.Bounds;
     Job.Start(Pair, StripWidth());
     SetTimer(Window, DifferenceProgressTimer, 100, nullptr);
@@ -152,13 +153,14 @@ bool Acceptable(const TDifference& difference) {
         return false;
     }
     if (difference.NewOutOfOrder >= 0) {
-        ShowError(OutOfOrderText(LogFileName, Pair.New, difference.NewOutOfOrder));
+        ShowError(OutOfOrderText(OpenLog.Log.FileName, Pair.New, difference.NewOutOfOrder));
         return false;
     }
     if (!PlainlyDifferentDisks(difference)) return true;
     const auto utf8 = [](const std::string& path) { return NarrowFrom(WideFrom(path, CP_ACP), CP_UTF8); };
     const std::wstring text =
-        WideFrom(OtherDisksText(utf8(EarlierLog->FileName), utf8(LogFileName), DiskSignsOf(difference)), CP_UTF8) +
+        WideFrom(OtherDisksText(utf8(EarlierLog->FileName), utf8(OpenLog.Log.FileName), DiskSignsOf(difference)),
+                 CP_UTF8) +
         L"\n\nВсё равно сравнить?";
     return MessageBoxW(Window, text.c_str(), L"Сравнение", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
 }
@@ -182,7 +184,7 @@ void ShowDifference() {
     AlternatePaint = &Paint;
     ShowPanel();
     RepaintLogViews();
-    SetWindowTextA(Window, DifferenceCaption(LogFileName, EarlierLog->FileName).c_str());
+    SetWindowTextA(Window, DifferenceCaption(OpenLog.Log.FileName, EarlierLog->FileName).c_str());
 }
 
 }  // namespace
@@ -225,7 +227,7 @@ void OnDifferenceDone(WPARAM generation, LPARAM finished) {
 }
 
 void OnDifferenceProgress() {
-    if (Job.Running()) SetWindowTextA(Window, DifferenceProgressCaption(LogFileName, Job.Percent()).c_str());
+    if (Job.Running()) SetWindowTextA(Window, DifferenceProgressCaption(OpenLog.Log.FileName, Job.Percent()).c_str());
 }
 
 void SuspendDifference() {
@@ -242,7 +244,7 @@ void ResumeDifference() {
 
 void FindNextChange(HWND view, int row) {
     if (row < 1 || row > ChangeCount) return;
-    const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, RecordCount);
+    const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, OpenLog.Log.RecordCount);
     ShowFoundBlock(view, FindChange(Pair, start, RowChanges[row - 1]));
 }
 
@@ -252,8 +254,8 @@ void ShowDifferenceBlock(HWND lbaField, HWND timeField, HWND colorBox, int32_t i
     COLORREF color = 0;
     if (index >= 0) {
         const int32_t old = MatchingOldRecord(Pair, index);
-        lba = std::to_string(LogRecords[index].Lba);
-        times = BothTimesText(old >= 0, old >= 0 ? Pair.Old[old].Time : 0, LogRecords[index].Time,
+        lba = std::to_string(OpenLog.Log.Records[index].Lba);
+        times = BothTimesText(old >= 0, old >= 0 ? Pair.Old[old].Time : 0, OpenLog.Log.Records[index].Time,
                               UserDecimalSeparator());
         uint8_t change = 0;
         LookUpChanges(Pair, index, 1, &change);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "open_log.h"
 #include "terms_dialog.h"
 #include "background_job.h"
 #include "background_pass.h"
@@ -39,11 +40,6 @@ struct TBlockFields {
     int32_t Index = -1;  // the block shown, or -1
 };
 
-// The main window's controls, taken at initialisation; the dialog owns them.
-HWND BlockView, ScaleView, HeaderEdit, TopLbaField, TotalField;
-HMENU MenuBar;
-TBlockFields HoverFields, SelectedFields;
-
 // The rows of the category panel, one entry per category.
 struct TCategoryRow {
     HWND Label;
@@ -51,7 +47,34 @@ struct TCategoryRow {
     HWND Count;
     HWND Share;
 };
-TCategoryRow CategoryRows[CategoryCount];
+
+// What the main window keeps: made at WM_INITDIALOG, reached through
+// DWLP_USER, gone with the window.
+struct TMainWindowState {
+    // The controls, taken at initialisation; the dialog owns them.
+    HWND BlockView = nullptr, ScaleView = nullptr, HeaderEdit = nullptr, TopLbaField = nullptr, TotalField = nullptr;
+    HMENU MenuBar = nullptr;
+    TBlockFields HoverFields = {}, SelectedFields = {};
+    TCategoryRow CategoryRows[CategoryCount] = {};
+    // The counts of the open log so far, as the pass gives them.
+    TCategoryCounts ShownCounts = {};
+    // The counts and the strip come from a pass in the background; until its
+    // first progress the counts are 0 and the strip is empty. The pass starts
+    // from the queue, so that the window is shown before its threads take the
+    // processors and the medium.
+    bool PassStartPosted = false;
+    // A close from outside (WM_CLOSE, the exit command posted) while a modal
+    // dialog or box is up, which disables the window, waits for its end: the
+    // window destroyed under the modal loop would take the loop's windows with it.
+    bool ExitDeferred = false;
+};
+
+TMainWindowState* StateOf(HWND window) {
+    return reinterpret_cast<TMainWindowState*>(GetWindowLongPtrW(window, DWLP_USER));
+}
+
+// The state of the main window while it exists; the handlers run only then.
+TMainWindowState& State() { return *StateOf(MainWindow); }
 
 const int ColorBoxIds[CategoryCount] = {CMD_FIND_1, CMD_FIND_2, CMD_FIND_3, CMD_FIND_4, CMD_FIND_5, CMD_FIND_6};
 const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3, IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6};
@@ -62,15 +85,13 @@ void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_stri
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
-void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(LogFileName).c_str()); }
-
-// The counts of the open log so far, as the pass gives them.
-TCategoryCounts ShownCounts;
+void UpdateCaption() { SetWindowTextA(MainWindow, MainWindowCaption(OpenLog.Log.FileName).c_str()); }
 
 void UpdateCounts() {
     for (int i = 0; i < CategoryCount; ++i) {
-        SetNumber(CategoryRows[i].Count, ShownCounts[i]);
-        SetWindowTextA(CategoryRows[i].Share, ShareText(ShownCounts[i], RecordCount).c_str());
+        SetNumber(State().CategoryRows[i].Count, State().ShownCounts[i]);
+        SetWindowTextA(State().CategoryRows[i].Share,
+                       ShareText(State().ShownCounts[i], OpenLog.Log.RecordCount).c_str());
     }
 }
 
@@ -78,52 +99,44 @@ void UpdateStatsPanel() {
     // The sixth item, "&6: больше", never changes.
     for (int n = 1; n < CategoryCount; ++n) {
         const UINT command = CMD_FIND_1 - 1 + n;
-        ModifyMenuW(MenuBar, command, MF_BYCOMMAND | MF_STRING, command,
+        ModifyMenuW(State().MenuBar, command, MF_BYCOMMAND | MF_STRING, command,
                     SearchItemText(n, CategoryLabels[n - 1]).c_str());
     }
     for (int i = 0; i < CategoryCount; ++i) {
-        SetWindowTextW(CategoryRows[i].Label, CategoryLabels[i].c_str());
-        SetBoxColor(CategoryRows[i].Color, CategoryScheme.Colors[i]);
+        SetWindowTextW(State().CategoryRows[i].Label, CategoryLabels[i].c_str());
+        SetBoxColor(State().CategoryRows[i].Color, CategoryScheme.Colors[i]);
     }
     UpdateCounts();
-    SetNumber(TotalField, RecordCount);
+    SetNumber(State().TotalField, OpenLog.Log.RecordCount);
 }
-
-// The counts and the strip come from a pass in the background; until its
-// first progress the counts are 0 and the strip is empty. The pass starts
-// from the queue, so that the window is shown before its threads take the
-// processors and the medium.
-bool PassStartPosted;
-
-// A close from outside (WM_CLOSE, the exit command posted) while a modal
-// dialog or box is up, which disables the window, waits for its end: the
-// window destroyed under the modal loop would take the loop's windows with it.
-bool ExitDeferred;
 
 void StartCounting() {
     StopLogPass();
-    ShownCounts = {};
-    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
-    if (!DifferenceShown()) SetWindowTextA(MainWindow, CountingCaption(LogFileName, 0, RecordCount).c_str());
-    if (!PassStartPosted) PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
+    State().ShownCounts = {};
+    SendMessageA(State().ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
+    if (!DifferenceShown())
+        SetWindowTextA(MainWindow, CountingCaption(OpenLog.Log.FileName, 0, OpenLog.Log.RecordCount).c_str());
+    if (!State().PassStartPosted) State().PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
 }
 
 void OnPassStart() {
-    PassStartPosted = false;
+    State().PassStartPosted = false;
     RECT strip = {};
-    GetClientRect(ScaleView, &strip);
+    GetClientRect(State().ScaleView, &strip);
     StartLogPass(MainWindow, strip.right);
 }
 
 // The pass's state so far: the counts of its done chunks, the strip's final
 // columns, the percent in the caption; at the end, the plain caption.
 void ShowPassState(TOpenPass& pass, bool done) {
-    ShownCounts = pass.Counts();
+    State().ShownCounts = pass.Counts();
     if (DifferenceShown()) return;  // shown when the view is left
     UpdateCounts();
-    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
+    SendMessageA(State().ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
     if (done) UpdateCaption();
-    else SetWindowTextA(MainWindow, CountingCaption(LogFileName, pass.RecordsDone(), RecordCount).c_str());
+    else
+        SetWindowTextA(MainWindow,
+                       CountingCaption(OpenLog.Log.FileName, pass.RecordsDone(), OpenLog.Log.RecordCount).c_str());
 }
 
 void OnPassProgress(WPARAM generation) {
@@ -150,7 +163,7 @@ void ShowBlockInfo(TBlockFields& fields, int32_t index) {
     COLORREF color = 0;
     if (index >= 0) {
         CheckOpenLogWhole();
-        const TScanRecord& record = LogRecords[index];
+        const TScanRecord& record = OpenLog.Log.Records[index];
         lba = std::to_string(record.Lba);
         time = MillisecondsText(record.Time, UserDecimalSeparator());
         color = CategoryScheme.ColorOf(record.Time);
@@ -161,43 +174,42 @@ void ShowBlockInfo(TBlockFields& fields, int32_t index) {
 }
 
 void TakeControls(HWND window) {
-    BlockView = GetDlgItem(window, IDC_BLOCK_VIEW);
-    ScaleView = GetDlgItem(window, IDC_SCALE_VIEW);
-    HeaderEdit = GetDlgItem(window, IDC_HEADER_EDIT);
-    MenuBar = GetMenu(window);
-    TopLbaField = GetDlgItem(window, IDC_TOP_LBA);
-    HoverFields = {GetDlgItem(window, IDC_HOVER_LBA), GetDlgItem(window, IDC_HOVER_TIME),
-                   GetDlgItem(window, IDC_HOVER_COLOR)};
-    SelectedFields = {GetDlgItem(window, IDC_SELECTED_LBA), GetDlgItem(window, IDC_SELECTED_TIME),
-                      GetDlgItem(window, IDC_SELECTED_COLOR)};
-    TotalField = GetDlgItem(window, IDC_TOTAL);
+    State().BlockView = GetDlgItem(window, IDC_BLOCK_VIEW);
+    State().ScaleView = GetDlgItem(window, IDC_SCALE_VIEW);
+    State().HeaderEdit = GetDlgItem(window, IDC_HEADER_EDIT);
+    State().MenuBar = GetMenu(window);
+    State().TopLbaField = GetDlgItem(window, IDC_TOP_LBA);
+    State().HoverFields = {GetDlgItem(window, IDC_HOVER_LBA), GetDlgItem(window, IDC_HOVER_TIME),
+                           GetDlgItem(window, IDC_HOVER_COLOR)};
+    State().SelectedFields = {GetDlgItem(window, IDC_SELECTED_LBA), GetDlgItem(window, IDC_SELECTED_TIME),
+                              GetDlgItem(window, IDC_SELECTED_COLOR)};
+    State().TotalField = GetDlgItem(window, IDC_TOTAL);
 }
 
 void TakeCategoryRows(HWND window) {
     for (int i = 0; i < CategoryCount; ++i)
-        CategoryRows[i] = {GetDlgItem(window, LabelFieldIds[i]), GetDlgItem(window, ColorBoxIds[i]),
-                           GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
+        State().CategoryRows[i] = {GetDlgItem(window, LabelFieldIds[i]), GetDlgItem(window, ColorBoxIds[i]),
+                                   GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
 }
 
 // The open log joins the recent logs: its file's own path (records shown
 // without a file are known by their name alone).
-void NoteOpenLog() { NoteRecentLog(LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP)); }
+void NoteOpenLog() { NoteRecentLog(OpenLog.File ? OpenLog.File->Path : WideFrom(OpenLog.Log.FileName, CP_ACP)); }
 
 BOOL OnInitDialog(HWND window) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(new TMainWindowState));
     MainWindow = window;
     OpenLogDialog.hwndOwner = window;
     UpdateCaption();
     if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
     TakeControls(window);
-    LoadRecentLogs(GetSubMenu(MenuBar, 0));
+    LoadRecentLogs(GetSubMenu(State().MenuBar, 0));
     NoteOpenLog();
     DragAcceptFiles(window, TRUE);
-    SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
+    SetWindowTextA(State().HeaderEdit, OpenLog.Log.HeaderText.c_str());
     TakeCategoryRows(window);
-    PassStartPosted = false;  // one posted for an earlier window went with it
-    ExitDeferred = false;
     StartCounting();
     UpdateStatsPanel();
     return TRUE;  // the dialog manager focuses the first tab stop, the block map
@@ -206,19 +218,19 @@ BOOL OnInitDialog(HWND window) {
 // The whole window shows the open log anew, from its first row.
 void ShowNewLog() {
     TopRow = 0;
-    SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
+    SetWindowTextA(State().HeaderEdit, OpenLog.Log.HeaderText.c_str());
     StartCounting();
     UpdateStatsPanel();
-    SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+    SendMessageA(State().BlockView, VIEW_RELAYOUT, 0, 0);
     // The block fields described blocks of the previous log.
     ShowTopLba(0);
-    ShowBlockInfo(HoverFields, -1);
-    ShowBlockInfo(SelectedFields, -1);
+    ShowBlockInfo(State().HoverFields, -1);
+    ShowBlockInfo(State().SelectedFields, -1);
 }
 
 // Opens the log at path in place of the open one, which stays open and
 // shown when path cannot be read. False after the message.
-bool OpenLog(const std::wstring& path) {
+bool OpenLogFile(const std::wstring& path) {
     LeaveDifferenceView();  // before the log it compares against may be released
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
@@ -235,33 +247,35 @@ bool OpenLog(const std::wstring& path) {
 }
 
 void OpenLogCommand() {
-    if (GetOpenFileNameW(&OpenLogDialog)) OpenLog(FileNameBuffer);
+    if (GetOpenFileNameW(&OpenLogDialog)) OpenLogFile(FileNameBuffer);
 }
 
 // A recent log that no longer opens leaves the list.
 void OpenRecentCommand(int command) {
     const std::wstring path = RecentLogPath(command);
-    if (!path.empty() && !OpenLog(path)) ForgetRecentLog(path);
+    if (!path.empty() && !OpenLogFile(path)) ForgetRecentLog(path);
 }
 
 void OnDropFiles(HDROP drop) {
     const std::wstring path = TakeFirstDroppedFile(drop);
-    if (!path.empty()) OpenLog(path);
+    if (!path.empty()) OpenLogFile(path);
 }
 
 // The selected block, else the one under the pointer, else -1.
-int32_t CopiedBlock() { return SelectedFields.Index >= 0 ? SelectedFields.Index : HoverFields.Index; }
+int32_t CopiedBlock() {
+    return State().SelectedFields.Index >= 0 ? State().SelectedFields.Index : State().HoverFields.Index;
+}
 
 // The open log is counted anew under the new bounds, and so is a difference being shown.
 void SettingsCommand() {
     SuspendDifference();
     if (ShowSetupDialog(MainWindow)) {
         RebuildCategoryResources();
-        SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+        SendMessageA(State().ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
         StartCounting();
         if (!DifferenceShown()) UpdateStatsPanel();
-        SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
-        SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+        SendMessageA(State().BlockView, VIEW_PALETTECHANGED, 0, 0);
+        SendMessageA(State().BlockView, VIEW_RELAYOUT, 0, 0);
     }
     ResumeDifference();
 }
@@ -269,9 +283,9 @@ void SettingsCommand() {
 // In the difference view the keys and boxes find the next block of a change.
 void FindBlockCommand(int n) {
     if (DifferenceShown())
-        FindNextChange(BlockView, n);
+        FindNextChange(State().BlockView, n);
     else
-        FindNextBlock(BlockView, n);
+        FindNextBlock(State().BlockView, n);
 }
 
 void ExitCommand() {
@@ -279,13 +293,13 @@ void ExitCommand() {
         DestroyWindow(MainWindow);
         return;
     }
-    ExitDeferred = true;
+    State().ExitDeferred = true;
 }
 
 // Posted, so that the exit comes once the modal loop that enabled the window has returned.
 void OnEnable(bool enabled) {
-    if (!enabled || !ExitDeferred) return;
-    ExitDeferred = false;
+    if (!enabled || !State().ExitDeferred) return;
+    State().ExitDeferred = false;
     PostMessageA(MainWindow, WM_COMMAND, CMD_EXIT, 0);
 }
 
@@ -297,16 +311,16 @@ void OnCommand(int command) {
         case CMD_SAVE_REPORT: SaveReportCommand(MainWindow); break;
         case CMD_SAVE_PICTURE: SavePictureCommand(MainWindow); break;
         case CMD_SAVE_SLOW: SaveSlowBlocksCommand(MainWindow); break;
-        case CMD_ZOOM_IN: ZoomBy(BlockView, +1); break;
-        case CMD_ZOOM_OUT: ZoomBy(BlockView, -1); break;
+        case CMD_ZOOM_IN: ZoomBy(State().BlockView, +1); break;
+        case CMD_ZOOM_OUT: ZoomBy(State().BlockView, -1); break;
         case CMD_FIND_1:
         case CMD_FIND_2:
         case CMD_FIND_3:
         case CMD_FIND_4:
         case CMD_FIND_5:
         case CMD_FIND_6: FindBlockCommand(command - (CMD_FIND_1 - 1)); break;
-        case CMD_GOTO_LBA: GoToLbaCommand(BlockView); break;
-        case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, HeaderEdit, CopiedBlock()); break;
+        case CMD_GOTO_LBA: GoToLbaCommand(State().BlockView); break;
+        case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, State().HeaderEdit, CopiedBlock()); break;
         case CMD_COMPARE: CompareWithEarlierCommand(MainWindow); break;
         case CMD_LEAVE_DIFFERENCE: LeaveDifferenceView(); break;
         case CMD_SETTINGS: SettingsCommand(); break;
@@ -322,9 +336,14 @@ void OnNotify(const NMHDR& header) {
     const int32_t index = reinterpret_cast<const TViewNotify&>(header).Index;
     switch (header.code) {
         case VIEWN_TOPROWCHANGED: ShowTopLba(index); break;
-        case VIEWN_SELECTED: ShowBlockInfo(SelectedFields, index); break;
-        case VIEWN_HOVER: ShowBlockInfo(HoverFields, index); break;
+        case VIEWN_SELECTED: ShowBlockInfo(State().SelectedFields, index); break;
+        case VIEWN_HOVER: ShowBlockInfo(State().HoverFields, index); break;
     }
+}
+
+void OnNcDestroy(HWND window) {
+    delete StateOf(window);
+    SetWindowLongPtrW(window, DWLP_USER, 0);
 }
 
 void OnDestroy() {
@@ -344,23 +363,26 @@ std::string UserDecimalSeparator() {
 }
 
 void RepaintLogViews() {
-    SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
-    SendMessageA(ScaleView, SCALEVIEW_REDRAW, 0, 0);
+    if (!StateOf(MainWindow)) return;
+    SendMessageA(State().BlockView, VIEW_PALETTECHANGED, 0, 0);
+    SendMessageA(State().ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+    SendMessageA(State().ScaleView, SCALEVIEW_REDRAW, 0, 0);
 }
 
 void ShowLogAsOpened() {
+    if (!StateOf(MainWindow)) return;
     ShowPanelRow(CategoryCount - 1, CategoryLabels[CategoryCount - 1], 0, 0, "", true);
     UpdateStatsPanel();
     RepaintLogViews();
     UpdateCaption();
-    ShowBlockInfo(HoverFields, -1);
-    ShowBlockInfo(SelectedFields, -1);
+    ShowBlockInfo(State().HoverFields, -1);
+    ShowBlockInfo(State().SelectedFields, -1);
 }
 
 void ShowPanelRow(int row, const std::wstring& label, COLORREF color, long long count, const std::string& share,
                   bool visible) {
-    const TCategoryRow& fields = CategoryRows[row];
+    if (!StateOf(MainWindow)) return;
+    const TCategoryRow& fields = State().CategoryRows[row];
     for (HWND field : {fields.Label, fields.Color, fields.Count, fields.Share})
         ShowWindow(field, visible ? SW_SHOWNA : SW_HIDE);
     SetWindowTextW(fields.Label, label.c_str());
@@ -369,15 +391,19 @@ void ShowPanelRow(int row, const std::wstring& label, COLORREF color, long long 
     SetWindowTextA(fields.Share, share.c_str());
 }
 
-void ShowPanelTotal(long long total) { SetNumber(TotalField, total); }
-
+void ShowPanelTotal(long long total) {
+    if (StateOf(MainWindow)) SetNumber(State().TotalField, total);
+}
 
 void ShowTopLba(int32_t index) {
     CheckOpenLogWhole();
-    SetWindowTextA(TopLbaField, std::to_string(LogRecords[index].Lba).c_str());
+    if (StateOf(MainWindow))
+        SetWindowTextA(State().TopLbaField, std::to_string(OpenLog.Log.Records[index].Lba).c_str());
 }
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Before WM_INITDIALOG and after WM_NCDESTROY the window has no state to show.
+    if (message != WM_INITDIALOG && !StateOf(window)) return FALSE;
     try {
         switch (message) {
             case WM_INITDIALOG: return OnInitDialog(window);
@@ -394,6 +420,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 if (wParam == DifferenceProgressTimer) OnDifferenceProgress();
                 break;
             case WM_DESTROY: OnDestroy(); break;
+            case WM_NCDESTROY: OnNcDestroy(window); break;
         }
     } catch (...) {
         // No exception may unwind through the system's frames.

@@ -6,6 +6,7 @@
 #include "lba_step.h"
 #include "main_window.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "scan_log.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
@@ -21,9 +22,9 @@ void ZoomBy(HWND view, int32_t delta) {
 
 void FindNextBlock(HWND view, int32_t category) {
     CheckOpenLogWhole();
-    const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, RecordCount);
-    const int32_t found =
-        FindRecordInRange(LogRecords, RecordCount, start, CategoryTimeRange(CategoryScheme.Bounds, category));
+    const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, OpenLog.Log.RecordCount);
+    const int32_t found = FindRecordInRange(OpenLog.Log.Records, OpenLog.Log.RecordCount, start,
+                                            CategoryTimeRange(CategoryScheme.Bounds, category));
     ShowFoundBlock(view, found);
 }
 
@@ -34,8 +35,9 @@ void ShowFoundBlock(HWND view, int32_t found) {
 }
 
 void GoToLbaCommand(HWND view) {
-    const TLbaStep step = FindLbaStep(LogRecords, RecordCount);
-    const int32_t index = AskBlockByLba(GetParent(view), LogRecords, RecordCount, step.Known ? step.Step : 1);
+    const TLbaStep step = FindLbaStep(OpenLog.Log.Records, OpenLog.Log.RecordCount);
+    const int32_t index =
+        AskBlockByLba(GetParent(view), OpenLog.Log.Records, OpenLog.Log.RecordCount, step.Known ? step.Step : 1);
     if (index < 0) return;
     const int32_t row = index / BlocksPerRow;
     if (row < TopRow || row >= TopRow + VisibleRows) {

@@ -10,6 +10,7 @@
 #include "background_job.h"
 #include "code_page_text.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "parallel_chunks.h"
 #include "save_names.h"
 #include "scan_log.h"
@@ -49,7 +50,8 @@ void ShowError(HWND owner, const std::wstring& message) {
 
 bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
     std::vector<wchar_t> buffer(32768, L'\0');
-    const std::wstring suggested = WideFrom(SavedFilePath(NarrowFrom(LogFile->Path, CP_UTF8), kind.Ending), CP_UTF8);
+    const std::wstring suggested =
+        WideFrom(SavedFilePath(NarrowFrom(OpenLog.File->Path, CP_UTF8), kind.Ending), CP_UTF8);
     suggested.copy(buffer.data(), buffer.size() - 1);
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
@@ -71,7 +73,7 @@ bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
 
 // The open log as zelkstat reads it: its path in UTF-8, its header from code page 866.
 TLog LogForExport() {
-    return ReadLogImage(LogFile->Data, LogFile->SizeLow, NarrowFrom(LogFile->Path, CP_UTF8));
+    return ReadLogImage(OpenLog.File->Data, OpenLog.File->SizeLow, NarrowFrom(OpenLog.File->Path, CP_UTF8));
 }
 
 TMapPlan PictureOf(const TLog& log) { return PlanMap(log.Count, DefaultMapWidth, 0); }

@@ -5,6 +5,7 @@
 
 #include "category_resources.h"
 #include "control_fixture.h"
+#include "open_log.h"
 #include "picture_window.h"
 #include "scan_log.h"
 #include "settings_store.h"
@@ -71,7 +72,7 @@ protected:
             for (int x = 0; x < ViewWidth; ++x) {
                 const int64_t block = x / BlockSize + int64_t(y / BlockSize + TopRow) * BlocksPerRow;
                 const bool inSquare = x < GridWidth && y < GridHeight && x % BlockSize < CellSize &&
-                                      y % BlockSize < CellSize && block < RecordCount;
+                                      y % BlockSize < CellSize && block < OpenLog.Log.RecordCount;
                 const int expected = inSquare ? ClassifyTime(log[block].Time, CategoryScheme.Bounds) : BackgroundIndex;
                 if (IndexAt(x, y) != expected && ++wrong < 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << " holds " << IndexAt(x, y) << ", not " << expected;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "open_log.h"
 #include "terms_dialog.h"
 #include "categories.h"
 #include "category_resources.h"
@@ -108,7 +109,7 @@ protected:
         while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         MainWindow = nullptr;
-        CloseLogFile();
+        CloseOpenLog();
         FreeSharedResources();
         CategoryScheme.Bounds = DefaultBounds;
         CategoryScheme.Colors = DefaultColors;
@@ -120,18 +121,18 @@ protected:
     // Shows records (kept by the fixture) as the open log named name.
     void Show(std::vector<TScanRecord> records, const std::string& name = "C:\\logs\\scan1.bin") {
         records_ = std::move(records);
-        LogFileName = name;
-        LogHeaderText = "Диск 1\r\nМодель";
-        LogRecords = records_.data();
-        RecordCount = int32_t(records_.size());
+        OpenLog.Log.FileName = name;
+        OpenLog.Log.HeaderText = "Диск 1\r\nМодель";
+        OpenLog.Log.Records = records_.data();
+        OpenLog.Log.RecordCount = int32_t(records_.size());
         RebuildCategoryResources();
         CreateMainWindow();
     }
 
     // Maps and parses a log file as the program does at start-up, then shows it.
     void ShowFile(const std::string& path) {
-        LogFileName = path;
-        LogFile = new TMappedFile(WideFrom(path, CP_ACP));
+        OpenLog.Log.FileName = path;
+        OpenLog.File = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP));
         ParseScanLog();
         CreateMainWindow();
     }
@@ -153,8 +154,9 @@ protected:
     // are handled until the caption loses the percent (a difference view
     // has a caption of its own).
     void FinishCounting() {
-        EXPECT_TRUE(WaitUntil([&] { return Caption() == MainWindowCaption(LogFileName) || DifferenceShown(); }))
-            << Caption();
+        EXPECT_TRUE(WaitUntil([&] {
+            return Caption() == MainWindowCaption(OpenLog.Log.FileName) || DifferenceShown();
+        })) << Caption();
     }
 
     // Runs script's steps from a timer while action (which opens a modal window) runs.
@@ -192,7 +194,7 @@ protected:
     // A key as the message loop hands it to the accelerator table.
     bool Key(WORD key) {
         MSG message = {view_, WM_KEYDOWN, key, 1, 0, {}};
-        return TranslateAcceleratorA(MainWindow, AccelTable, &message) != 0;
+        return TranslateAcceleratorA(MainWindow, AccelTable(), &message) != 0;
     }
     void ScrollTo(int32_t row) { SendMessageA(view_, VIEW_SCROLLTOROW, 0, row); }
 
@@ -417,7 +419,7 @@ TEST_F(MainWindowSearchTest, StepsDownRowByRowSkipsASecondMatchInTheRowAndWraps)
 
 TEST_F(MainWindowSearchTest, MatchBeyondTheLastScrollPositionShowsTheLastPage) {
     ShowLongLog();
-    const int32_t last = RecordCount - 1;
+    const int32_t last = OpenLog.Log.RecordCount - 1;
     records_[size_t(last)].Time = 100000;
     Put(3, 1, 100000);
     ScrollTo(10);
@@ -516,24 +518,24 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
             Show(records);
         }
         TCategoryTally tally = StartCategoryTally(CategoryScheme.Bounds);
-        TallyCategories(tally, LogRecords, RecordCount);
+        TallyCategories(tally, OpenLog.Log.Records, OpenLog.Log.RecordCount);
         const std::array<int32_t, CategoryCount> counts = CategoryCountsOf(tally);
         for (int i = 0; i < CategoryCount; ++i) {
             EXPECT_EQ(Text(CountId(i)), std::to_string(counts[size_t(i)])) << i;
-            EXPECT_EQ(Text(IDC_SHARE_1 + i), ShareText(counts[size_t(i)], RecordCount)) << i;
+            EXPECT_EQ(Text(IDC_SHARE_1 + i), ShareText(counts[size_t(i)], OpenLog.Log.RecordCount)) << i;
         }
         const TDIB8Picture& shown = *WindowRecord<TPictureWindowData>(scale_)->Picture;
         const TIndexCanvas canvas = FlushedCanvas(shown);
         std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
         const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
         FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-        PaintStrip(reference, LogRecords, RecordCount, CategoryScheme.Bounds);
+        PaintStrip(reference, OpenLog.Log.Records, OpenLog.Log.RecordCount, CategoryScheme.Bounds);
         for (int32_t y = 0; y < canvas.Height; ++y)
             ASSERT_EQ(0, std::memcmp(canvas.Bits + int64_t(y) * canvas.Stride, bits.data() + int64_t(y) * canvas.Stride,
                                      size_t(canvas.Width)))
                 << "strip row " << y;
         DestroyWindow(MainWindow);
-        CloseLogFile();
+        CloseOpenLog();
     }
 }
 
@@ -551,22 +553,23 @@ protected:
 
     // What the window shows of the open log.
     std::vector<std::string> Snapshot() const {
-        std::vector<std::string> texts = {Caption(), Text(IDC_HEADER_EDIT), Text(IDC_TOTAL), LogFileName,
-                                          std::to_string(RecordCount)};
+        std::vector<std::string> texts = {Caption(), Text(IDC_HEADER_EDIT), Text(IDC_TOTAL), OpenLog.Log.FileName,
+                                          std::to_string(OpenLog.Log.RecordCount)};
         for (int i = 0; i < CategoryCount; ++i) texts.push_back(Text(CountId(i)));
         return texts;
     }
 
     // The open command on path ending in the error box; the previous log must stay.
     void ExpectRefused(const std::string& path, const std::string& message) {
-        const TScanRecord* records = LogRecords;
+        const TScanRecord* records = OpenLog.Log.Records;
         std::string shown;
         ViewMessages.clear();
         WithModalScript({ChooseInOpenDialog(path), DismissErrorBox(shown)}, [&] { Command(CMD_OPEN); });
         EXPECT_EQ(shown, message);
         EXPECT_EQ(Snapshot(), shown_);
-        EXPECT_EQ(LogRecords, records);
-        EXPECT_EQ(LogRecords[RecordCount - 1].Lba, SampleLba(RecordCount - 1)) << "the view is still mapped";
+        EXPECT_EQ(OpenLog.Log.Records, records);
+        EXPECT_EQ(OpenLog.Log.Records[OpenLog.Log.RecordCount - 1].Lba, SampleLba(OpenLog.Log.RecordCount - 1))
+            << "the view is still mapped";
         EXPECT_TRUE(ViewMessages.empty()) << "the map was not redrawn";
         EXPECT_EQ(Text(IDC_HOVER_LBA), std::to_string(SampleLba(3)));
     }
@@ -580,7 +583,7 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     ScrollTo(20);
     ViewMessages.clear();
     WithModalScript({ChooseInOpenDialog(second)}, [&] { Command(CMD_OPEN); });
-    EXPECT_EQ(LogFileName, second);
+    EXPECT_EQ(OpenLog.Log.FileName, second);
     EXPECT_EQ(Caption(), "second.bin - " + std::string(ProgramTitle));
     EXPECT_EQ(Text(IDC_TOTAL), "70000");
     EXPECT_EQ(TopRow, 0);
@@ -693,7 +696,7 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     PumpMessages();
 
     int wrong = 0;
-    for (int32_t block = 0; block < RecordCount; ++block) {
+    for (int32_t block = 0; block < OpenLog.Log.RecordCount; ++block) {
         const int x = block % BlocksPerRow * BlockSize, y = block / BlocksPerRow * BlockSize;
         const COLORREF expected = ChangeBands[block / BandBlocks].Rgb;
         for (const POINT corner : {POINT{x, y}, POINT{x + CellSize - 1, y + CellSize - 1}})
@@ -705,10 +708,10 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
 
     // Each column of the strip: the worst change of its group of blocks.
     const int32_t width = PictureOf(scale_).Canvas().Width, height = PictureOf(scale_).Canvas().Height;
-    const int32_t group = StripGroupSize(RecordCount, width);
+    const int32_t group = StripGroupSize(OpenLog.Log.RecordCount, width);
     for (int32_t column = 0; column < width; ++column) {
         int worstBand = -1;
-        for (int32_t block = column * group; block < std::min(RecordCount, (column + 1) * group); ++block)
+        for (int32_t block = column * group; block < std::min(OpenLog.Log.RecordCount, (column + 1) * group); ++block)
             if (worstBand < 0 || BandSeverity[block / BandBlocks] > BandSeverity[worstBand])
                 worstBand = block / BandBlocks;
         const COLORREF expected = worstBand < 0 ? 0 : ChangeBands[worstBand].Rgb;  // past the last group: background
@@ -759,7 +762,7 @@ TEST_F(MainWindowDifferenceTest, AnEarlierLogOfAnotherDiskIsComparedOnlyWhenTheU
     const std::string other = WriteEarlierLog(128);
     const std::string caption = Caption();
     const std::string expected =
-        "Логи \"" + other + "\" и \"" + LogFileName +
+        "Логи \"" + other + "\" и \"" + OpenLog.Log.FileName +
         "\", похоже, сняты с разных дисков: у них нет ни одного общего LBA.\n\nВсё равно сравнить?";
     for (const int button : {IDNO, IDYES}) {
         std::string text;
@@ -853,7 +856,7 @@ TEST_F(MainWindowTest, TheNewCommandsAreInTheMenusAndOnTheirKeys) {
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(GetMenuItemID(file, int(i)), items[i]) << i;
 
     ACCEL keys[64];
-    const int count = CopyAcceleratorTableW(AccelTable, keys, 64);
+    const int count = CopyAcceleratorTableW(AccelTable(), keys, 64);
     const struct { WORD Key; WORD Command; } wanted[] = {
         {'S', CMD_SAVE_REPORT}, {'G', CMD_GOTO_LBA}, {'C', CMD_COPY_BLOCK}};
     for (const auto& w : wanted) {
@@ -901,7 +904,7 @@ TEST_F(MainWindowOpenTest, ADropOpensItsFirstFileAndAFolderGetsTheOpenMessage) {
     const std::string second = WriteLog(dir_, "second.bin", 700, 2);
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second, first_})), 0);
     FinishCounting();
-    EXPECT_EQ(LogFileName, second);
+    EXPECT_EQ(OpenLog.Log.FileName, second);
     EXPECT_EQ(Text(IDC_TOTAL), "700");
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(second));
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST + 1), L"&2 " + Widened(first_));
@@ -921,7 +924,7 @@ TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) 
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second})), 0);
     Command(CMD_RECENT_FIRST + 1);
     FinishCounting();
-    EXPECT_EQ(LogFileName, first_);
+    EXPECT_EQ(OpenLog.Log.FileName, first_);
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(first_));
 
     ASSERT_TRUE(DeleteFileA(second.c_str()));

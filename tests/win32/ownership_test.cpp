@@ -98,7 +98,7 @@ TEST_F(OwnershipTest, ColourBoxKeepsOneBrushOfItsColourAndBothGoWithTheWindow) {
 
 TEST_F(OwnershipTest, PictureAndKeptContextOfEachViewGoWithTheWindowSharedBrushesStay) {
     TTestParent parent;
-    const HBRUSH shared[] = {BlackBrush,         CategoryBrushes[0], CategoryBrushes[1], CategoryBrushes[2],
+    const HBRUSH shared[] = {BlackBrush(),       CategoryBrushes[0], CategoryBrushes[1], CategoryBrushes[2],
                              CategoryBrushes[3], CategoryBrushes[4], CategoryBrushes[5]};
     for (const char* className : {VIEW_CLASS, SCALEVIEW_CLASS}) {
         SCOPED_TRACE(className);

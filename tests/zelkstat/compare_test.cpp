@@ -70,13 +70,7 @@ TEST(CompareTest, CsvJsonAndTheExitCodeForADegradingDrive) {
     EXPECT_EQ(RunTool({"compare", pair.Old, pair.Old, "--fail-if-worse"}).Code, 0);
 }
 
-class CompareSamplesTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        LogRecords = nullptr;
-        RecordCount = 0;
-    }
-};
+class CompareSamplesTest : public ::testing::Test {};
 
 // A rescan where known blocks were made slower: the matrix and the ranges
 // find exactly those, and the totals are the viewer's counts of each log.

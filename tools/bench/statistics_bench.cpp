@@ -13,49 +13,46 @@ namespace {
 
 constexpr int64_t Records = BenchRecords;
 
-// One sample log of 2^26 records, published as the open log.
-void PublishSample() {
-    static const bool published = [] {
-        PublishLogRecords(SampleImage(1).data(), SampleLayout(1), "");
-        return true;
-    }();
-    (void)published;
+// One sample log of 2^26 records.
+const TScanLog& Sample() {
+    static const TScanLog log = ScanLogOf(SampleImage(1).data(), SampleLayout(1), "", "");
+    return log;
 }
 
 void BM_SumTimes(benchmark::State& state) {
-    PublishSample();
-    for (auto _ : state) benchmark::DoNotOptimize(SumTimes(LogRecords, RecordCount));
-    state.SetItemsProcessed(state.iterations() * RecordCount);
+    const TScanLog& log = Sample();
+    for (auto _ : state) benchmark::DoNotOptimize(SumTimes(log.Records, log.RecordCount));
+    state.SetItemsProcessed(state.iterations() * log.RecordCount);
 }
 
 void BM_CountCategories(benchmark::State& state) {
-    PublishSample();
-    for (auto _ : state) benchmark::DoNotOptimize(CountCategories(LogRecords, RecordCount, DefaultBounds));
-    state.SetItemsProcessed(state.iterations() * RecordCount);
+    const TScanLog& log = Sample();
+    for (auto _ : state) benchmark::DoNotOptimize(CountCategories(log.Records, log.RecordCount, DefaultBounds));
+    state.SetItemsProcessed(state.iterations() * log.RecordCount);
 }
 
 // The worst search: no record matches, so both passes run, over the whole log.
 void BM_FindNoMatch(benchmark::State& state) {
-    PublishSample();
+    const TScanLog& log = Sample();
     const TTimeRange none = {INT64_MIN + 1, INT64_MIN + 2};  // no sample time is near the minimum
     for (auto _ : state) {
-        const int32_t found = FindRecordInRange(LogRecords, RecordCount, RecordCount / 2, none);
+        const int32_t found = FindRecordInRange(log.Records, log.RecordCount, log.RecordCount / 2, none);
         if (found != -1) std::abort();
         benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * RecordCount);
+    state.SetItemsProcessed(state.iterations() * log.RecordCount);
 }
 
 // The overview strip's pass: the slowest record of each column's group, on the
 // strip's width in the main dialog.
 void BM_StripColumns(benchmark::State& state) {
-    PublishSample();
+    const TScanLog& log = Sample();
     uint8_t categories[597];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ClassifyStripColumns(LogRecords, RecordCount, 597, DefaultBounds, categories));
+        benchmark::DoNotOptimize(ClassifyStripColumns(log.Records, log.RecordCount, 597, DefaultBounds, categories));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * RecordCount);
+    state.SetItemsProcessed(state.iterations() * log.RecordCount);
 }
 
 BENCHMARK(BM_SumTimes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);

@@ -8,6 +8,7 @@
 #include "alternate_paint.h"
 #include "category_resources.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "picture_window.h"
 #include "scan_log.h"
 #include "settings_store.h"
@@ -23,7 +24,7 @@ int32_t TopRow;
 namespace {
 
 void ComputeLayout() {
-    const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, BlockSize, RecordCount);
+    const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, BlockSize, OpenLog.Log.RecordCount);
     BlocksPerRow = layout.BlocksPerRow;
     RowCount = layout.RowCount;
     CellSize = layout.CellSize;
@@ -155,7 +156,7 @@ void OnMouseWheel(HWND view, WPARAM wParam) {
 
 void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
     const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), GridWidth, GridHeight, BlockSize, BlocksPerRow,
-                                     TopRow, RecordCount);
+                                     TopRow, OpenLog.Log.RecordCount);
     if (at.Hit == TBlockHit::Outside) return;
     SendNotify(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
 }
@@ -225,11 +226,12 @@ void RenderMap(HWND view) {
     // Each square by its category's palette index, straight into the bits: the
     // bytes a fill with that category's brush leaves, at a small part of the cost.
     const int64_t first = int64_t(TopRow) * BlocksPerRow;
-    const int64_t count = std::min<int64_t>(VisibleBlocks, RecordCount - first);
+    const int64_t count = std::min<int64_t>(VisibleBlocks, OpenLog.Log.RecordCount - first);
     if (count > 0 && AlternatePaint)
         PaintAlternateSquares(canvas, int32_t(first), int32_t(count));
     else if (count > 0)
-        PaintBlockSquares(canvas, LogRecords + first, count, CategoryScheme.Bounds, BlocksPerRow, BlockSize, CellSize);
+        PaintBlockSquares(canvas, OpenLog.Log.Records + first, count, CategoryScheme.Bounds, BlocksPerRow, BlockSize,
+                          CellSize);
     BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, record.Picture->DC, 0, 0, SRCCOPY);
 }
 

@@ -5,6 +5,7 @@
 
 #include "alternate_paint.h"
 #include "category_resources.h"
+#include "open_log.h"
 #include "picture_window.h"
 #include "scan_log.h"
 #include "settings_store.h"
@@ -30,7 +31,7 @@ void RenderStrip(const TDIB8Picture& picture) {
     if (AlternatePaint)
         PaintAlternateStrip(canvas);
     else
-        PaintStrip(canvas, LogRecords, RecordCount, CategoryScheme.Bounds);
+        PaintStrip(canvas, OpenLog.Log.Records, OpenLog.Log.RecordCount, CategoryScheme.Bounds);
 }
 
 void OnPaint(HWND strip, const TPictureWindowData& record) {

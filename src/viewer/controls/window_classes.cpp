@@ -21,10 +21,11 @@ void RegisterWindowClasses() {
     // The controls keep a pointer to their record in extra slot 0.
     const int recordSlot = sizeof(LONG_PTR);
     const TClassRow rows[] = {
-        {VIEW_CLASS, ViewWndProc, recordSlot, nullptr, ViewCursor, BlackBrush},
-        {COLORBOX_CLASS, ColorBoxWndProc, recordSlot, nullptr, HandCursor, nullptr},
-        {SCALEVIEW_CLASS, ScaleViewWndProc, recordSlot, nullptr, ArrowCursor, BlackBrush},
-        {DIALOG_CLASS, DefDlgProcA, DLGWINDOWEXTRA, MainIcon, ArrowCursor, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
+        {VIEW_CLASS, ViewWndProc, recordSlot, nullptr, ViewCursor(), BlackBrush()},
+        {COLORBOX_CLASS, ColorBoxWndProc, recordSlot, nullptr, HandCursor(), nullptr},
+        {SCALEVIEW_CLASS, ScaleViewWndProc, recordSlot, nullptr, ArrowCursor(), BlackBrush()},
+        {DIALOG_CLASS, DefDlgProcA, DLGWINDOWEXTRA, MainIcon(), ArrowCursor(),
+         reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
     };
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
