@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < CategoryCount; ++i) {
         HWND box = CreateSizedChild(COLORBOX_CLASS, top, 2000 + i, WS_VISIBLE | WS_TABSTOP, WS_EX_STATICEDGE, 640,
                                     8 + i * 30, 40, 20);
-        SendMessageA(box, COLORBOX_SETCOLOR, CategoryScheme.Colors[i], 0);
+        SendMessageA(box, COLORBOX_SETCOLOR, Settings.Scheme.Colors[i], 0);
         if (i == CategoryCount - 1) SetFocus(box);
     }
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);

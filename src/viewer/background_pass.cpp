@@ -145,7 +145,7 @@ void StartLogPass(HWND window, int32_t stripWidth) {
     StopLogPass();
     auto job = std::make_unique<TJob>();
     const TOpenPassPlan plan = PlanOpenPass(OpenLog.Log.RecordCount, stripWidth, 65536);
-    job->Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally(CategoryScheme.Bounds));
+    job->Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally(Settings.Scheme.Bounds));
     job->Records = OpenLog.Log.Records;
     if (OpenLog.File && OpenLog.File->Data)
         job->Reader = std::make_unique<TLogReader>(*OpenLog.File, OpenLog.Log.Records);

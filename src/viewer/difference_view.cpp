@@ -114,7 +114,7 @@ int32_t StripWidth() {
 void StartJob() {
     Pair.New = OpenLog.Log.Records;
     Pair.NewCount = OpenLog.Log.RecordCount;
-    Pair.Bounds = CategoryScheme.Bounds;
+    Pair.Bounds = Settings.Scheme.Bounds;
     Job.Start(Pair, StripWidth());
     SetTimer(Window, DifferenceProgressTimer, 100, nullptr);
     OnDifferenceProgress();

@@ -104,7 +104,7 @@ void UpdateStatsPanel() {
     }
     for (int i = 0; i < CategoryCount; ++i) {
         SetWindowTextW(State().CategoryRows[i].Label, CategoryLabels[i].c_str());
-        SetBoxColor(State().CategoryRows[i].Color, CategoryScheme.Colors[i]);
+        SetBoxColor(State().CategoryRows[i].Color, Settings.Scheme.Colors[i]);
     }
     UpdateCounts();
     SetNumber(State().TotalField, OpenLog.Log.RecordCount);
@@ -166,7 +166,7 @@ void ShowBlockInfo(TBlockFields& fields, int32_t index) {
         const TScanRecord& record = OpenLog.Log.Records[index];
         lba = std::to_string(record.Lba);
         time = MillisecondsText(record.Time, UserDecimalSeparator());
-        color = CategoryScheme.ColorOf(record.Time);
+        color = Settings.Scheme.ColorOf(record.Time);
     }
     SetWindowTextA(fields.Lba, lba.c_str());
     SetWindowTextA(fields.Time, time.c_str());
@@ -202,7 +202,7 @@ BOOL OnInitDialog(HWND window) {
     MainWindow = window;
     OpenLogDialog.hwndOwner = window;
     UpdateCaption();
-    if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
+    if (Settings.FirstRun) ShowTermsDialog(window);  // before the window is ever visible
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
     TakeControls(window);
     LoadRecentLogs(GetSubMenu(State().MenuBar, 0));
@@ -349,7 +349,7 @@ void OnNcDestroy(HWND window) {
 void OnDestroy() {
     LeaveDifferenceView();  // its job stops before the window and the logs go
     StopLogPass();
-    SaveConfiguration();
+    SaveConfiguration(Settings);
     SaveRecentLogs();
     PostQuitMessage(0);
 }

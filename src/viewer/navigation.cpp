@@ -12,9 +12,9 @@
 #include "vararuvido_ctls.h"
 
 void ZoomBy(HWND view, int32_t delta) {
-    const int32_t size = ZoomedBlockSize(BlockSize, delta);
-    if (size == BlockSize) return;
-    BlockSize = size;
+    const int32_t size = ZoomedBlockSize(Settings.BlockSize, delta);
+    if (size == Settings.BlockSize) return;
+    Settings.BlockSize = size;
     CellSize = CellSizeFor(size);
     // The view keeps its first block in the top row where the new grid allows.
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
@@ -24,7 +24,7 @@ void FindNextBlock(HWND view, int32_t category) {
     CheckOpenLogWhole();
     const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, OpenLog.Log.RecordCount);
     const int32_t found = FindRecordInRange(OpenLog.Log.Records, OpenLog.Log.RecordCount, start,
-                                            CategoryTimeRange(CategoryScheme.Bounds, category));
+                                            CategoryTimeRange(Settings.Scheme.Bounds, category));
     ShowFoundBlock(view, found);
 }
 

@@ -112,14 +112,14 @@ void WriteSlowListTo(const TLog& log, const TSlowListOptions& options, TAtomicFi
 
 void SaveReportCommand(HWND owner) {
     SaveFile(owner, ReportFile,
-             [scheme = CategoryScheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+             [scheme = Settings.Scheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
                  file.Write(ReportHtml(log, PictureOf(log), scheme, PassThreadCount(), progress));
              });
 }
 
 void SavePictureCommand(HWND owner) {
     SaveFile(owner, PictureFile,
-             [scheme = CategoryScheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+             [scheme = Settings.Scheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
                  file.Write(SurfaceMapPng(log, PictureOf(log), scheme, PassThreadCount(), progress));
              });
 }

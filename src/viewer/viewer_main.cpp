@@ -39,7 +39,7 @@ bool ChooseLog(std::wstring& path) {
 }
 
 void RunViewer(const std::wstring& path) {
-    LoadConfiguration();
+    Settings = LoadConfiguration();
     LoadSharedResources();
     InitCommonControls();
     RegisterWindowClasses();

@@ -9,8 +9,8 @@ namespace {
 class CategoryResourcesTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        CategoryScheme.Bounds = DefaultBounds;
-        CategoryScheme.Colors = DefaultColors;
+        Settings.Scheme.Bounds = DefaultBounds;
+        Settings.Scheme.Colors = DefaultColors;
         RebuildCategoryResources();
     }
 };
@@ -40,8 +40,8 @@ TEST_F(CategoryResourcesTest, RebuildReplacesEveryBrushAndFollowsTheTable) {
     HBRUSH old[CategoryCount];
     std::copy(std::begin(CategoryBrushes), std::end(CategoryBrushes), old);
 
-    CategoryScheme.Colors = {0x01020304, 0x00FFFFFF, 0, 0, 0x00123456, 0x00ABCDEF};
-    CategoryScheme.Bounds = {2500, 1499, 0, -1500, 500000, INT64_MAX};
+    Settings.Scheme.Colors = {0x01020304, 0x00FFFFFF, 0, 0, 0x00123456, 0x00ABCDEF};
+    Settings.Scheme.Bounds = {2500, 1499, 0, -1500, 500000, INT64_MAX};
     RebuildCategoryResources();
 
     for (int i = 0; i < CategoryCount; ++i) {

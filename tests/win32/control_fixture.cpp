@@ -53,8 +53,8 @@ void PrepareControls() {
 }
 
 void ResetCategories() {
-    CategoryScheme.Bounds = DefaultBounds;
-    CategoryScheme.Colors = DefaultColors;
+    Settings.Scheme.Bounds = DefaultBounds;
+    Settings.Scheme.Colors = DefaultColors;
     RebuildCategoryResources();
 }
 

@@ -123,7 +123,7 @@ protected:
         if (const char* expected = std::getenv("DPI_EXPECTED")) {
             ASSERT_EQ(SystemDpi(), std::atoi(expected));
         }
-        FirstRun = false;
+        Settings.FirstRun = false;
         LoadSharedResources();
         records_.resize(5000);
         for (size_t i = 0; i < records_.size(); ++i) records_[i] = {int64_t(256 * i), int64_t(1000 + 37 * (i % 300))};

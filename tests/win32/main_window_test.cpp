@@ -95,11 +95,11 @@ protected:
 
     void SetUp() override {
         DeleteConfigKey();
-        FirstRun = false;
-        BlockSize = 6;
+        Settings.FirstRun = false;
+        Settings.BlockSize = 6;
         CellSize = 5;
-        CategoryScheme.Bounds = DefaultBounds;
-        CategoryScheme.Colors = DefaultColors;
+        Settings.Scheme.Bounds = DefaultBounds;
+        Settings.Scheme.Colors = DefaultColors;
         LoadSharedResources();
     }
 
@@ -111,9 +111,9 @@ protected:
         MainWindow = nullptr;
         CloseOpenLog();
         FreeSharedResources();
-        CategoryScheme.Bounds = DefaultBounds;
-        CategoryScheme.Colors = DefaultColors;
-        BlockSize = 6;
+        Settings.Scheme.Bounds = DefaultBounds;
+        Settings.Scheme.Colors = DefaultColors;
+        Settings.BlockSize = 6;
         CellSize = 5;
         DeleteConfigKey();
     }
@@ -205,7 +205,7 @@ protected:
             EXPECT_EQ(TextW(IDC_LABEL_1 + i), labels[i]) << "label " << i + 1;
             EXPECT_EQ(Text(CountId(i)), counts[i]) << "count " << i + 1;
             EXPECT_EQ(Text(IDC_SHARE_1 + i), shares[i]) << "share " << i + 1;
-            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), CategoryScheme.Colors[i]) << "colour " << i + 1;
+            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), Settings.Scheme.Colors[i]) << "colour " << i + 1;
         }
     }
     static int CountId(int i) { return IDC_COUNT_1 + 2 * i; }
@@ -255,7 +255,7 @@ std::function<bool()> CloseModal(const std::string& caption, bool* mainVisible =
 }
 
 TEST_F(MainWindowTest, FirstRunShowsTheTermsBeforeTheWindowIsVisible) {
-    FirstRun = true;
+    Settings.FirstRun = true;
     bool mainVisible = true;
     WithModalScript({CloseModal("Антилицензия", &mainVisible)}, [&] { Show({{1, 1000}}); });
     EXPECT_FALSE(mainVisible);
@@ -270,7 +270,7 @@ TEST_F(MainWindowTest, AboutAndTermsCommandsShowTheirDialogs) {
 }
 
 TEST_F(MainWindowTest, ChangedBoundsRelabelThePanelAndTheMenu) {
-    CategoryScheme.Bounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
+    Settings.Scheme.Bounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
     Show({{1, 3500}, {2, 4001}, {3, 600000}});
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"1500", L"больше"},
                {"1", "1", "0", "0", "1", "0"}, {"33.3", "33.3", "0.0", "0.0", "33.3", "0.0"});
@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
     Notify(VIEWN_HOVER, 0);
     EXPECT_EQ(Text(IDC_HOVER_LBA), "9000000000");
     EXPECT_EQ(Text(IDC_HOVER_TIME), "0,25");  // the user's separator under ru_RU
-    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), CategoryScheme.Colors[0]);
+    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), Settings.Scheme.Colors[0]);
     EXPECT_EQ(Text(IDC_SELECTED_LBA), "") << "hovering leaves the selection alone";
 
     Notify(VIEWN_SELECTED, 1);
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "0,00");
     Notify(VIEWN_SELECTED, 2);
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "600,00");
-    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), CategoryScheme.Colors[5]);
+    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), Settings.Scheme.Colors[5]);
 
     Notify(VIEWN_HOVER, -1);
     EXPECT_EQ(Text(IDC_HOVER_LBA), "");
@@ -330,28 +330,28 @@ TEST_F(MainWindowTest, ZoomStepsWithinFourToThirtyTwoAndSavesNothing) {
     const int32_t firstShown = 9 * BlocksPerRow;
     ViewMessages.clear();
     ASSERT_TRUE(Key(VK_ADD));
-    EXPECT_EQ(BlockSize, 7);
+    EXPECT_EQ(Settings.BlockSize, 7);
     EXPECT_EQ(TopRow, firstShown / BlocksPerRow) << "the first block stays in the top row";
     Command(CMD_ZOOM_IN);
-    EXPECT_EQ(BlockSize, 8);
+    EXPECT_EQ(Settings.BlockSize, 8);
     EXPECT_EQ(CellSize, 7);
     EXPECT_EQ(ViewMessages, (std::vector<UINT>{VIEW_RELAYOUT, VIEW_RELAYOUT}));
     EXPECT_FALSE(ConfigKeyExists()) << "a zoom is saved at exit, not at once";
 
-    BlockSize = 32;
+    Settings.BlockSize = 32;
     ViewMessages.clear();
     Command(CMD_ZOOM_IN);
-    EXPECT_EQ(BlockSize, 32);
+    EXPECT_EQ(Settings.BlockSize, 32);
     EXPECT_TRUE(ViewMessages.empty()) << "nothing is redrawn at the limit";
 
-    BlockSize = 4;
+    Settings.BlockSize = 4;
     CellSize = 3;
     ASSERT_TRUE(Key(VK_SUBTRACT));
-    EXPECT_EQ(BlockSize, 4);
+    EXPECT_EQ(Settings.BlockSize, 4);
     EXPECT_TRUE(ViewMessages.empty());
-    BlockSize = 5;
+    Settings.BlockSize = 5;
     Command(CMD_ZOOM_OUT);
-    EXPECT_EQ(BlockSize, 4);
+    EXPECT_EQ(Settings.BlockSize, 4);
     EXPECT_EQ(CellSize, 3);
     EXPECT_EQ(ViewMessages, std::vector<UINT>{VIEW_RELAYOUT});
 }
@@ -459,7 +459,7 @@ TEST_F(MainWindowSearchTest, EachTimeIsFoundOnlyByTheCategoryItIsDrawnIn) {
 }
 
 TEST_F(MainWindowSearchTest, FallingBoundsLeaveACategoryThatFindsNothing) {
-    CategoryScheme.Bounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
+    Settings.Scheme.Bounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
     ShowLongLog(600000);
     Put(25, 0, 2500);
     ScrollTo(0);
@@ -517,7 +517,7 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
             for (size_t i = 0; i < records.size(); ++i) records[i] = {SampleLba(int64_t(i)), SampleTime(5, int64_t(i))};
             Show(records);
         }
-        TCategoryTally tally = StartCategoryTally(CategoryScheme.Bounds);
+        TCategoryTally tally = StartCategoryTally(Settings.Scheme.Bounds);
         TallyCategories(tally, OpenLog.Log.Records, OpenLog.Log.RecordCount);
         const std::array<int32_t, CategoryCount> counts = CategoryCountsOf(tally);
         for (int i = 0; i < CategoryCount; ++i) {
@@ -529,7 +529,7 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
         std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
         const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
         FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-        PaintStrip(reference, OpenLog.Log.Records, OpenLog.Log.RecordCount, CategoryScheme.Bounds);
+        PaintStrip(reference, OpenLog.Log.Records, OpenLog.Log.RecordCount, Settings.Scheme.Bounds);
         for (int32_t y = 0; y < canvas.Height; ++y)
             ASSERT_EQ(0, std::memcmp(canvas.Bits + int64_t(y) * canvas.Stride, bits.data() + int64_t(y) * canvas.Stride,
                                      size_t(canvas.Width)))
@@ -697,7 +697,7 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
 
     int wrong = 0;
     for (int32_t block = 0; block < OpenLog.Log.RecordCount; ++block) {
-        const int x = block % BlocksPerRow * BlockSize, y = block / BlocksPerRow * BlockSize;
+        const int x = block % BlocksPerRow * Settings.BlockSize, y = block / BlocksPerRow * Settings.BlockSize;
         const COLORREF expected = ChangeBands[block / BandBlocks].Rgb;
         for (const POINT corner : {POINT{x, y}, POINT{x + CellSize - 1, y + CellSize - 1}})
             if (PixelRgb(view_, corner.x, corner.y) != expected && ++wrong < 5)
@@ -737,13 +737,13 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     RGBQUAD table[256];
     GetDIBColorTable(PictureOf(view_).DC, 0, 256, table);
     for (int32_t block : {0, 160, 700}) {
-        const int x = block % BlocksPerRow * BlockSize, y = block / BlocksPerRow * BlockSize;
+        const int x = block % BlocksPerRow * Settings.BlockSize, y = block / BlocksPerRow * Settings.BlockSize;
         EXPECT_EQ(PictureOf(view_).Bits[y * PictureOf(view_).Stride + x],
-                  ClassifyTime(records_[size_t(block)].Time, CategoryScheme.Bounds))
+                  ClassifyTime(records_[size_t(block)].Time, Settings.Scheme.Bounds))
             << "block " << block;
     }
     const RGBQUAD first = table[0];
-    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(CategoryScheme.Colors[0]));
+    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(Settings.Scheme.Colors[0]));
 }
 
 // Answers the warning about logs of other disks with button, keeping its text.
@@ -793,7 +793,7 @@ TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
                         return true;
                     }},
                     [&] { Command(CMD_SETTINGS); });
-    EXPECT_EQ(CategoryScheme.Bounds[0], 4000);
+    EXPECT_EQ(Settings.Scheme.Bounds[0], 4000);
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"}, {"2", "0", "1", "0", "0", "0"},
                {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
     EXPECT_EQ(MenuText(CMD_FIND_1), L"&1: " + Le + L"4 ms\tF1");
@@ -816,7 +816,7 @@ TEST_F(MainWindowTest, CancelledSettingsRedrawNothing) {
                         return true;
                     }},
                     [&] { Command(CMD_SETTINGS); });
-    EXPECT_EQ(CategoryScheme.Bounds[0], 3000);
+    EXPECT_EQ(Settings.Scheme.Bounds[0], 3000);
     EXPECT_TRUE(ViewMessages.empty());
     EXPECT_EQ(TextW(IDC_LABEL_1), Le + L"3");
 }

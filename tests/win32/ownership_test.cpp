@@ -51,7 +51,7 @@ protected:
         InitCommonControls();
     }
     void TearDown() override {
-        CategoryScheme.Colors = DefaultColors;
+        Settings.Scheme.Colors = DefaultColors;
         RebuildCategoryResources();
     }
 };
@@ -61,7 +61,7 @@ TEST_F(OwnershipTest, EachRebuildLeavesExactlyOneLiveBrushPerCategoryOfItsColour
         HBRUSH old[CategoryCount];
         for (int i = 0; i < CategoryCount; ++i) {
             old[i] = CategoryBrushes[i];
-            CategoryScheme.Colors[i] = ColorFor(round, i);
+            Settings.Scheme.Colors[i] = ColorFor(round, i);
         }
         RebuildCategoryResources();
         std::set<HBRUSH> live(CategoryBrushes, CategoryBrushes + CategoryCount);
@@ -69,7 +69,7 @@ TEST_F(OwnershipTest, EachRebuildLeavesExactlyOneLiveBrushPerCategoryOfItsColour
         for (int i = 0; i < CategoryCount; ++i) {
             ASSERT_FALSE(Exists(old[i]) && !live.count(old[i])) << "round " << round << ": old brush " << i << " kept";
             ASSERT_EQ(GetObjectType(CategoryBrushes[i]), DWORD(OBJ_BRUSH)) << "round " << round << ", category " << i;
-            ASSERT_EQ(BrushColor(CategoryBrushes[i]), CategoryScheme.Colors[i])
+            ASSERT_EQ(BrushColor(CategoryBrushes[i]), Settings.Scheme.Colors[i])
                 << "round " << round << ", category " << i;
         }
     }

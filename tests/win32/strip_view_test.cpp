@@ -91,14 +91,14 @@ TEST_F(ScaleViewTest, RecolouringKeepsTheColumnsAndPaintingNeverRecomputes) {
     const std::vector<uint8_t> before = AllPixels();
     EXPECT_EQ(Row(0)[5], 5);
 
-    CategoryScheme.Colors[5] = 0x00FFFF00;
-    CategoryScheme.Colors[0] = 0;  // a black category must not take the background with it
+    Settings.Scheme.Colors[5] = 0x00FFFF00;
+    Settings.Scheme.Colors[0] = 0;  // a black category must not take the background with it
     RebuildCategoryResources();
     SendMessageA(strip, SCALEVIEW_PALETTECHANGED, 0, 0);
     EXPECT_EQ(AllPixels(), before) << "no new classification";
     const HDC windowDC = Record().WindowDC;
     EXPECT_EQ(GetPixel(windowDC, 5, 3), COLORREF(0x00FFFF00)) << "shown at once in the new colour";
-    CategoryScheme.Colors[0] = 0x00FFFFFF;
+    Settings.Scheme.Colors[0] = 0x00FFFFFF;
     RebuildCategoryResources();
     SendMessageA(strip, SCALEVIEW_PALETTECHANGED, 0, 0);
     EXPECT_EQ(GetPixel(windowDC, 0, 3), COLORREF(0x00FFFFFF));

@@ -53,8 +53,8 @@ void FillThroughBrushes(const TPictureWindowData& record) {
     for (int64_t k = 0; k < count; ++k) {
         FillRect(picture.DC, &square,
                  CategoryBrushes[ClassifyTime(OpenLog.Log.Records[first + k].Time, DefaultBounds)]);
-        OffsetRect(&square, BlockSize, 0);
-        if ((k + 1) % BlocksPerRow == 0) OffsetRect(&square, -square.left, BlockSize);
+        OffsetRect(&square, Settings.BlockSize, 0);
+        if ((k + 1) % BlocksPerRow == 0) OffsetRect(&square, -square.left, Settings.BlockSize);
     }
 }
 
@@ -63,7 +63,7 @@ void PlainWrites(const TPictureWindowData& record) {
     const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
     for (int32_t k = 0; k < VisibleBlocks; ++k) {
-        const int32_t x = k % BlocksPerRow * BlockSize, y = k / BlocksPerRow * BlockSize;
+        const int32_t x = k % BlocksPerRow * Settings.BlockSize, y = k / BlocksPerRow * Settings.BlockSize;
         FillIndexRect(canvas, x, y, x + CellSize, y + CellSize, 1);
     }
 }
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
     LoadSharedResources();
     RegisterWindowClasses();
-    BlockSize = 4;
+    Settings.BlockSize = 4;
     CellSize = 3;
     const DWORD style = WS_VISIBLE | WS_VSCROLL | WS_TABSTOP;
 

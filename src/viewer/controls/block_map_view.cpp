@@ -20,11 +20,12 @@ int32_t ViewWidth, ViewHeight;
 int32_t BlocksPerRow, RowCount, VisibleRows, VisibleBlocks;
 int32_t GridWidth, GridHeight, MaxTopRow, PageRows;
 int32_t TopRow;
+int32_t CellSize = CellSizeFor(DefaultBlockSize);
 
 namespace {
 
 void ComputeLayout() {
-    const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, BlockSize, OpenLog.Log.RecordCount);
+    const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, Settings.BlockSize, OpenLog.Log.RecordCount);
     BlocksPerRow = layout.BlocksPerRow;
     RowCount = layout.RowCount;
     CellSize = layout.CellSize;
@@ -155,8 +156,8 @@ void OnMouseWheel(HWND view, WPARAM wParam) {
 }
 
 void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
-    const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), GridWidth, GridHeight, BlockSize, BlocksPerRow,
-                                     TopRow, OpenLog.Log.RecordCount);
+    const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), GridWidth, GridHeight, Settings.BlockSize,
+                                     BlocksPerRow, TopRow, OpenLog.Log.RecordCount);
     if (at.Hit == TBlockHit::Outside) return;
     SendNotify(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
 }
@@ -213,7 +214,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
 void PaintAlternateSquares(const TIndexCanvas& canvas, int32_t first, int32_t count) {
     std::vector<uint8_t> indices(static_cast<size_t>(count));  // the visible blocks only
     AlternatePaint->BlockIndices(first, count, indices.data());
-    PaintIndexSquares(canvas, indices.data(), count, BlocksPerRow, BlockSize, CellSize);
+    PaintIndexSquares(canvas, indices.data(), count, BlocksPerRow, Settings.BlockSize, CellSize);
 }
 
 }  // namespace
@@ -230,8 +231,8 @@ void RenderMap(HWND view) {
     if (count > 0 && AlternatePaint)
         PaintAlternateSquares(canvas, int32_t(first), int32_t(count));
     else if (count > 0)
-        PaintBlockSquares(canvas, OpenLog.Log.Records + first, count, CategoryScheme.Bounds, BlocksPerRow, BlockSize,
-                          CellSize);
+        PaintBlockSquares(canvas, OpenLog.Log.Records + first, count, Settings.Scheme.Bounds, BlocksPerRow,
+                          Settings.BlockSize, CellSize);
     BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, record.Picture->DC, 0, 0, SRCCOPY);
 }
 

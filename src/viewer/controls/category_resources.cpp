@@ -8,7 +8,7 @@ std::wstring CategoryLabels[CategoryCount];
 
 void RebuildCategoryResources() {
     for (int i = 0; i < CategoryCount; ++i) {
-        const uint32_t color = CategoryScheme.Colors[i];
+        const uint32_t color = Settings.Scheme.Colors[i];
         RGBQUAD& entry = CategoryPalette[i];
         entry.rgbBlue = BYTE(color >> 16);
         entry.rgbGreen = BYTE(color >> 8);
@@ -18,5 +18,5 @@ void RebuildCategoryResources() {
         CategoryBrushes[i] = CreateSolidBrush(color);
         if (old) DeleteObject(old);
     }
-    for (int i = 0; i < CategoryCount - 1; ++i) CategoryLabels[i] = CategoryLabel(i, CategoryScheme.Bounds);
+    for (int i = 0; i < CategoryCount - 1; ++i) CategoryLabels[i] = CategoryLabel(i, Settings.Scheme.Bounds);
 }

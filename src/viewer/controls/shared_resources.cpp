@@ -75,7 +75,7 @@ void LoadSharedResources() {
     ZeroMemory(CategoryPalette, sizeof CategoryPalette);
     ZeroMemory(CategoryBrushes, sizeof CategoryBrushes);
     RebuildCategoryResources();
-    CategoryLabels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1, CategoryScheme.Bounds);
+    CategoryLabels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1, Settings.Scheme.Bounds);
 }
 
 void FreeSharedResources() {

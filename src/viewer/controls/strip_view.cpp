@@ -31,7 +31,7 @@ void RenderStrip(const TDIB8Picture& picture) {
     if (AlternatePaint)
         PaintAlternateStrip(canvas);
     else
-        PaintStrip(canvas, OpenLog.Log.Records, OpenLog.Log.RecordCount, CategoryScheme.Bounds);
+        PaintStrip(canvas, OpenLog.Log.Records, OpenLog.Log.RecordCount, Settings.Scheme.Bounds);
 }
 
 void OnPaint(HWND strip, const TPictureWindowData& record) {

@@ -27,7 +27,7 @@ std::string ItemText(HWND dialog, int id) {
 
 void OnInitDialog(HWND dialog, TSlowListOptions& options) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&options));
-    SetDlgItemTextA(dialog, IDC_SLOW_OVER, BoundEditText(CategoryScheme.Bounds[3]).c_str());
+    SetDlgItemTextA(dialog, IDC_SLOW_OVER, BoundEditText(Settings.Scheme.Bounds[3]).c_str());
     for (const auto& button : FormatButtons)
         CheckDlgButton(dialog, button.Id, button.Format == LastChoice.Format ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemTextA(dialog, IDC_SLOW_FS_BLOCK, std::to_string(LastChoice.FsBlockSize).c_str());
