@@ -10,6 +10,7 @@
 
 #include "category_resources.h"
 #include "control_window.h"
+#include "open_log.h"
 #include "sample_log.h"
 #include "scan_log.h"
 #include "shared_resources.h"
@@ -23,8 +24,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> image = MakeSampleLog(options);
     TLogLayout layout;
     if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
-    PublishLog(image.data(), layout, "");
-    UpdateStatistics();
+    OpenLog.Log = ScanLogOf(image.data(), layout, "", "");
     LoadSharedResources();
     RegisterWindowClasses();
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < CategoryCount; ++i) {
         HWND box = CreateSizedChild(COLORBOX_CLASS, top, 2000 + i, WS_VISIBLE | WS_TABSTOP, WS_EX_STATICEDGE, 640,
                                     8 + i * 30, 40, 20);
-        SendMessageA(box, COLORBOX_SETCOLOR, CategoryColors[i], 0);
+        SendMessageA(box, COLORBOX_SETCOLOR, Settings.Scheme.Colors[i], 0);
         if (i == CategoryCount - 1) SetFocus(box);
     }
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);

@@ -102,7 +102,8 @@ std::string SummaryText(const TLog& log, const TLogSummary& s) {
     out += "Время тестирования блоков:\n";
     std::vector<std::vector<std::string>> rows = {{"Категория", "Блоков", "Доля, %"}};
     for (int c = 0; c < CategoryCount; ++c)
-        rows.push_back({CategoryLabelUtf8(c), std::to_string(s.Counts[c]), ShareText(s.Counts[c], s.Records)});
+        rows.push_back(
+            {CategoryLabelUtf8(c, s.Bounds), std::to_string(s.Counts[c]), ShareText(s.Counts[c], s.Records)});
     out += Table(rows);
     out += "Время, мс: минимум " + MsText(s.MinTime) + ", медиана " + MsText(s.MedianTime) + ", 99% " +
            MsText(s.P99Time) + ", 99.9% " + MsText(s.P999Time) + ", максимум " + MsText(s.MaxTime) + ", среднее " +
@@ -131,8 +132,8 @@ std::string SummaryCsvRow(const TLog& log, const TLogSummary& s) {
 TJson SummaryJson(const TLog& log, const TLogSummary& s) {
     TJson categories = TJson::array();
     for (int c = 0; c < CategoryCount; ++c)
-        categories.push_back({{"label", CategoryLabelUtf8(c)},
-                              {"bound_ms", c < CategoryCount - 1 ? TJson(MsNumber(CategoryBounds[c])) : TJson(nullptr)},
+        categories.push_back({{"label", CategoryLabelUtf8(c, s.Bounds)},
+                              {"bound_ms", c < CategoryCount - 1 ? TJson(MsNumber(s.Bounds[c])) : TJson(nullptr)},
                               {"count", s.Counts[c]},
                               {"share", ShareNumber(s.Counts[c], s.Records)}});
     return {{"path", JsonText(log.Path)},
@@ -233,9 +234,9 @@ void WriteCompareText(const TLog& before, const TLog& after, const TComparison& 
             ", только в новом: " + std::to_string(c.OnlyNew) + "\n";
     head += "Переходы между категориями (строки: старый лог, столбцы: новый):\n";
     std::vector<std::vector<std::string>> matrix = {{"было \\ стало"}};
-    for (int n = 0; n < CategoryCount; ++n) matrix[0].push_back(CategoryLabelUtf8(n));
+    for (int n = 0; n < CategoryCount; ++n) matrix[0].push_back(CategoryLabelUtf8(n, c.Bounds));
     for (int o = 0; o < CategoryCount; ++o) {
-        matrix.push_back({CategoryLabelUtf8(o)});
+        matrix.push_back({CategoryLabelUtf8(o, c.Bounds)});
         for (int n = 0; n < CategoryCount; ++n) matrix.back().push_back(std::to_string(c.Moves[o][n]));
     }
     head += Table(matrix);
@@ -247,7 +248,8 @@ void WriteCompareText(const TLog& before, const TLog& after, const TComparison& 
                          int64_t(c.Worse.size()), threads, WorseCells(c), out);
     std::vector<std::vector<std::string>> totals = {{"Категория", "Старый", "Новый"}};
     for (int k = 0; k < CategoryCount; ++k)
-        totals.push_back({CategoryLabelUtf8(k), std::to_string(c.OldCounts[k]), std::to_string(c.NewCounts[k])});
+        totals.push_back(
+            {CategoryLabelUtf8(k, c.Bounds), std::to_string(c.OldCounts[k]), std::to_string(c.NewCounts[k])});
     out.Write("Итоги по категориям:\n" + Table(totals));
 }
 
@@ -258,7 +260,7 @@ void WriteCompareCsv(const TComparison& c, int threads, TTextOut& out) {
 
 void WriteCompareJson(const TLog& before, const TLog& after, const TComparison& c, int threads, TTextOut& out) {
     TJson labels = TJson::array(), moves = TJson::array();
-    for (int k = 0; k < CategoryCount; ++k) labels.push_back(CategoryLabelUtf8(k));
+    for (int k = 0; k < CategoryCount; ++k) labels.push_back(CategoryLabelUtf8(k, c.Bounds));
     for (int o = 0; o < CategoryCount; ++o) {
         moves.push_back(TJson::array());
         for (int n = 0; n < CategoryCount; ++n) moves.back().push_back(c.Moves[o][n]);

@@ -43,15 +43,15 @@ std::string HeaderSection(const std::string& header) {
     return "<h2>Диск</h2>\n<pre>" + text + "</pre>\n";
 }
 
-std::string SummarySection(const TLogSummary& s) {
+std::string SummarySection(const TLogSummary& s, const TCategoryColors& colors) {
     std::string out = "<h2>Сводка</h2>\n<p>Записей: " + std::to_string(s.Records) + "; LBA от " +
                       std::to_string(s.FirstLba) + " до " + std::to_string(s.LastLba) + ", шаг " +
                       (s.Step.Known ? std::to_string(s.Step.Step) : "нет") +
                       ", возрастают: " + (s.Rising ? "да" : "нет") + ".</p>\n";
     out += "<table id=\"categories\">\n" + Row({"Категория", "Блоков", "Доля, %"}, "th");
     for (int c = 0; c < CategoryCount; ++c)
-        out += Row({"<span class=\"sw\" style=\"background:" + CssColor(CategoryColors[c]) + "\"></span> " +
-                        HtmlEscape(CategoryLabelUtf8(c)),
+        out += Row({"<span class=\"sw\" style=\"background:" + CssColor(colors[size_t(c)]) + "\"></span> " +
+                        HtmlEscape(CategoryLabelUtf8(c, s.Bounds)),
                     std::to_string(s.Counts[c]), ShareText(s.Counts[c], s.Records)});
     out += "</table>\n<p>Время, мс: минимум " + MsText(s.MinTime) + ", медиана " + MsText(s.MedianTime) + ", 99% " +
            MsText(s.P99Time) + ", 99.9% " + MsText(s.P999Time) + ", максимум " + MsText(s.MaxTime) + ", среднее " +
@@ -62,7 +62,7 @@ std::string SummarySection(const TLogSummary& s) {
 
 // Bars by powers of two of microseconds (and one for 0 and below), heights
 // on a logarithmic scale of the count: the rare slow blocks stay visible.
-std::string Histogram(const TLogSummary& s) {
+std::string Histogram(const TLogSummary& s, const TCategoryColors& colors) {
     constexpr int Octaves = 64;
     std::vector<uint64_t> bars(Octaves + 1, 0);  // bar 0: times <= 0; bar k + 1: [2^k, 2^(k+1))
     for (uint32_t bin = 0; bin < TimeBinCount; ++bin) {
@@ -98,7 +98,7 @@ std::string Histogram(const TLogSummary& s) {
             std::snprintf(label, sizeof label, "%g", double(low) / 1000.0);
         svg += "<rect x=\"" + std::to_string(x + 2) + "\" y=\"" + std::to_string(top + plotHeight - h) + "\" width=\"" +
                std::to_string(barWidth - 4) + "\" height=\"" + std::to_string(h) + "\" fill=\"" +
-               CssColor(CategoryColors[ClassifyTime(low)]) + "\"><title>" + label +
+               CssColor(colors[size_t(ClassifyTime(low, s.Bounds))]) + "\"><title>" + label +
                " мс: " + std::to_string(bars[bar]) + "</title></rect>";
         svg += "<text transform=\"translate(" + std::to_string(x + barWidth / 2 + 4) + "," +
                std::to_string(top + plotHeight + 6) + ") rotate(-60)\" text-anchor=\"end\">" + label + "</text>\n";
@@ -159,11 +159,11 @@ std::string BuildHtmlReport(const TReportInput& input) {
         HtmlEscape(log.Path) + "</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
     html += "<h1>Проверка поверхности диска</h1>\n<p>Лог: " + HtmlEscape(log.Path) + "</p>\n";
     html += HeaderSection(log.Header);
-    html += SummarySection(*input.Summary);
+    html += SummarySection(*input.Summary, input.Colors);
     html +=
         "<h2>Распределение времени доступа</h2>\n<p>Столбцы по степеням двойки от указанного времени в мс; "
         "высота в логарифмической шкале числа блоков.</p>\n" +
-        Histogram(*input.Summary);
+        Histogram(*input.Summary, input.Colors);
     html +=
         "<h2>Карта поверхности</h2>\n<p>Все блоки по порядку, слева направо и сверху вниз; клетка окрашена по "
         "самому медленному блоку своей группы.</p>\n<img class=\"map\" alt=\"Карта поверхности\" width=\"" +

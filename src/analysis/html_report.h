@@ -16,6 +16,7 @@ struct TReportInput {
     int MapWidth = 0, MapHeight = 0;
     std::vector<TSlowRange> SlowestRanges;  // slowest first
     int64_t SlowOver = 0;                   // their threshold, microseconds
+    TCategoryColors Colors = DefaultColors;  // of the summary's categories
 };
 
 std::string BuildHtmlReport(const TReportInput& input);

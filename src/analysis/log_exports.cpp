@@ -12,8 +12,8 @@ void Step(const TStepProgress& progress, int step, int steps) {
     if (progress) progress(step, steps);
 }
 
-std::vector<uint8_t> Cells(const TLog& log, const TMapPlan& plan, int threads) {
-    return MapCells(log.Records, log.Count, plan, threads);
+std::vector<uint8_t> Cells(const TLog& log, const TMapPlan& plan, const TCategoryBounds& bounds, int threads) {
+    return MapCells(log.Records, log.Count, plan, bounds, threads);
 }
 
 // The list's lines; the step moves with each hundredth of the intervals.
@@ -62,28 +62,31 @@ bool PlanCheckedMap(int32_t records, int32_t width, int32_t height, TMapPlan& pl
     return true;
 }
 
-std::string SurfaceMapPng(const TLog& log, const TMapPlan& plan, int threads, const TStepProgress& progress) {
+std::string SurfaceMapPng(const TLog& log, const TMapPlan& plan, const TCategoryScheme& scheme, int threads,
+                          const TStepProgress& progress) {
     Step(progress, 0, 2);
-    const std::vector<uint8_t> cells = Cells(log, plan, threads);
+    const std::vector<uint8_t> cells = Cells(log, plan, scheme.Bounds, threads);
     Step(progress, 1, 2);
-    return EncodeMapPng(cells, plan, CategoryColors);
+    return EncodeMapPng(cells, plan, scheme.Colors);
 }
 
-std::string ReportHtml(const TLog& log, const TMapPlan& plan, int threads, const TStepProgress& progress) {
+std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategoryScheme& scheme, int threads,
+                       const TStepProgress& progress) {
     constexpr int steps = 5;
     Step(progress, 0, steps);
-    const TLogSummary summary = SummarizeLog(log.Records, log.Count, threads);
+    const TLogSummary summary = SummarizeLog(log.Records, log.Count, scheme.Bounds, threads);
     TReportInput input;
     input.Log = &log;
     input.Summary = &summary;
     Step(progress, 1, steps);
-    const std::vector<uint8_t> cells = Cells(log, plan, threads);
+    const std::vector<uint8_t> cells = Cells(log, plan, scheme.Bounds, threads);
     Step(progress, 2, steps);
-    input.MapPng = EncodeMapPng(cells, plan, CategoryColors);
+    input.MapPng = EncodeMapPng(cells, plan, scheme.Colors);
+    input.Colors = scheme.Colors;
     input.MapWidth = plan.Width;
     input.MapHeight = plan.Height;
     // Slow here means outside the fastest category.
-    input.SlowOver = CategoryBounds[0];
+    input.SlowOver = scheme.Bounds[0];
     Step(progress, 3, steps);
     input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20, threads);
     Step(progress, 4, steps);

@@ -18,12 +18,14 @@ using TStepProgress = std::function<void(int step, int steps)>;
 // false with a Russian reason when a side or the cell count is out of range.
 bool PlanCheckedMap(int32_t records, int32_t width, int32_t height, TMapPlan& plan, std::string& reason);
 
-// The PNG file image of the whole log in the current category colours; the
-// passes over the records run on threads threads, the bytes are the same for any.
-std::string SurfaceMapPng(const TLog& log, const TMapPlan& plan, int threads, const TStepProgress& progress = {});
+// The PNG file image of the whole log in scheme's categories; the passes
+// over the records run on threads threads, the bytes are the same for any.
+std::string SurfaceMapPng(const TLog& log, const TMapPlan& plan, const TCategoryScheme& scheme, int threads,
+                          const TStepProgress& progress = {});
 
 // The self-contained HTML report with a picture of plan's size.
-std::string ReportHtml(const TLog& log, const TMapPlan& plan, int threads, const TStepProgress& progress = {});
+std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategoryScheme& scheme, int threads,
+                       const TStepProgress& progress = {});
 
 enum class TSlowFormat { Text, Csv, Json, BadBlocks };
 

@@ -163,8 +163,9 @@ TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tal
 
 }  // namespace
 
-std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, int threads) {
-    const TCategoryTally tally = StartCategoryTally();
+std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, const TCategoryBounds& bounds,
+                                       int threads) {
+    const TCategoryTally tally = StartCategoryTally(bounds);
     TTallyPlan plan;
     std::copy(std::begin(tally.RisingBounds), std::end(tally.RisingBounds), plan.Keys);
     plan.FromCounters = TTimeCounts::InExactRange(plan.Keys);
@@ -196,10 +197,13 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, int
             }
         });
     std::vector<TLogSummary> summaries;
-    for (size_t i = 0; i < logs.size(); ++i) summaries.push_back(SummaryOf(logs[i], passes[i], tally, threads));
+    for (size_t i = 0; i < logs.size(); ++i) {
+        summaries.push_back(SummaryOf(logs[i], passes[i], tally, threads));
+        summaries.back().Bounds = bounds;
+    }
     return summaries;
 }
 
-TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads) {
-    return SummarizeLogs({{records, count}}, threads)[0];
+TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds, int threads) {
+    return SummarizeLogs({{records, count}}, bounds, threads)[0];
 }

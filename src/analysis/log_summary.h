@@ -20,6 +20,7 @@ struct TLogSummary {
     int64_t MinTime = 0, MaxTime = 0;
     int64_t MedianTime = 0, P99Time = 0, P999Time = 0;  // nearest rank
     long double MeanTime = 0;                           // microseconds
+    TCategoryBounds Bounds = DefaultBounds;             // the categories counted by
     int32_t SlowestIndex = 0;                           // the first record of the largest time
     int64_t SlowestLba = 0;
     std::vector<uint32_t> Histogram;  // TimeBinCount counts, for the report
@@ -27,7 +28,7 @@ struct TLogSummary {
 
 // Records must be at least 1; the pass runs on threads threads (RunChunks),
 // with the same result for any count.
-TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, int threads);
+TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds, int threads);
 
 // Several logs read side by side, the threads shared among them
 // (RunChunksOfInputs): their summaries in the order given.
@@ -35,4 +36,5 @@ struct TLogRecords {
     const TScanRecord* Records;
     int32_t Count;  // at least 1
 };
-std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, int threads);
+std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, const TCategoryBounds& bounds,
+                                       int threads);

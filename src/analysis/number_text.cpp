@@ -152,4 +152,6 @@ bool ParseBoundsOption(const std::string& text, TCategoryBounds& bounds, std::st
     return true;
 }
 
-std::string CategoryLabelUtf8(int category) { return Utf8FromWide(CategoryLabel(category)); }
+std::string CategoryLabelUtf8(int category, const TCategoryBounds& bounds) {
+    return Utf8FromWide(CategoryLabel(category, bounds));
+}

@@ -40,4 +40,4 @@ bool ParseMilliseconds(const std::string& text, int64_t& microseconds);
 bool ParseBoundsOption(const std::string& text, TCategoryBounds& bounds, std::string& reason);
 
 // The label of a category in UTF-8 ("≤3" … "больше").
-std::string CategoryLabelUtf8(int category);
+std::string CategoryLabelUtf8(int category, const TCategoryBounds& bounds);

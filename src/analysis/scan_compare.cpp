@@ -89,7 +89,8 @@ public:
     // Without ranges only the counts: no worse ranges are built. With them,
     // both logs are checked against their steps as they are walked.
     TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
-              bool ranges, const TStepCheck& oldSteps = {}, const TStepCheck& newSteps = {})
+              const TCategoryTally& tally, bool ranges, const TStepCheck& oldSteps = {},
+              const TStepCheck& newSteps = {})
         : old_(oldRecords),
           new_(newRecords),
           oldCount_(oldCount),
@@ -97,7 +98,7 @@ public:
           ranges_(ranges),
           oldSteps_(oldSteps),
           newSteps_(newSteps),
-          tally_(StartCategoryTally()),
+          tally_(tally),
           oldApart_(tally_),
           newApart_(tally_),
           // Room without a copy for the ranges of unrelated logs, about one to ten blocks.
@@ -338,13 +339,13 @@ struct TCompareChunk {
 
 // Each log's part is checked against its first step, the likely step of the whole log.
 void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
-                  TCompareChunk& chunk) {
+                  const TCategoryTally& tally, TCompareChunk& chunk) {
     TStepCheck oldSteps, newSteps;
     if (oldBegin < oldEnd) ChunkStepCheck(oldRecords, oldBegin, oldEnd, oldSteps.Step, oldSteps.Previous);
     if (chunk.NewBegin < chunk.NewEnd)
         ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, newSteps.Step, newSteps.Previous);
     TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
-                       chunk.NewEnd - chunk.NewBegin, true, oldSteps, newSteps);
+                       chunk.NewEnd - chunk.NewBegin, tally, true, oldSteps, newSteps);
     chunk.Result = comparer.Run();
     chunk.OldStep = oldSteps.Step;
     chunk.NewStep = newSteps.Step;
@@ -400,7 +401,8 @@ void AppendChunkRanges(TWorseList& list, TCompareChunk& chunk) {
 }  // namespace
 
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
-                         int32_t newCount, int threads) {
+                         int32_t newCount, const TCategoryBounds& bounds, int threads) {
+    const TCategoryTally tally = StartCategoryTally(bounds);
     std::vector<TCompareChunk> chunks(size_t(std::max<int64_t>(1, ChunkCountOf(oldCount, PassChunkRecords))));
     for (size_t k = 0; k < chunks.size(); ++k) {
         const int32_t oldBegin = int32_t(k) * PassChunkRecords, oldEnd = std::min(oldCount, oldBegin + PassChunkRecords);
@@ -411,9 +413,10 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
     RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
         const int32_t oldBegin = int32_t(k) * PassChunkRecords;
         CompareChunk(oldRecords, std::min(oldCount, oldBegin), std::min(oldCount, oldBegin + PassChunkRecords),
-                     newRecords, chunks[size_t(k)]);
+                     newRecords, tally, chunks[size_t(k)]);
     });
     TComparison total;
+    total.Bounds = bounds;
     int64_t lastWorseMatch = -2;
     TCompareChunk* opener = nullptr;
     TStepFinder oldStep, newStep;
@@ -433,8 +436,9 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
 }
 
 TMoveCounts CountScanMoves(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
-                           int32_t newCount) {
-    const TComparison comparison = TComparer(oldRecords, oldCount, newRecords, newCount, false).Run();
+                           int32_t newCount, const TCategoryBounds& bounds) {
+    const TComparison comparison =
+        TComparer(oldRecords, oldCount, newRecords, newCount, StartCategoryTally(bounds), false).Run();
     TMoveCounts counts;
     counts.Both = comparison.Both;
     counts.OnlyOld = comparison.OnlyOld;

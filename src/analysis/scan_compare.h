@@ -19,12 +19,13 @@ struct TComparison {
     int64_t WorseBlocks = 0;
     std::array<int64_t, CategoryCount> OldCounts{}, NewCounts{};
     TLbaStep OldStep, NewStep;  // each log's, as its summary finds it
+    TCategoryBounds Bounds = DefaultBounds;  // the categories counted by
 };
 
 // Both logs must rise throughout (FirstRecordOutOfOrder -1). On threads
 // threads, the same for any count.
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
-                         int32_t newCount, int threads);
+                         int32_t newCount, const TCategoryBounds& bounds, int threads);
 
 // Of a comparison only the matrix and the only-in counts: no ranges and no
 // step, for a caller that cuts both logs into pieces at the same LBAs and
@@ -34,4 +35,4 @@ struct TMoveCounts {
     int64_t Moves[CategoryCount][CategoryCount] = {};  // as TComparison's
 };
 TMoveCounts CountScanMoves(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
-                           int32_t newCount);
+                           int32_t newCount, const TCategoryBounds& bounds);

@@ -38,7 +38,10 @@ int32_t FirstOldAtOrAbove(const TScanPair& pair, int32_t from, int64_t lba) {
 class TChangeCursor {
 public:
     TChangeCursor(const TScanPair& pair, int32_t first)
-        : pair_(pair), tally_(StartCategoryTally()), j_(first), i_(FirstOldAtOrAbove(pair, 0, pair.New[first].Lba)) {}
+        : pair_(pair),
+          tally_(StartCategoryTally(pair.Bounds)),
+          j_(first),
+          i_(FirstOldAtOrAbove(pair, 0, pair.New[first].Lba)) {}
 
     int32_t Index() const { return j_; }
 
@@ -190,7 +193,8 @@ void CountPiece(const TScanPair& pair, int32_t begin, int32_t end, int32_t group
             const int32_t column = from / group;
             const int32_t to = std::min(end, (column + 1) * group);
             const int32_t oldTo = to == end ? high : OldPieceEdge(pair, to);
-            const TMoveCounts part = CountScanMoves(pair.Old + oldFrom, oldTo - oldFrom, pair.New + from, to - from);
+            const TMoveCounts part =
+                CountScanMoves(pair.Old + oldFrom, oldTo - oldFrom, pair.New + from, to - from, pair.Bounds);
             RaiseTo(strip[column], WorstChange(part));
             AddMoves(moves, part);
             from = to;

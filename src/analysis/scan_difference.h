@@ -39,6 +39,7 @@ struct TScanPair {
     int32_t OldCount = 0;
     const TScanRecord* New = nullptr;
     int32_t NewCount = 0;
+    TCategoryBounds Bounds = DefaultBounds;  // the categories whose changes are shown
 };
 
 struct TDifference {

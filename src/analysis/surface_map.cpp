@@ -21,7 +21,8 @@ TMapPlan PlanMap(int32_t records, int32_t width, int32_t height) {
     return plan;
 }
 
-std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan, int threads) {
+std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
+                              const TCategoryBounds& bounds, int threads) {
     const int64_t cells = int64_t(plan.Width) * plan.Height;
     std::vector<uint8_t> map(size_t(cells), NoGroup);
     const int64_t covered = std::min<int64_t>(count, cells * plan.GroupRecords);
@@ -32,7 +33,7 @@ std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const T
     RunChunks(groups, chunkGroups, threads, control, [&](int64_t, int64_t first, int64_t end) {
         const int64_t begin = first * plan.GroupRecords;
         const int64_t size = std::min(covered, end * plan.GroupRecords) - begin;
-        ClassifyGroups(records + begin, int32_t(size), int32_t(plan.GroupRecords), map.data() + first);
+        ClassifyGroups(records + begin, int32_t(size), int32_t(plan.GroupRecords), bounds, map.data() + first);
     });
     return map;
 }

@@ -25,7 +25,8 @@ struct TMapPlan {
 TMapPlan PlanMap(int32_t records, int32_t width, int32_t height);
 
 // The category of the group of each cell, or NoGroup; on threads threads.
-std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan, int threads);
+std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
+                              const TCategoryBounds& bounds, int threads);
 
 // The cells as an RGB PNG file image in the category colours (0x00BBGGRR).
 std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors);

@@ -5,27 +5,22 @@
 #include <cmath>
 #include <cstdio>
 
-#include "scan_log.h"
 #include "time_tally.h"
 
-TCategoryBounds CategoryBounds = DefaultBounds;
-TCategoryColors CategoryColors = DefaultColors;
-std::array<int32_t, CategoryCount> CategoryCounts;
-
-void UpdateStatistics() {
-    TCategoryTally tally = StartCategoryTally();
-    TallyCategories(tally, LogRecords, RecordCount);
-    CategoryCounts = CategoryCountsOf(tally);
+TCategoryCounts CountCategories(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds) {
+    TCategoryTally tally = StartCategoryTally(bounds);
+    TallyCategories(tally, records, count);
+    return CategoryCountsOf(tally);
 }
 
-TCategoryTally StartCategoryTally() {
+TCategoryTally StartCategoryTally(const TCategoryBounds& bounds) {
     // The first bound not below t is also the first running maximum of the
     // bounds not below t. The running maxima rise, so the category of t is the
     // number of them below t, and each count is the difference of two
     // "times above" tallies, which a branch-free pass can make.
     TCategoryTally tally{};
     int64_t highest = INT64_MIN;
-    for (int k = 0; k < TallyKeys; ++k) tally.RisingBounds[k] = highest = std::max(highest, CategoryBounds[k]);
+    for (int k = 0; k < TallyKeys; ++k) tally.RisingBounds[k] = highest = std::max(highest, bounds[k]);
     return tally;
 }
 
@@ -40,17 +35,17 @@ void AddTimesAbove(TCategoryTally& tally, const uint64_t (&above)[CategoryCount 
     tally.Records += count;
 }
 
-std::array<int32_t, CategoryCount> CategoryCountsOf(const TCategoryTally& tally) {
-    std::array<int32_t, CategoryCount> counts;
+TCategoryCounts CategoryCountsOf(const TCategoryTally& tally) {
+    TCategoryCounts counts;
     counts[0] = int32_t(uint64_t(tally.Records) - tally.Above[0]);
     for (int c = 1; c < TallyKeys; ++c) counts[c] = int32_t(tally.Above[c - 1] - tally.Above[c]);
     counts[TallyKeys] = int32_t(tally.Above[TallyKeys - 1]);
     return counts;
 }
 
-std::wstring CategoryLabel(int category) {
+std::wstring CategoryLabel(int category, const TCategoryBounds& bounds) {
     if (category == CategoryCount - 1) return L"больше";
-    const std::string digits = BoundInMilliseconds(CategoryBounds[category]);
+    const std::string digits = BoundInMilliseconds(bounds[size_t(category)]);
     return L"\u2264" + std::wstring(digits.begin(), digits.end());
 }
 

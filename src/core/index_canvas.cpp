@@ -44,10 +44,10 @@ void PaintSquares(const TIndexCanvas& canvas, int64_t count, int32_t blocksPerRo
 
 }  // namespace
 
-void PaintBlockSquares(const TIndexCanvas& canvas, const TScanRecord* records, int64_t count, int32_t blocksPerRow,
-                       int32_t blockSize, int32_t cellSize) {
+void PaintBlockSquares(const TIndexCanvas& canvas, const TScanRecord* records, int64_t count,
+                       const TCategoryBounds& bounds, int32_t blocksPerRow, int32_t blockSize, int32_t cellSize) {
     PaintSquares(canvas, count, blocksPerRow, blockSize, cellSize,
-                 [records](int64_t k) { return uint8_t(ClassifyTime(records[k].Time)); });
+                 [records, &bounds](int64_t k) { return uint8_t(ClassifyTime(records[k].Time, bounds)); });
 }
 
 void PaintIndexSquares(const TIndexCanvas& canvas, const uint8_t* indices, int64_t count, int32_t blocksPerRow,

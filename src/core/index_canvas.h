@@ -3,6 +3,7 @@
 // brush of colour-table entry i leaves, written straight into the pixels.
 #include <cstdint>
 
+#include "categories.h"
 #include "scan_record.h"
 
 // Pixels of one 8-bit picture: Height rows of Stride bytes, top row first;
@@ -26,11 +27,11 @@ void FillIndexRect(const TIndexCanvas& canvas, int32_t left, int32_t top, int32_
 
 // Paints count records as squares of cellSize at pitch blockSize, blocksPerRow
 // to a row, starting at the top left; each square holds its record's category
-// (ClassifyTime). The gaps right of the squares are copied down from the
+// under bounds (ClassifyTime). The gaps right of the squares are copied down from the
 // row's first pixel line, so on a cleared canvas they keep the background;
 // the lines between the rows are not touched.
-void PaintBlockSquares(const TIndexCanvas& canvas, const TScanRecord* records, int64_t count, int32_t blocksPerRow,
-                       int32_t blockSize, int32_t cellSize);
+void PaintBlockSquares(const TIndexCanvas& canvas, const TScanRecord* records, int64_t count,
+                       const TCategoryBounds& bounds, int32_t blocksPerRow, int32_t blockSize, int32_t cellSize);
 
 // The same squares, each of the palette index indices[k] that the caller chose.
 void PaintIndexSquares(const TIndexCanvas& canvas, const uint8_t* indices, int64_t count, int32_t blocksPerRow,

@@ -97,7 +97,7 @@ void TOpenPass::RunChunk(const TRecordReader& read, TThreadPieces& pieces, int64
     chunksDone_.fetch_add(1, std::memory_order_acq_rel);
 }
 
-std::array<int32_t, CategoryCount> TOpenPass::Counts() const {
+TCategoryCounts TOpenPass::Counts() const {
     TCategoryTally sum = tally_;
     for (int64_t chunk = 0; chunk < plan_.Chunks; ++chunk) {
         const TChunkResult& result = results_[size_t(chunk)];

@@ -58,7 +58,7 @@ public:
     // Progress, for one reader thread at a time: the counts of the chunks
     // done so far, and how many leading columns are final (those of the
     // finished prefix of chunks), their categories in Columns().
-    std::array<int32_t, CategoryCount> Counts() const;
+    TCategoryCounts Counts() const;
     int64_t RecordsDone() const;
     int32_t FinishedColumns();
     const uint8_t* Columns() const { return columns_.data(); }

@@ -1,12 +1,5 @@
 #include "scan_log.h"
 
-#include "categories.h"
-
-std::string LogFileName;
-std::string LogHeaderText;
-const TScanRecord* LogRecords = nullptr;
-int32_t RecordCount = 0;
-
 namespace {
 
 constexpr uint32_t LengthFieldSize = 4;
@@ -37,13 +30,11 @@ bool LocateLogParts(const uint8_t* data, uint32_t size, TLogLayout& layout) {
     return true;
 }
 
-void PublishLog(const uint8_t* data, const TLogLayout& layout, std::string headerText) {
-    PublishLogRecords(data, layout, std::move(headerText));
-    UpdateStatistics();
-}
-
-void PublishLogRecords(const uint8_t* data, const TLogLayout& layout, std::string headerText) {
-    LogHeaderText = std::move(headerText);
-    LogRecords = reinterpret_cast<const TScanRecord*>(data + layout.RecordsOffset);
-    RecordCount = layout.RecordCount;
+TScanLog ScanLogOf(const uint8_t* data, const TLogLayout& layout, std::string fileName, std::string headerText) {
+    TScanLog log;
+    log.FileName = std::move(fileName);
+    log.HeaderText = std::move(headerText);
+    log.Records = reinterpret_cast<const TScanRecord*>(data + layout.RecordsOffset);
+    log.RecordCount = layout.RecordCount;
+    return log;
 }

@@ -1,15 +1,18 @@
 #pragma once
-// The open log as the rest of the program sees it, and the checks that turn
-// the bytes of a log file into that view.
+// A log as the rest of the program sees it, and the checks that turn the
+// bytes of a log file into that view.
 #include <cstdint>
 #include <string>
 
 #include "scan_record.h"
 
-extern std::string LogFileName;    // full path of the open log
-extern std::string LogHeaderText;  // trimmed header, ANSI code page
-extern const TScanRecord* LogRecords;  // into the open log's mapped view
-extern int32_t RecordCount;        // at least 1 for every parsed log
+// The records point into the log's image, which whoever holds the value keeps.
+struct TScanLog {
+    std::string FileName;                  // full path
+    std::string HeaderText;                // trimmed header, ANSI code page
+    const TScanRecord* Records = nullptr;  // in place in the image
+    int32_t RecordCount = 0;               // at least 1 for every parsed log
+};
 
 // Where the parts of a valid log lie, as byte offsets into the file.
 struct TLogLayout {
@@ -24,7 +27,5 @@ struct TLogLayout {
 // is not a multiple of 16 bytes.
 bool LocateLogParts(const uint8_t* data, uint32_t size, TLogLayout& layout);
 
-// Publishes a located log: header text as given, records in place; the
-// first also recounts the categories, the second leaves that to its caller.
-void PublishLog(const uint8_t* data, const TLogLayout& layout, std::string headerText);
-void PublishLogRecords(const uint8_t* data, const TLogLayout& layout, std::string headerText);
+// A located log of the image data: header text as given, records in place.
+TScanLog ScanLogOf(const uint8_t* data, const TLogLayout& layout, std::string fileName, std::string headerText);

@@ -62,24 +62,27 @@ int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end) {
     return (wide ? SlowestTimeWide : SlowestTimePlain)(begin, end);
 }
 
-int32_t ClassifyGroups(const TScanRecord* records, int32_t recordCount, int32_t group, uint8_t* categories) {
+int32_t ClassifyGroups(const TScanRecord* records, int32_t recordCount, int32_t group, const TCategoryBounds& bounds,
+                       uint8_t* categories) {
     int32_t groups = 0;
     for (int32_t begin = 0; begin < recordCount;) {
         const int32_t size = std::min(group, recordCount - begin);  // the last group holds the rest
-        categories[groups++] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + begin + size)));
+        categories[groups++] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + begin + size), bounds));
         begin += size;
     }
     return groups;
 }
 
-int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, int32_t width, uint8_t* categories) {
+int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, int32_t width,
+                             const TCategoryBounds& bounds, uint8_t* categories) {
     if (recordCount <= 0 || width <= 0) return 0;
-    return ClassifyGroups(records, recordCount, StripGroupSize(recordCount, width), categories);
+    return ClassifyGroups(records, recordCount, StripGroupSize(recordCount, width), bounds, categories);
 }
 
-void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount) {
+void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount,
+                const TCategoryBounds& bounds) {
     if (!canvas.Bits || canvas.Height <= 0) return;
-    const int32_t columns = ClassifyStripColumns(records, recordCount, canvas.Width, canvas.Bits);
+    const int32_t columns = ClassifyStripColumns(records, recordCount, canvas.Width, bounds, canvas.Bits);
     PaintStripColumns(canvas, canvas.Bits, columns);
 }
 

@@ -3,6 +3,7 @@
 // per group of consecutive records, each coloured by its slowest record.
 #include <cstdint>
 
+#include "categories.h"
 #include "index_canvas.h"
 #include "scan_record.h"
 
@@ -15,12 +16,14 @@ int32_t StripGroupSize(int32_t recordCount, int32_t width);
 // consecutive records (the last holding the rest; running maximum from 0, so
 // times of 0 or below count as 0) into categories and returns the number of
 // groups, ceil(recordCount / group). Reads every record once.
-int32_t ClassifyGroups(const TScanRecord* records, int32_t recordCount, int32_t group, uint8_t* categories);
+int32_t ClassifyGroups(const TScanRecord* records, int32_t recordCount, int32_t group, const TCategoryBounds& bounds,
+                       uint8_t* categories);
 
 // Writes the category of each column's slowest record (running maximum from
 // 0, so times of 0 or below count as 0) into categories[0 .. columns) and
 // returns the number of columns, at most width. Reads every record once.
-int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, int32_t width, uint8_t* categories);
+int32_t ClassifyStripColumns(const TScanRecord* records, int32_t recordCount, int32_t width,
+                             const TCategoryBounds& bounds, uint8_t* categories);
 
 // The largest Time of [begin, end), or 0 when none is above 0. Written once
 // plainly and once with vector compares, used where WideTallyAvailable().
@@ -31,7 +34,8 @@ int64_t SlowestTime(const TScanRecord* begin, const TScanRecord* end);
 
 // Classifies the records into the canvas's top row and repeats it down the
 // full height; columns past the last group keep what they had.
-void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount);
+void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t recordCount,
+                const TCategoryBounds& bounds);
 
 // The same for columns already classified: categories[0 .. columns) into the
 // top row (at most the canvas's width), repeated down the full height.

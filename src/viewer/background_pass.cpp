@@ -9,9 +9,11 @@
 #include "done_message.h"
 #include "log_read.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "resource_ids.h"
 #include "scan_log.h"
 #include "scope_exit.h"
+#include "settings_store.h"
 #include "sys_error.h"
 
 namespace {
@@ -115,12 +117,12 @@ void RunPass(TOpenPass& pass, TLogReader* reader, const TScanRecord* records) {
 
 void StartLogPass(HWND window, int32_t stripWidth) {
     StopLogPass();
-    const TOpenPassPlan plan = PlanOpenPass(RecordCount, stripWidth, 65536);
-    Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally(), &Worker.Control());
-    if (LogFile && LogFile->Data) Reader = std::make_unique<TLogReader>(*LogFile, LogRecords);
+    const TOpenPassPlan plan = PlanOpenPass(OpenLog.Log.RecordCount, stripWidth, 65536);
+    Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally(Settings.Scheme.Bounds), &Worker.Control());
+    if (OpenLog.File && OpenLog.File->Data) Reader = std::make_unique<TLogReader>(*OpenLog.File, OpenLog.Log.Records);
     TOpenPass* pass = Pass.get();
     TLogReader* reader = Reader.get();
-    const TScanRecord* records = LogRecords;
+    const TScanRecord* records = OpenLog.Log.Records;
     Worker.Start([pass, reader, records](TWorkerControl&) { RunPass(*pass, reader, records); },
                  DoneMessage(window, WM_PASS_DONE), plan.Chunks);
 }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "code_page_text.h"
+#include "main_window.h"
+#include "open_log.h"
 #include "save_names.h"
 #include "scan_log.h"
 #include "user_locale.h"
@@ -34,6 +36,6 @@ void CopyBlockCommand(HWND owner, HWND headerEdit, int32_t index) {
         return;
     }
     if (index < 0) return;
-    const TScanRecord& record = LogRecords[index];
+    const TScanRecord& record = OpenLog.Log.Records[index];
     PutOnClipboard(owner, BlockClipboardText(record.Lba, record.Time, WideFrom(UserDecimalSeparator(), CP_ACP)));
 }

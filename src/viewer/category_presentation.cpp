@@ -5,40 +5,28 @@
 #include "category_resources.h"
 #include "code_page_text.h"
 #include "main_window_text.h"
-#include "mapped_file.h"
-#include "scan_log.h"
+#include "open_log.h"
+#include "settings_store.h"
 #include "user_locale.h"
 
-namespace {
+TPanelRow TCategoryPresentation::PanelRow(int row) const {
+    return {CategoryLabels[row], Settings.Scheme.Colors[row], counts_[row],
+            ShareText(counts_[row], OpenLog.Log.RecordCount), true};
+}
 
-class TCategoryPresentation : public TPresentation {
-public:
-    TPanelRow PanelRow(int row) const override {
-        return {CategoryLabels[row], CategoryColors[row], CategoryCounts[row],
-                ShareText(CategoryCounts[row], RecordCount), true};
-    }
-    long long PanelTotal() const override { return RecordCount; }
-    std::wstring SearchItem(int n) const override { return SearchItemText(n, CategoryLabels[n - 1]); }
+long long TCategoryPresentation::PanelTotal() const { return OpenLog.Log.RecordCount; }
 
-    TBlockText Block(int32_t index) const override {
-        CheckOpenLogWhole();
-        const TScanRecord& record = LogRecords[index];
-        return {std::to_string(record.Lba), WideFrom(MillisecondsText(record.Time, UserDecimalSeparator()), CP_ACP),
-                CategoryColors[ClassifyTime(record.Time)]};
-    }
+std::wstring TCategoryPresentation::SearchItem(int n) const { return SearchItemText(n, CategoryLabels[n - 1]); }
 
-    int32_t FindNext(int n, int32_t start) const override {
-        CheckOpenLogWhole();
-        return FindRecordInRange(LogRecords, RecordCount, start, CategoryTimeRange(CategoryBounds, n));
-    }
+TBlockText TCategoryPresentation::Block(int32_t index) const {
+    CheckOpenLogWhole();
+    const TScanRecord& record = OpenLog.Log.Records[index];
+    return {std::to_string(record.Lba), WideFrom(MillisecondsText(record.Time, UserDecimalSeparator()), CP_ACP),
+            Settings.Scheme.ColorOf(record.Time)};
+}
 
-    std::wstring Caption(const std::wstring& logCaption) const override { return logCaption; }
-    const TAlternatePaint* Paint() const override { return nullptr; }
-};
-
-}  // namespace
-
-const TPresentation& CategoryPresentation() {
-    static const TCategoryPresentation presentation;
-    return presentation;
+int32_t TCategoryPresentation::FindNext(int n, int32_t start) const {
+    CheckOpenLogWhole();
+    return FindRecordInRange(OpenLog.Log.Records, OpenLog.Log.RecordCount, start,
+                             CategoryTimeRange(Settings.Scheme.Bounds, n));
 }

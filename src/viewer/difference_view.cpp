@@ -17,9 +17,11 @@
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "resource_ids.h"
+#include "open_log.h"
 #include "scan_difference.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
+#include "settings_store.h"
 #include "shared_resources.h"
 #include "sys_error.h"
 #include "user_locale.h"
@@ -106,8 +108,9 @@ int32_t StripWidth() {
 }
 
 void StartJob() {
-    Pair.New = LogRecords;
-    Pair.NewCount = RecordCount;
+    Pair.New = OpenLog.Log.Records;
+    Pair.NewCount = OpenLog.Log.RecordCount;
+    Pair.Bounds = Settings.Scheme.Bounds;
     const TDifferencePlan plan = {StripWidth(), PassThreadCount()};
     const int64_t reads = EarlierLog->Records ? 0 : ReadPieceCount(EarlierLog->Count);
     TEarlierLog* log = EarlierLog.get();
@@ -193,8 +196,8 @@ public:
         uint8_t change = 0;
         LookUpChanges(Pair, index, 1, &change);
         return {
-            std::to_string(LogRecords[index].Lba),
-            BothTimesText(old >= 0, old >= 0 ? Pair.Old[old].Time : 0, LogRecords[index].Time, UserDecimalSeparator()),
+            std::to_string(OpenLog.Log.Records[index].Lba),
+            BothTimesText(old >= 0, old >= 0 ? Pair.Old[old].Time : 0, OpenLog.Log.Records[index].Time, UserDecimalSeparator()),
             ChangeColors[change]};
     }
 

@@ -16,6 +16,7 @@
 #include "file_drop.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "progress_dialog.h"
 #include "recent_logs.h"
 #include "resource_ids.h"
@@ -41,11 +42,6 @@ struct TBlockFields {
     int32_t Index = -1;  // the block shown, or -1
 };
 
-// The main window's controls, taken at initialisation; the dialog owns them.
-HWND BlockView, ScaleView, HeaderEdit, TotalField;
-HMENU MenuBar;
-TBlockFields HoverFields, SelectedFields;
-
 // The rows of the category panel, one entry per category.
 struct TCategoryRow {
     HWND Label;
@@ -53,7 +49,38 @@ struct TCategoryRow {
     HWND Count;
     HWND Share;
 };
-TCategoryRow CategoryRows[CategoryCount];
+
+// What the main window keeps: made at WM_INITDIALOG, reached through
+// DWLP_USER, gone with the window.
+struct TMainWindowState {
+    // The controls, taken at initialisation; the dialog owns them.
+    HWND BlockView = nullptr, ScaleView = nullptr, HeaderEdit = nullptr, TotalField = nullptr;
+    HMENU MenuBar = nullptr;
+    TBlockFields HoverFields = {}, SelectedFields = {};
+    TCategoryRow CategoryRows[CategoryCount] = {};
+    // The counts of the open log so far, as the pass gives them.
+    TCategoryCounts ShownCounts = {};
+    const TCategoryPresentation Categories{ShownCounts};
+    // What the window shows of the open log: its categories, or the
+    // difference while it is shown. Never null.
+    const TPresentation* Presentation = &Categories;
+    // The counts and the strip come from a pass in the background; until its
+    // first progress the counts are 0 and the strip is empty. The pass starts
+    // from the queue, so that the window is shown before its threads take the
+    // processors and the medium.
+    bool PassStartPosted = false;
+    // A close from outside (WM_CLOSE, the exit command posted) while a modal
+    // dialog or box is up, which disables the window, waits for its end: the
+    // window destroyed under the modal loop would take the loop's windows with it.
+    bool ExitDeferred = false;
+};
+
+TMainWindowState* StateOf(HWND window) {
+    return reinterpret_cast<TMainWindowState*>(GetWindowLongPtrW(window, DWLP_USER));
+}
+
+// The state of the main window while it exists; the handlers run only then.
+TMainWindowState& State() { return *StateOf(MainWindow); }
 
 const int ColorBoxIds[CategoryCount] = {CMD_FIND_1, CMD_FIND_2, CMD_FIND_3, CMD_FIND_4, CMD_FIND_5, CMD_FIND_6};
 const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3, IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6};
@@ -64,22 +91,18 @@ void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_stri
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
-// What the window shows of the open log: its categories, or the difference
-// while it is shown. Never null.
-const TPresentation* Presentation = &CategoryPresentation();
-
 // The presentation's caption, given the open log's own.
 void SetCaption(const std::wstring& logCaption) {
-    SetWindowTextW(MainWindow, Presentation->Caption(logCaption).c_str());
+    SetWindowTextW(MainWindow, State().Presentation->Caption(logCaption).c_str());
 }
 
 void UpdateCaption() { SetCaption(MainWindowCaption(OpenLogPath())); }
 
 void UpdateCounts() {
     for (int i = 0; i < CategoryCount; ++i) {
-        const TPanelRow row = Presentation->PanelRow(i);
-        SetNumber(CategoryRows[i].Count, row.Count);
-        SetWindowTextA(CategoryRows[i].Share, row.Share.c_str());
+        const TPanelRow row = State().Presentation->PanelRow(i);
+        SetNumber(State().CategoryRows[i].Count, row.Count);
+        SetWindowTextA(State().CategoryRows[i].Share, row.Share.c_str());
     }
 }
 
@@ -95,31 +118,20 @@ void ShowPanelRow(const TCategoryRow& fields, const TPanelRow& row) {
 void UpdateStatsPanel() {
     // The sixth item, "&6: больше", never changes.
     for (int n = 1; n < CategoryCount; ++n) {
-        const std::wstring item = Presentation->SearchItem(n);
+        const std::wstring item = State().Presentation->SearchItem(n);
         const UINT command = CMD_FIND_1 - 1 + n;
-        if (!item.empty()) ModifyMenuW(MenuBar, command, MF_BYCOMMAND | MF_STRING, command, item.c_str());
+        if (!item.empty()) ModifyMenuW(State().MenuBar, command, MF_BYCOMMAND | MF_STRING, command, item.c_str());
     }
-    for (int i = 0; i < CategoryCount; ++i) ShowPanelRow(CategoryRows[i], Presentation->PanelRow(i));
-    SetNumber(TotalField, Presentation->PanelTotal());
+    for (int i = 0; i < CategoryCount; ++i) ShowPanelRow(State().CategoryRows[i], State().Presentation->PanelRow(i));
+    SetNumber(State().TotalField, State().Presentation->PanelTotal());
 }
-
-// The counts and the strip come from a pass in the background; until its
-// first progress the counts are 0 and the strip is empty. The pass starts
-// from the queue, so that the window is shown before its threads take the
-// processors and the medium.
-bool PassStartPosted;
-
-// A close from outside (WM_CLOSE, the exit command posted) while a modal
-// dialog or box is up, which disables the window, waits for its end: the
-// window destroyed under the modal loop would take the loop's windows with it.
-bool ExitDeferred;
 
 void StartCounting() {
     StopLogPass();
-    CategoryCounts = {};
-    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
-    SetCaption(CountingCaption(OpenLogPath(), 0, RecordCount));
-    if (!PassStartPosted) PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
+    State().ShownCounts = {};
+    SendMessageA(State().ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
+    SetCaption(CountingCaption(OpenLogPath(), 0, OpenLog.Log.RecordCount));
+    if (!State().PassStartPosted) State().PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
 }
 
 // The pass's progress is shown this often, on the window's timer: input and
@@ -127,9 +139,9 @@ void StartCounting() {
 constexpr UINT PassProgressMs = 50;
 
 void OnPassStart() {
-    PassStartPosted = false;
+    State().PassStartPosted = false;
     RECT strip = {};
-    GetClientRect(ScaleView, &strip);
+    GetClientRect(State().ScaleView, &strip);
     StartLogPass(MainWindow, strip.right);
     SetTimer(MainWindow, TIMER_PASS_PROGRESS, PassProgressMs, nullptr);
 }
@@ -137,12 +149,12 @@ void OnPassStart() {
 // The pass's state so far: the counts of its done chunks, the strip's final
 // columns, the percent in the caption; at the end, the plain caption.
 void ShowPassState(TOpenPass& pass, bool done) {
-    CategoryCounts = pass.Counts();
+    State().ShownCounts = pass.Counts();
     UpdateCounts();
     // A strip in another presentation's paint keeps the columns for its next redraw.
-    SendMessageA(ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
+    SendMessageA(State().ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
     if (done) UpdateCaption();
-    else SetCaption(CountingCaption(OpenLogPath(), pass.RecordsDone(), RecordCount));
+    else SetCaption(CountingCaption(OpenLogPath(), pass.RecordsDone(), OpenLog.Log.RecordCount));
 }
 
 void OnPassProgress() {
@@ -161,7 +173,7 @@ void OnPassDone(WPARAM generation) {
 // A group of block fields shows record index, or nothing (and black) for -1.
 void ShowBlockInfo(TBlockFields& fields, int32_t index) {
     fields.Index = index;
-    const TBlockText text = index >= 0 ? Presentation->Block(index) : TBlockText();
+    const TBlockText text = index >= 0 ? State().Presentation->Block(index) : TBlockText();
     SetWindowTextA(fields.Lba, text.Lba.c_str());
     SetWindowTextW(fields.Time, text.Time.c_str());
     SetBoxColor(fields.Color, text.Color);
@@ -170,18 +182,18 @@ void ShowBlockInfo(TBlockFields& fields, int32_t index) {
 // The panel, the views and the caption show presentation from now on; the
 // block fields stay until the next report of the map.
 void ShowPresentation(const TPresentation& presentation) {
-    Presentation = &presentation;
+    State().Presentation = &presentation;
     UpdateStatsPanel();
-    SendMessageA(BlockView, VIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
-    SendMessageA(ScaleView, SCALEVIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
+    SendMessageA(State().BlockView, VIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
+    SendMessageA(State().ScaleView, SCALEVIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
     UpdateCaption();
 }
 
 // The open log's categories, as after opening it.
 void ShowCategories() {
-    ShowPresentation(CategoryPresentation());
-    ShowBlockInfo(HoverFields, -1);
-    ShowBlockInfo(SelectedFields, -1);
+    ShowPresentation(State().Categories);
+    ShowBlockInfo(State().HoverFields, -1);
+    ShowBlockInfo(State().SelectedFields, -1);
 }
 
 void ShowDifferenceChange(TDifferenceChange change) {
@@ -209,20 +221,20 @@ void OnDifferenceDone(WPARAM generation) {
 }
 
 void TakeControls(HWND window) {
-    BlockView = GetDlgItem(window, IDC_BLOCK_VIEW);
-    ScaleView = GetDlgItem(window, IDC_SCALE_VIEW);
-    HeaderEdit = GetDlgItem(window, IDC_HEADER_EDIT);
-    MenuBar = GetMenu(window);
-    HoverFields = {GetDlgItem(window, IDC_HOVER_LBA), GetDlgItem(window, IDC_HOVER_TIME),
+    State().BlockView = GetDlgItem(window, IDC_BLOCK_VIEW);
+    State().ScaleView = GetDlgItem(window, IDC_SCALE_VIEW);
+    State().HeaderEdit = GetDlgItem(window, IDC_HEADER_EDIT);
+    State().MenuBar = GetMenu(window);
+    State().HoverFields = {GetDlgItem(window, IDC_HOVER_LBA), GetDlgItem(window, IDC_HOVER_TIME),
                    GetDlgItem(window, IDC_HOVER_COLOR)};
-    SelectedFields = {GetDlgItem(window, IDC_SELECTED_LBA), GetDlgItem(window, IDC_SELECTED_TIME),
+    State().SelectedFields = {GetDlgItem(window, IDC_SELECTED_LBA), GetDlgItem(window, IDC_SELECTED_TIME),
                       GetDlgItem(window, IDC_SELECTED_COLOR)};
-    TotalField = GetDlgItem(window, IDC_TOTAL);
+    State().TotalField = GetDlgItem(window, IDC_TOTAL);
 }
 
 void TakeCategoryRows(HWND window) {
     for (int i = 0; i < CategoryCount; ++i)
-        CategoryRows[i] = {GetDlgItem(window, LabelFieldIds[i]), GetDlgItem(window, ColorBoxIds[i]),
+        State().CategoryRows[i] = {GetDlgItem(window, LabelFieldIds[i]), GetDlgItem(window, ColorBoxIds[i]),
                            GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
 }
 
@@ -232,19 +244,17 @@ void NoteOpenLog() { NoteRecentLog(OpenLogPath()); }
 BOOL OnInitDialog(HWND window) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
     MainWindow = window;
-    Presentation = &CategoryPresentation();  // whatever an earlier window showed went with it
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(new TMainWindowState));
     OpenLogDialog.hwndOwner = window;
     UpdateCaption();
-    if (FirstRun) ShowTermsDialog(window);  // before the window is ever visible
+    if (Settings.FirstRun) ShowTermsDialog(window);  // before the window is ever visible
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
     TakeControls(window);
-    LoadRecentLogs(GetSubMenu(MenuBar, 0));
+    LoadRecentLogs(GetSubMenu(State().MenuBar, 0));
     NoteOpenLog();
     DragAcceptFiles(window, TRUE);
-    SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
+    SetWindowTextA(State().HeaderEdit, OpenLog.Log.HeaderText.c_str());
     TakeCategoryRows(window);
-    PassStartPosted = false;  // one posted for an earlier window went with it
-    ExitDeferred = false;
     StartCounting();
     UpdateStatsPanel();
     return TRUE;  // the dialog manager focuses the first tab stop, the block map
@@ -253,19 +263,19 @@ BOOL OnInitDialog(HWND window) {
 // The whole window shows the open log anew, from its first row.
 void ShowNewLog() {
     TopRow = 0;
-    SetWindowTextA(HeaderEdit, LogHeaderText.c_str());
+    SetWindowTextA(State().HeaderEdit, OpenLog.Log.HeaderText.c_str());
     StartCounting();
     UpdateStatsPanel();
-    SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+    SendMessageA(State().BlockView, VIEW_RELAYOUT, 0, 0);
     // The block fields described blocks of the previous log.
-    ShowTopLba(BlockView, 0);
-    ShowBlockInfo(HoverFields, -1);
-    ShowBlockInfo(SelectedFields, -1);
+    ShowTopLba(State().BlockView, 0);
+    ShowBlockInfo(State().HoverFields, -1);
+    ShowBlockInfo(State().SelectedFields, -1);
 }
 
 // Opens the log at path in place of the open one, which stays open and
 // shown when path cannot be read. False after the message.
-bool OpenLog(const std::wstring& path) {
+bool OpenLogFile(const std::wstring& path) {
     ShowDifferenceChange(LeaveDifferenceView());  // before the log it compares against may be released
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
@@ -282,33 +292,33 @@ bool OpenLog(const std::wstring& path) {
 }
 
 void OpenLogCommand() {
-    if (GetOpenFileNameW(&OpenLogDialog)) OpenLog(FileNameBuffer);
+    if (GetOpenFileNameW(&OpenLogDialog)) OpenLogFile(FileNameBuffer);
 }
 
 // A recent log that no longer opens leaves the list.
 void OpenRecentCommand(int command) {
     const std::wstring path = RecentLogPath(command);
-    if (!path.empty() && !OpenLog(path)) ForgetRecentLog(path);
+    if (!path.empty() && !OpenLogFile(path)) ForgetRecentLog(path);
 }
 
 void OnDropFiles(HDROP drop) {
     const std::wstring path = TakeFirstDroppedFile(drop);
-    if (!path.empty()) OpenLog(path);
+    if (!path.empty()) OpenLogFile(path);
 }
 
 // The selected block, else the one under the pointer, else -1.
-int32_t CopiedBlock() { return SelectedFields.Index >= 0 ? SelectedFields.Index : HoverFields.Index; }
+int32_t CopiedBlock() { return State().SelectedFields.Index >= 0 ? State().SelectedFields.Index : State().HoverFields.Index; }
 
 // The open log is counted anew under the new bounds, and so is a difference being shown.
 void SettingsCommand() {
     SuspendDifference();
     if (ShowSetupDialog(MainWindow)) {
         RebuildCategoryResources();
-        SendMessageA(ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+        SendMessageA(State().ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
         StartCounting();
         UpdateStatsPanel();
-        SendMessageA(BlockView, VIEW_PALETTECHANGED, 0, 0);
-        SendMessageA(BlockView, VIEW_RELAYOUT, 0, 0);
+        SendMessageA(State().BlockView, VIEW_PALETTECHANGED, 0, 0);
+        SendMessageA(State().BlockView, VIEW_RELAYOUT, 0, 0);
     }
     ResumeDifference();
 }
@@ -319,13 +329,13 @@ void ExitCommand() {
         DestroyWindow(MainWindow);
         return;
     }
-    ExitDeferred = true;
+    State().ExitDeferred = true;
 }
 
 // Posted, so that the exit comes once the modal loop that enabled the window has returned.
 void OnEnable(bool enabled) {
-    if (!enabled || !ExitDeferred) return;
-    ExitDeferred = false;
+    if (!enabled || !State().ExitDeferred) return;
+    State().ExitDeferred = false;
     PostMessageA(MainWindow, WM_COMMAND, CMD_EXIT, 0);
 }
 
@@ -337,16 +347,16 @@ void OnCommand(int command) {
         case CMD_SAVE_REPORT: SaveReportCommand(MainWindow); break;
         case CMD_SAVE_PICTURE: SavePictureCommand(MainWindow); break;
         case CMD_SAVE_SLOW: SaveSlowBlocksCommand(MainWindow); break;
-        case CMD_ZOOM_IN: ZoomBy(BlockView, +1); break;
-        case CMD_ZOOM_OUT: ZoomBy(BlockView, -1); break;
+        case CMD_ZOOM_IN: ZoomBy(State().BlockView, +1); break;
+        case CMD_ZOOM_OUT: ZoomBy(State().BlockView, -1); break;
         case CMD_FIND_1:
         case CMD_FIND_2:
         case CMD_FIND_3:
         case CMD_FIND_4:
         case CMD_FIND_5:
-        case CMD_FIND_6: FindNextBlock(BlockView, *Presentation, command - (CMD_FIND_1 - 1)); break;
-        case CMD_GOTO_LBA: GoToLbaCommand(BlockView); break;
-        case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, HeaderEdit, CopiedBlock()); break;
+        case CMD_FIND_6: FindNextBlock(State().BlockView, *State().Presentation, command - (CMD_FIND_1 - 1)); break;
+        case CMD_GOTO_LBA: GoToLbaCommand(State().BlockView); break;
+        case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, State().HeaderEdit, CopiedBlock()); break;
         case CMD_COMPARE: ShowDifferenceChange(CompareWithEarlierCommand(MainWindow)); break;
         case CMD_LEAVE_DIFFERENCE: ShowDifferenceChange(LeaveDifferenceView()); break;
         case CMD_SETTINGS: SettingsCommand(); break;
@@ -361,9 +371,9 @@ void OnNotify(const NMHDR& header) {
     if (header.idFrom != IDC_BLOCK_VIEW) return;
     const int32_t index = reinterpret_cast<const TViewNotify&>(header).Index;
     switch (header.code) {
-        case VIEWN_TOPROWCHANGED: ShowTopLba(BlockView, index); break;
-        case VIEWN_SELECTED: ShowBlockInfo(SelectedFields, index); break;
-        case VIEWN_HOVER: ShowBlockInfo(HoverFields, index); break;
+        case VIEWN_TOPROWCHANGED: ShowTopLba(State().BlockView, index); break;
+        case VIEWN_SELECTED: ShowBlockInfo(State().SelectedFields, index); break;
+        case VIEWN_HOVER: ShowBlockInfo(State().HoverFields, index); break;
     }
 }
 
@@ -374,15 +384,22 @@ void OnTimer(WPARAM timer) {
     }
 }
 
+void OnNcDestroy(HWND window) {
+    delete StateOf(window);
+    SetWindowLongPtrW(window, DWLP_USER, 0);
+}
+
 void OnDestroy() {
     ShowDifferenceChange(LeaveDifferenceView());  // its job stops before the window and the logs go
     StopLogPass();
-    SaveConfiguration();
+    SaveConfiguration(Settings);
     SaveRecentLogs();
     PostQuitMessage(0);
 }
 
 INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Before WM_INITDIALOG and after WM_NCDESTROY the window has no state to show.
+    if (message != WM_INITDIALOG && !StateOf(window)) return FALSE;
     switch (message) {
         case WM_INITDIALOG: return OnInitDialog(window);
         case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
@@ -395,6 +412,7 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam); break;
         case WM_TIMER: OnTimer(wParam); break;
         case WM_DESTROY: OnDestroy(); break;
+        case WM_NCDESTROY: OnNcDestroy(window); break;
     }
     return FALSE;
 }

@@ -30,7 +30,7 @@ void RunMessageLoop() {
     // Enter stay with the focused control instead of acting as dialog keys.
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (!TranslateAcceleratorA(MainWindow, AccelTable, &message)) {
+        if (!TranslateAcceleratorA(MainWindow, AccelTable(), &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         } else if (!IsCommandOnlyKey(message) && !IsDialogMessageA(MainWindow, &message)) {

@@ -8,21 +8,22 @@
 #include "lba_step.h"
 #include "mapped_file.h"
 #include "resource_ids.h"
+#include "open_log.h"
 #include "scan_log.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 
 void ZoomBy(HWND view, int32_t delta) {
-    const int32_t size = ZoomedBlockSize(BlockSize, delta);
-    if (size == BlockSize) return;
-    BlockSize = size;
+    const int32_t size = ZoomedBlockSize(Settings.BlockSize, delta);
+    if (size == Settings.BlockSize) return;
+    Settings.BlockSize = size;
     CellSize = CellSizeFor(size);
     // The view keeps its first block in the top row where the new grid allows.
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
 }
 
 void FindNextBlock(HWND view, const TPresentation& presentation, int n) {
-    const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, RecordCount);
+    const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, OpenLog.Log.RecordCount);
     ShowFoundBlock(view, presentation.FindNext(n, start));
 }
 
@@ -34,12 +35,13 @@ void ShowFoundBlock(HWND view, int32_t found) {
 
 void ShowTopLba(HWND view, int32_t index) {
     CheckOpenLogWhole();
-    SetDlgItemTextA(GetParent(view), IDC_TOP_LBA, std::to_string(LogRecords[index].Lba).c_str());
+    SetDlgItemTextA(GetParent(view), IDC_TOP_LBA, std::to_string(OpenLog.Log.Records[index].Lba).c_str());
 }
 
 void GoToLbaCommand(HWND view) {
-    const TLbaStep step = FindLbaStep(LogRecords, RecordCount);
-    const int32_t index = AskBlockByLba(GetParent(view), LogRecords, RecordCount, step.Known ? step.Step : 1);
+    const TLbaStep step = FindLbaStep(OpenLog.Log.Records, OpenLog.Log.RecordCount);
+    const int32_t index =
+        AskBlockByLba(GetParent(view), OpenLog.Log.Records, OpenLog.Log.RecordCount, step.Known ? step.Step : 1);
     if (index < 0) return;
     const int32_t row = index / BlocksPerRow;
     if (row < TopRow || row >= TopRow + VisibleRows) {

@@ -10,10 +10,12 @@
 #include "code_page_text.h"
 #include "error_box.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "parallel_chunks.h"
 #include "progress_dialog.h"
 #include "save_names.h"
 #include "scan_log.h"
+#include "settings_store.h"
 #include "slow_blocks_dialog.h"
 
 namespace {
@@ -47,7 +49,8 @@ void ShowError(HWND owner, const std::wstring& message) { ShowMessageBox(owner, 
 
 bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
     std::vector<wchar_t> buffer(32768, L'\0');
-    const std::wstring suggested = WideFrom(SavedFilePath(NarrowFrom(LogFile->Path, CP_UTF8), kind.Ending), CP_UTF8);
+    const std::wstring suggested =
+        WideFrom(SavedFilePath(NarrowFrom(OpenLog.File->Path, CP_UTF8), kind.Ending), CP_UTF8);
     suggested.copy(buffer.data(), buffer.size() - 1);
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
@@ -69,7 +72,7 @@ bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
 
 // The open log as zelkstat reads it: its path in UTF-8, its header from code page 866.
 TLog LogForExport() {
-    return ReadLogImage(LogFile->Data, LogFile->SizeLow, NarrowFrom(LogFile->Path, CP_UTF8));
+    return ReadLogImage(OpenLog.File->Data, OpenLog.File->SizeLow, NarrowFrom(OpenLog.File->Path, CP_UTF8));
 }
 
 TMapPlan PictureOf(const TLog& log) { return PlanMap(log.Count, DefaultMapWidth, 0); }
@@ -104,15 +107,17 @@ void WriteSlowListTo(const TLog& log, const TSlowListOptions& options, TAtomicFi
 }  // namespace
 
 void SaveReportCommand(HWND owner) {
-    SaveFile(owner, ReportFile, [](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
-        file.Write(ReportHtml(log, PictureOf(log), PassThreadCount(), progress));
-    });
+    SaveFile(owner, ReportFile,
+             [scheme = Settings.Scheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+                 file.Write(ReportHtml(log, PictureOf(log), scheme, PassThreadCount(), progress));
+             });
 }
 
 void SavePictureCommand(HWND owner) {
-    SaveFile(owner, PictureFile, [](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
-        file.Write(SurfaceMapPng(log, PictureOf(log), PassThreadCount(), progress));
-    });
+    SaveFile(owner, PictureFile,
+             [scheme = Settings.Scheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+                 file.Write(SurfaceMapPng(log, PictureOf(log), scheme, PassThreadCount(), progress));
+             });
 }
 
 void SaveSlowBlocksCommand(HWND owner) {

@@ -10,6 +10,7 @@
 #include "code_page_text.h"
 #include "log_read.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "sys_error.h"
 
 namespace {
@@ -54,22 +55,24 @@ TCheckedLog CheckScanLog(const TMappedFile& file) {
     return log;
 }
 
-void PublishScanLog(const TMappedFile& file, TCheckedLog log) {
-    PublishLogRecords(file.Data, log.Layout, std::move(log.HeaderText));
-    CategoryCounts = {};
+TScanLog ScanLogOfFile(const TMappedFile& file, TCheckedLog log) {
+    return ScanLogOf(file.Data, log.Layout, file.FileName, std::move(log.HeaderText));
 }
 
-void ParseScanLog() { PublishScanLog(*LogFile, CheckScanLog(*LogFile)); }
+void ParseScanLog() { OpenLog.Log = ScanLogOfFile(*OpenLog.File, CheckScanLog(*OpenLog.File)); }
+
+TOpenLog LoadScanLog(const std::wstring& path) {
+    TOpenLog log;
+    log.File = std::make_unique<TMappedFile>(path);
+    log.Log = ScanLogOfFile(*log.File, CheckScanLog(*log.File));
+    return log;
+}
 
 void ReplaceScanLog(const std::wstring& path, void (*beforeRelease)()) {
     // Everything that can fail happens before the open log is touched.
-    auto file = std::make_unique<TMappedFile>(path);
-    TCheckedLog log = CheckScanLog(*file);
+    TOpenLog loaded = LoadScanLog(path);
     if (beforeRelease) beforeRelease();
-    LogFileName = file->FileName;
-    delete LogFile;
-    LogFile = file.release();
-    PublishScanLog(*LogFile, std::move(log));
+    OpenLog = std::move(loaded);  // the previous file goes here
 }
 
-std::wstring OpenLogPath() { return LogFile ? LogFile->Path : WideFrom(LogFileName, CP_ACP); }
+std::wstring OpenLogPath() { return OpenLog.File ? OpenLog.File->Path : WideFrom(OpenLog.Log.FileName, CP_ACP); }

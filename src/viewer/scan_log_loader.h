@@ -2,9 +2,8 @@
 // Reading the open log: checks a mapped file's bytes and publishes the log state.
 #include <string>
 
+#include "open_log.h"
 #include "scan_log.h"
-
-class TMappedFile;
 
 // A log that passed the checks and is ready to be published.
 struct TCheckedLog {
@@ -18,20 +17,21 @@ struct TCheckedLog {
 // (ReadFailedFormat): they are read through ReadFile, never from the view.
 TCheckedLog CheckScanLog(const TMappedFile& file);
 
-// Publishes LogHeaderText, LogRecords and RecordCount of a checked log, the
-// category counts zero until a pass counts them; file must stay mapped
-// while it is the open log.
-void PublishScanLog(const TMappedFile& file, TCheckedLog log);
+// The records, header and path of a checked log of file, which must stay
+// mapped while the value is in use (counted by the window's pass).
+TScanLog ScanLogOfFile(const TMappedFile& file, TCheckedLog log);
 
-// Checks and publishes LogFile, naming LogFileName in the error. On failure
-// nothing is published.
+// Checks the open log's file and makes its records the open log's; on
+// failure, raised naming the file, the records stay as they were.
 void ParseScanLog();
 
-// Maps and checks the file at path; only when it is a valid log does it
-// become LogFile (the previous one is freed) and get published, with
-// LogFileName naming it. On any error the open log stays as it was.
-// beforeRelease runs just before the previous log is freed: whatever still
-// reads it stops there.
+// Maps and checks the file at path: a new open log. Raises naming the file.
+TOpenLog LoadScanLog(const std::wstring& path);
+
+// Loads the file at path; only when it is a valid log does it become the
+// open log (the previous one is freed). On any error the open log stays as
+// it was. beforeRelease runs just before the previous log is freed:
+// whatever still reads it stops there.
 void ReplaceScanLog(const std::wstring& path, void (*beforeRelease)() = nullptr);
 
 // The open log's path as it was opened (records shown without a file are

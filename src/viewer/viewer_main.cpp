@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "open_log.h"
 #include "terms_dialog.h"
 #include "background_pass.h"
 #include "dll_search.h"
@@ -39,15 +40,13 @@ bool ChooseLog(std::wstring& path) {
 }
 
 void RunViewer(const std::wstring& path) {
-    LoadConfiguration();
+    Settings = LoadConfiguration();
     LoadSharedResources();
     InitCommonControls();
     RegisterWindowClasses();
     TScopeExit freeResources(FreeSharedResources);
-    LogFile = new TMappedFile(path);
-    TScopeExit closeLog(CloseLogFile);  // frees whichever log is open by then
-    LogFileName = LogFile->FileName;
-    ParseScanLog();
+    TScopeExit closeLog(CloseOpenLog);  // frees whichever log is open by then
+    OpenLog = LoadScanLog(path);
     TScopeExit stopPass(StopLogPass);  // before the log's release, on every path
     RunMessageLoop();
 }

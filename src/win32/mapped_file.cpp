@@ -4,11 +4,7 @@
 #include <vector>
 
 #include "code_page_text.h"
-#include "log_read.h"
-#include "scan_log.h"
 #include "sys_error.h"
-
-TMappedFile* LogFile = nullptr;
 
 namespace {
 
@@ -79,15 +75,4 @@ void TMappedFile::Release() {
     MappingHandle = FileHandle = INVALID_HANDLE_VALUE;
     Path.clear();
     FileName.clear();
-}
-
-void CloseLogFile() {
-    delete LogFile;
-    LogFile = nullptr;
-    LogRecords = nullptr;
-    RecordCount = 0;
-}
-
-void CheckOpenLogWhole() {
-    if (LogFile) RaiseIfShorter(LogFile->FileHandle, LogFile->Path, LogFile->SizeLow);
 }

@@ -30,16 +30,3 @@ private:
 // handler, on any thread. The file stays valid as long as its owner keeps
 // it, which for a view being read is until its readers have stopped.
 const TMappedFile* MappedFileAt(const void* address);
-
-// The mapped file of the open log; null before the first log is mapped.
-extern TMappedFile* LogFile;
-
-// Frees LogFile and forgets the records that pointed into its view.
-void CloseLogFile();
-
-// Before the window thread touches the open log's view: a file shrunk from
-// outside would fault at the first page past its new end, so its size is
-// asked first, and a shorter file raises ESysError (ReadFailedFormat, the
-// end-of-file reason) naming it. Nothing to check without a mapped file.
-void CheckOpenLogWhole();
-

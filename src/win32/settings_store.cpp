@@ -8,9 +8,7 @@
 #include "categories.h"
 #include "reg.h"
 
-int32_t BlockSize = DefaultBlockSize;
-int32_t CellSize = CellSizeFor(DefaultBlockSize);
-bool FirstRun = true;
+TViewerSettings Settings;
 
 const char* const ConfigKeyPath = "Software\\Orvo\\ZELKLogViewer";
 
@@ -24,31 +22,31 @@ std::string RangeName(int category) { return "Range" + std::to_string(category +
 
 }  // namespace
 
-void LoadConfiguration() {
-    FirstRun = true;
+TViewerSettings LoadConfiguration() {
+    TViewerSettings settings;
     TScopedKey key(OpenKey(HKEY_CURRENT_USER, ConfigKeyPath));
-    if (!key.get()) return;
+    if (!key.get()) return settings;
 
-    FirstRun = ReadBool(key.get(), "FirstRun", true);
-    if (FirstRun) WriteBool(key.get(), "FirstRun", false);
+    settings.FirstRun = ReadBool(key.get(), "FirstRun", true);
+    if (settings.FirstRun) WriteBool(key.get(), "FirstRun", false);
 
-    BlockSize = ClampBlockSize(ReadInteger(key.get(), "BlockSize", DefaultBlockSize));
-    CellSize = CellSizeFor(BlockSize);
-    ReadCategorySettings(key.get());
+    settings.BlockSize = ClampBlockSize(ReadInteger(key.get(), "BlockSize", DefaultBlockSize));
+    ReadCategorySettings(key.get(), settings.Scheme);
+    return settings;
 }
 
-void ReadCategorySettings(HKEY key) {
+void ReadCategorySettings(HKEY key, TCategoryScheme& scheme) {
     for (int i = 0; i < CategoryCount; ++i)
-        CategoryColors[i] = uint32_t(ReadInteger(key, ColorName(i).c_str(), int32_t(DefaultColors[i])));
-    for (int i = 0; i < PersistedBounds; ++i)
-        CategoryBounds[i] = ReadInt64(key, RangeName(i).c_str(), DefaultBounds[i]);
+        scheme.Colors[i] = uint32_t(ReadInteger(key, ColorName(i).c_str(), int32_t(DefaultColors[i])));
+    for (int i = 0; i < PersistedBounds; ++i) scheme.Bounds[i] = ReadInt64(key, RangeName(i).c_str(), DefaultBounds[i]);
 }
 
-void SaveConfiguration() {
+void SaveConfiguration(const TViewerSettings& settings) {
     TScopedKey key(OpenKey(HKEY_CURRENT_USER, ConfigKeyPath));
     if (!key.get()) return;
 
-    WriteInteger(key.get(), "BlockSize", BlockSize);
-    for (int i = 0; i < CategoryCount; ++i) WriteInteger(key.get(), ColorName(i).c_str(), int32_t(CategoryColors[i]));
-    for (int i = 0; i < PersistedBounds; ++i) WriteInt64(key.get(), RangeName(i).c_str(), CategoryBounds[i]);
+    const TCategoryScheme& scheme = settings.Scheme;
+    WriteInteger(key.get(), "BlockSize", settings.BlockSize);
+    for (int i = 0; i < CategoryCount; ++i) WriteInteger(key.get(), ColorName(i).c_str(), int32_t(scheme.Colors[i]));
+    for (int i = 0; i < PersistedBounds; ++i) WriteInt64(key.get(), RangeName(i).c_str(), scheme.Bounds[i]);
 }

@@ -1,4 +1,4 @@
 #include "viewer_settings.h"
 
 // The viewer keeps its settings only in the Windows registry.
-void LoadViewerCategorySettings() {}
+TCategoryScheme LoadViewerCategoryScheme() { return {}; }

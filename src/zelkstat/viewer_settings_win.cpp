@@ -4,7 +4,9 @@
 #include "settings_store.h"
 #include "viewer_settings.h"
 
-void LoadViewerCategorySettings() {
+TCategoryScheme LoadViewerCategoryScheme() {
+    TCategoryScheme scheme;
     TScopedKey key(OpenKeyForReading(HKEY_CURRENT_USER, ConfigKeyPath));
-    if (key.get()) ReadCategorySettings(key.get());
+    if (key.get()) ReadCategorySettings(key.get(), scheme);
+    return scheme;
 }

@@ -323,11 +323,14 @@ uint32_t ParseBlockSize(const char* name, const std::string& text) {
     return bytes;
 }
 
-void ApplyBounds(const TOptions& options) {
-    if (options.Bounds.empty()) return;
+// The viewer's bounds and colours (or the defaults), the bounds as --bounds gives them.
+TCategoryScheme SchemeOf(const TOptions& options) {
+    TCategoryScheme scheme = LoadViewerCategoryScheme();
+    if (options.Bounds.empty()) return scheme;
     std::string reason;
-    if (!ParseBoundsOption(options.Bounds, CategoryBounds, reason))
+    if (!ParseBoundsOption(options.Bounds, scheme.Bounds, reason))
         throw TUsageError{BadValue("--bounds", options.Bounds, reason)};
+    return scheme;
 }
 
 void WriteJsonLine(TTextOut& out, const TJson& json) { out.Write(json.dump() + "\n"); }
@@ -360,7 +363,7 @@ void WriteOutputFile(const std::string& path, const std::string& bytes) {
 // The logs are read side by side, the threads shared among them; the
 // results come in the order given, of every log that could be opened. Each
 // that could not has its message, and the command then ends with exit code 2.
-int RunSummary(const TOptions& options, TTextOut& out, TTextOut& err) {
+int RunSummary(const TOptions& options, const TCategoryScheme& scheme, TTextOut& out, TTextOut& err) {
     CheckFormat(options, {"text", "csv", "json"});
     const int threads = ThreadsOf(options);
     std::vector<std::unique_ptr<TLogFile>> files;
@@ -375,7 +378,8 @@ int RunSummary(const TOptions& options, TTextOut& out, TTextOut& err) {
     }
     std::vector<TLogRecords> logs;
     for (const auto& file : files) logs.push_back({file->Log().Records, file->Log().Count});
-    const std::vector<TLogSummary> summaries = logs.empty() ? std::vector<TLogSummary>() : SummarizeLogs(logs, threads);
+    const std::vector<TLogSummary> summaries =
+        logs.empty() ? std::vector<TLogSummary>() : SummarizeLogs(logs, scheme.Bounds, threads);
     if (options.Format == "csv") out.Write(SummaryCsvHeader());
     bool first = true;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -443,20 +447,25 @@ TMapPlan CheckedMapPlan(const TMapSides& sides, int32_t records) {
 }
 
 // The map and the report: one file of one log, as large as the options say.
-using TPictureOutput = std::string (*)(const TLog&, const TMapPlan&, int, const TStepProgress&);
-void WritePictureOutput(const TOptions& options, TPictureOutput render) {
+using TPictureOutput = std::string (*)(const TLog&, const TMapPlan&, const TCategoryScheme&, int,
+                                       const TStepProgress&);
+void WritePictureOutput(const TOptions& options, const TCategoryScheme& scheme, TPictureOutput render) {
     const TMapSides sides = MapSidesOf(options);
     const int threads = ThreadsOf(options);
     TLogFile file(options.Logs[0]);
     RefuseOutputOverLog(options.Output, file);
     const TLog& log = file.Log();
-    const std::string output = render(log, CheckedMapPlan(sides, log.Count), threads, {});
+    const std::string output = render(log, CheckedMapPlan(sides, log.Count), scheme, threads, {});
     file.CheckWhole();
     WriteOutputFile(options.Output, output);
 }
 
-void RunMap(const TOptions& options) { WritePictureOutput(options, SurfaceMapPng); }
-void RunReport(const TOptions& options) { WritePictureOutput(options, ReportHtml); }
+void RunMap(const TOptions& options, const TCategoryScheme& scheme) {
+    WritePictureOutput(options, scheme, SurfaceMapPng);
+}
+void RunReport(const TOptions& options, const TCategoryScheme& scheme) {
+    WritePictureOutput(options, scheme, ReportHtml);
+}
 
 void RequireRising(const TLog& log) {
     const int32_t index = FirstRecordOutOfOrder(log.Records, log.Count);
@@ -469,7 +478,7 @@ void RequireRising(const TLog& log) {
 // Logs plainly of other disks are compared all the same, with the viewer's
 // warning on stderr; --fail-if-worse then fails with 2, since no count of
 // worse blocks means anything for them.
-int RunCompare(const TOptions& options, TTextOut& out, TTextOut& err) {
+int RunCompare(const TOptions& options, const TCategoryBounds& bounds, TTextOut& out, TTextOut& err) {
     CheckFormat(options, {"text", "csv", "json"});
     const int threads = ThreadsOf(options);
     TLogFile before(options.OldLog), after(options.NewLog);
@@ -478,7 +487,7 @@ int RunCompare(const TOptions& options, TTextOut& out, TTextOut& err) {
         RequireRising(after.Log());
     });
     const TComparison comparison =
-        CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count, threads);
+        CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count, bounds, threads);
     before.CheckWhole();
     after.CheckWhole();
     const TDiskSigns signs = {comparison.Both, comparison.OldStep, comparison.NewStep};
@@ -510,23 +519,18 @@ std::string UsageMessage(CLI::App& app, const std::string& message) {
 }
 
 int RunCommand(const TCommandLine& line, const TOptions& options, TTextOut& out, TTextOut& err) {
-    ApplyBounds(options);
-    if (line.Summary->parsed()) return RunSummary(options, out, err);
+    const TCategoryScheme scheme = SchemeOf(options);
+    if (line.Summary->parsed()) return RunSummary(options, scheme, out, err);
     if (line.Slow->parsed()) RunSlow(options, out);
-    if (line.Map->parsed()) RunMap(options);
-    if (line.Report->parsed()) RunReport(options);
-    if (line.Compare->parsed()) return RunCompare(options, out, err);
+    if (line.Map->parsed()) RunMap(options, scheme);
+    if (line.Report->parsed()) RunReport(options, scheme);
+    if (line.Compare->parsed()) return RunCompare(options, scheme.Bounds, out, err);
     return ExitDone;
 }
 
 }  // namespace
 
 int RunZelkstat(const std::vector<std::string>& arguments, TTextOut& out, TTextOut& err) {
-    // Each run starts from the viewer's settings, or the defaults.
-    CategoryBounds = DefaultBounds;
-    CategoryColors = DefaultColors;
-    LoadViewerCategorySettings();
-
     TOptions options;
     TCommandLine line(options);
     try {

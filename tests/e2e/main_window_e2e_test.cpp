@@ -129,7 +129,7 @@ TEST_F(MainWindowByHandTest, PageDownAndTheWheelMoveTheWindowField) {
 TEST_F(MainWindowByHandTest, F3JumpsToTheNextBlockOfCategoryThree) {
     // The first category 3 block from the row below the top one.
     int64_t expected = blocksPerRow_;
-    while (expected < SampleRecords && ClassifyTime(SampleTime(1, expected)) != 2) ++expected;
+    while (expected < SampleRecords && ClassifyTime(SampleTime(1, expected), DefaultBounds) != 2) ++expected;
     ASSERT_LT(expected, SampleRecords);
     Keys("F3");
     EXPECT_TRUE(WaitForText(IDC_TOP_LBA, LbaOf(expected))) << Text(IDC_TOP_LBA);

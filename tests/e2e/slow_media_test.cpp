@@ -49,9 +49,9 @@ int64_t PercentOf(const std::string& caption) {
     return at == std::string::npos ? -1 : std::atoll(caption.c_str() + at + CountingMark.size());
 }
 
-std::array<int32_t, CategoryCount> ExpectedCounts(int64_t records) {
+std::array<int32_t, CategoryCount> ExpectedCounts(int64_t records, const TCategoryBounds& bounds) {
     std::array<int32_t, CategoryCount> counts = {};
-    for (int64_t i = 0; i < records; ++i) ++counts[size_t(ClassifyTime(SampleTime(1, i)))];
+    for (int64_t i = 0; i < records; ++i) ++counts[size_t(ClassifyTime(SampleTime(1, i), bounds))];
     return counts;
 }
 
@@ -95,10 +95,7 @@ protected:
         DeleteConfigKey();
         SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));  // no terms document before the main window
     }
-    void TearDown() override {
-        CategoryBounds = DefaultBounds;
-        DeleteConfigKey();
-    }
+    void TearDown() override { DeleteConfigKey(); }
 
     // The main window while the pass is under way (between 1 and 99 %).
     HWND StartCounting(TProgramRun& run) {
@@ -109,11 +106,12 @@ protected:
         return main;
     }
 
-    static void ExpectPanel(HWND main, const std::string& path, int64_t records) {
+    static void ExpectPanel(HWND main, const std::string& path, int64_t records,
+                            const TCategoryBounds& bounds = DefaultBounds) {
         ASSERT_TRUE(WaitForCounted(main, 60000));
         EXPECT_EQ(WindowText(main), MainWindowCaption(path));
         EXPECT_EQ(DialogItemText(main, IDC_TOTAL), std::to_string(records));
-        const std::array<int32_t, CategoryCount> counts = ExpectedCounts(records);
+        const std::array<int32_t, CategoryCount> counts = ExpectedCounts(records, bounds);
         for (int i = 0; i < CategoryCount; ++i) {
             EXPECT_EQ(DialogItemText(main, IDC_COUNT_1 + 2 * i), std::to_string(counts[size_t(i)])) << i;
             EXPECT_EQ(DialogItemText(main, IDC_SHARE_1 + i), ShareText(counts[size_t(i)], int32_t(records))) << i;
@@ -201,8 +199,9 @@ TEST_F(SlowMediaTest, SettingsAcceptedInTheMiddleOfThePassCountAnewWithTheNewBou
     ASSERT_TRUE(SetDlgItemTextA(dialog, IDC_SETUP_BOUND_1, "1"));
     PressButton(dialog, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
-    CategoryBounds[0] = 1000;
-    ExpectPanel(main, path, SlowRecords);
+    TCategoryBounds bounds = DefaultBounds;
+    bounds[0] = 1000;
+    ExpectPanel(main, path, SlowRecords, bounds);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.WaitForExit(), 0u);
 }

@@ -129,7 +129,7 @@ TEST_F(StartupTest, ValidLogShowsItsHeaderAndCountsThenSavesAtExit) {
     ASSERT_TRUE(LocateLogParts(log.data(), uint32_t(log.size()), layout));
     std::array<int32_t, CategoryCount> expected = {};
     const auto* records = reinterpret_cast<const TScanRecord*>(log.data() + layout.RecordsOffset);
-    for (int32_t i = 0; i < layout.RecordCount; ++i) ++expected[ClassifyTime(records[i].Time)];
+    for (int32_t i = 0; i < layout.RecordCount; ++i) ++expected[ClassifyTime(records[i].Time, DefaultBounds)];
 
     // A second argument is ignored.
     TProgramRun run({path, dir_.File("ignored.bin")});

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "categories.h"
-#include "scan_log.h"
 #include "time_tally.h"
 
 namespace {
@@ -31,9 +30,9 @@ int64_t ReadInt64LE(const uint8_t* p) {
 }
 
 // The first category whose bound is not below time, by the definition.
-int ExpectedCategory(int64_t time) {
+int ExpectedCategory(int64_t time, const TCategoryBounds& bounds) {
     for (int i = 0; i < CategoryCount; ++i)
-        if (time <= CategoryBounds[i]) return i;
+        if (time <= bounds[i]) return i;
     return -1;  // only with a last bound below INT64_MAX, which never happens
 }
 
@@ -43,15 +42,15 @@ int64_t ExpectedMilliseconds(int64_t micro) {
     return int64_t(m >= 0 ? (m + 500) / 1000 : -((-m + 500) / 1000));
 }
 
-void CheckClassification(int64_t time) {
-    const int category = ClassifyTime(time);
+void CheckClassification(int64_t time, const TCategoryBounds& bounds) {
+    const int category = ClassifyTime(time, bounds);
     Check(category >= 0 && category < CategoryCount);
-    Check(category == ExpectedCategory(time));
+    Check(category == ExpectedCategory(time, bounds));
 }
 
-void CheckTallies(const TScanRecord* records, int32_t count) {
+void CheckTallies(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds) {
     int64_t keys[TallyKeys];
-    for (int k = 0; k < TallyKeys; ++k) keys[k] = CategoryBounds[k];
+    for (int k = 0; k < TallyKeys; ++k) keys[k] = bounds[k];
     uint64_t expected[TallyKeys] = {};
     for (int32_t i = 0; i < count; ++i)
         for (int k = 0; k < TallyKeys; ++k) expected[k] += records[i].Time > keys[k];
@@ -65,18 +64,14 @@ void CheckTallies(const TScanRecord* records, int32_t count) {
     Check(std::memcmp(wide, expected, sizeof expected) == 0);
 }
 
-void CheckCounts(const TScanRecord* records, int32_t count) {
+void CheckCounts(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds) {
     int32_t expected[CategoryCount] = {};
     for (int32_t i = 0; i < count; ++i) {
-        CheckClassification(records[i].Time);
-        ++expected[ExpectedCategory(records[i].Time)];
+        CheckClassification(records[i].Time, bounds);
+        ++expected[ExpectedCategory(records[i].Time, bounds)];
     }
-    LogRecords = records;
-    RecordCount = count;
-    UpdateStatistics();
-    for (int c = 0; c < CategoryCount; ++c) Check(CategoryCounts[c] == expected[c]);
-    LogRecords = nullptr;
-    RecordCount = 0;
+    const TCategoryCounts counts = CountCategories(records, count, bounds);
+    for (int c = 0; c < CategoryCount; ++c) Check(counts[c] == expected[c]);
 }
 
 void CheckBoundText(int64_t bound) {
@@ -90,8 +85,9 @@ void CheckBoundText(int64_t bound) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < BoundsBytes + 1) return 0;
-    for (size_t i = 0; i < StoredBounds; ++i) CategoryBounds[i] = ReadInt64LE(data + 8 * i);
-    CategoryBounds[CategoryCount - 1] = INT64_MAX;
+    TCategoryBounds bounds;
+    for (size_t i = 0; i < StoredBounds; ++i) bounds[i] = ReadInt64LE(data + 8 * i);
+    bounds[CategoryCount - 1] = INT64_MAX;
 
     // The records in a buffer of exactly their size behind the shift, so a
     // read past the last one is reported.
@@ -102,16 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count) std::memcpy(buffer.data() + shift, recordBytes, count * RecordSize);
     const auto* records = count ? reinterpret_cast<const TScanRecord*>(buffer.data() + shift) : nullptr;
 
-    CheckCounts(records, int32_t(count));
-    CheckTallies(records, int32_t(count));
-    for (int64_t bound : CategoryBounds) {
+    CheckCounts(records, int32_t(count), bounds);
+    CheckTallies(records, int32_t(count), bounds);
+    for (int64_t bound : bounds) {
         CheckBoundText(bound);
         for (int64_t near : {bound - (bound > INT64_MIN), bound, bound + (bound < INT64_MAX)})
-            CheckClassification(near);
+            CheckClassification(near, bounds);
     }
-    CheckClassification(INT64_MIN);
-    CheckClassification(INT64_MAX);
-
-    CategoryBounds = DefaultBounds;
+    CheckClassification(INT64_MIN, bounds);
+    CheckClassification(INT64_MAX, bounds);
     return 0;
 }

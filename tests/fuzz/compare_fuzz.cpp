@@ -134,28 +134,28 @@ void CheckOutputs(const TComparison& c, const fuzz::TPlainComparison& plain, int
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    fuzz::ReadBounds(input);
+    const TCategoryBounds bounds = fuzz::ReadBounds(input);
     const int threads = input.ConsumeIntegralInRange<int>(2, 4);
     const unsigned oldShift = input.ConsumeIntegral<uint8_t>(), newShift = input.ConsumeIntegral<uint8_t>();
     const size_t from = input.ConsumeIntegral<uint16_t>();
-    const fuzz::TTimes times;
+    const fuzz::TTimes times(bounds);
     const fuzz::TLogPair pair = fuzz::ReadLogPair(input, times, {4, MoveChunkRecords, PassChunkRecords}, MaxRecords);
     const fuzz::TRecordBuffer old(pair.Old, oldShift), now(pair.New, newShift);
     CHECK(FirstRecordOutOfOrder(old.Records(), old.Count()) == -1);
     CHECK(FirstRecordOutOfOrder(now.Records(), now.Count()) == -1);
 
-    const fuzz::TPlainComparison plain = fuzz::PlainCompare(old.Records(), old.Count(), now.Records(), now.Count());
-    const TComparison single = CompareScans(old.Records(), old.Count(), now.Records(), now.Count(), 1);
+    const fuzz::TPlainComparison plain =
+        fuzz::PlainCompare(old.Records(), old.Count(), now.Records(), now.Count(), bounds);
+    const TComparison single = CompareScans(old.Records(), old.Count(), now.Records(), now.Count(), bounds, 1);
     CheckComparison(single, plain, old.Count(), now.Count(), from);
-    const TComparison parallel = CompareScans(old.Records(), old.Count(), now.Records(), now.Count(), threads);
+    const TComparison parallel = CompareScans(old.Records(), old.Count(), now.Records(), now.Count(), bounds, threads);
     CheckComparison(parallel, plain, old.Count(), now.Count(), from);
 
-    const TMoveCounts moves = CountScanMoves(old.Records(), old.Count(), now.Records(), now.Count());
+    const TMoveCounts moves = CountScanMoves(old.Records(), old.Count(), now.Records(), now.Count(), bounds);
     CHECK(moves.Both == plain.Both && moves.OnlyOld == plain.OnlyOld && moves.OnlyNew == plain.OnlyNew);
     for (int o = 0; o < CategoryCount; ++o)
         for (int n = 0; n < CategoryCount; ++n) CHECK(moves.Moves[o][n] == plain.Moves[o][n]);
 
     CheckOutputs(parallel, plain, threads);
-    CategoryBounds = DefaultBounds;
     return 0;
 }

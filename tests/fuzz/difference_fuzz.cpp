@@ -24,13 +24,14 @@ int32_t PlainMatch(const fuzz::TRecordBuffer& old, int64_t lba) {
     return -1;
 }
 
-std::vector<uint8_t> PlainChanges(const fuzz::TRecordBuffer& old, const fuzz::TRecordBuffer& now) {
+std::vector<uint8_t> PlainChanges(const fuzz::TRecordBuffer& old, const fuzz::TRecordBuffer& now,
+                                  const TCategoryBounds& bounds) {
     std::vector<uint8_t> changes;
     for (int32_t j = 0; j < now.Count(); ++j) {
         const int32_t i = PlainMatch(old, now.Records()[j].Lba);
         changes.push_back(uint8_t(i < 0 ? TChange::OnlyInOne
-                                        : ChangeOfMove(ClassifyTime(old.Records()[i].Time),
-                                                       ClassifyTime(now.Records()[j].Time))));
+                                        : ChangeOfMove(ClassifyTime(old.Records()[i].Time, bounds),
+                                                       ClassifyTime(now.Records()[j].Time, bounds))));
     }
     return changes;
 }
@@ -55,7 +56,8 @@ bool SteadyStep(const std::vector<TScanRecord>& records, int64_t& step) {
 void CheckRising(const TScanPair& pair, const TDifferencePlan& plan, const TDifference& difference,
                  const fuzz::TLogPair& logs, const fuzz::TRecordBuffer& old, const fuzz::TRecordBuffer& now,
                  FuzzedDataProvider& input) {
-    const fuzz::TPlainComparison plain = fuzz::PlainCompare(pair.Old, pair.OldCount, pair.New, pair.NewCount);
+    const fuzz::TPlainComparison plain =
+        fuzz::PlainCompare(pair.Old, pair.OldCount, pair.New, pair.NewCount, pair.Bounds);
     TComparison comparison;
     comparison.OnlyOld = plain.OnlyOld;
     comparison.OnlyNew = plain.OnlyNew;
@@ -72,7 +74,7 @@ void CheckRising(const TScanPair& pair, const TDifferencePlan& plan, const TDiff
     int64_t step;
     if (plan.ChunkRecords >= 2 && SteadyStep(logs.New, step)) CHECK(difference.NewStep.Known && difference.NewStep.Step == step);
 
-    const std::vector<uint8_t> changes = PlainChanges(old, now);
+    const std::vector<uint8_t> changes = PlainChanges(old, now, pair.Bounds);
     CHECK(difference.StripGroup == StripGroupSize(pair.NewCount, plan.StripWidth));
     CHECK(int64_t(difference.Strip.size()) == (pair.NewCount + difference.StripGroup - 1) / difference.StripGroup);
     for (size_t c = 0; c < difference.Strip.size(); ++c) {
@@ -100,18 +102,18 @@ void CheckRising(const TScanPair& pair, const TDifferencePlan& plan, const TDiff
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    fuzz::ReadBounds(input);
+    const TCategoryBounds bounds = fuzz::ReadBounds(input);
     TDifferencePlan plan;
     plan.StripWidth = input.ConsumeIntegralInRange<int32_t>(1, 600);
     plan.Threads = input.ConsumeIntegralInRange<int>(1, 4);
     plan.ChunkRecords = input.ConsumeIntegralInRange<int32_t>(1, 700);
     const bool rising = input.ConsumeBool();
     const unsigned oldShift = input.ConsumeIntegral<uint8_t>(), newShift = input.ConsumeIntegral<uint8_t>();
-    const fuzz::TTimes times;
+    const fuzz::TTimes times(bounds);
     const fuzz::TLogPair logs =
         fuzz::ReadLogPair(input, times, {4, plan.ChunkRecords, MoveChunkRecords}, MaxRecords, rising);
     const fuzz::TRecordBuffer old(logs.Old, oldShift), now(logs.New, newShift);
-    const TScanPair pair{old.Records(), old.Count(), now.Records(), now.Count()};
+    const TScanPair pair{old.Records(), old.Count(), now.Records(), now.Count(), bounds};
 
     const TDifference difference = Difference(pair, plan);
     CHECK(difference.OldOutOfOrder == FirstRecordOutOfOrder(pair.Old, pair.OldCount));
@@ -125,6 +127,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TDifference unused;
     CHECK(!ComputeDifference(pair, plan, cancelled, unused));
 
-    CategoryBounds = DefaultBounds;
     return 0;
 }

@@ -33,19 +33,20 @@ inline void CheckAt(bool holds, const char* what, const char* file, int line) {
 
 // The bounds as the configuration store gives them (any order, the last one
 // INT64_MAX), or as --bounds gives them: whole milliseconds, rising.
-inline void ReadBounds(FuzzedDataProvider& input) {
-    CategoryBounds = DefaultBounds;
+inline TCategoryBounds ReadBounds(FuzzedDataProvider& input) {
+    TCategoryBounds bounds = DefaultBounds;
     switch (input.ConsumeIntegralInRange<int>(0, 3)) {
-        case 0: return;
+        case 0: return bounds;
         case 1:
-            for (int i = 0; i < CategoryCount - 1; ++i) CategoryBounds[i] = input.ConsumeIntegral<int64_t>();
-            return;
+            for (int i = 0; i < CategoryCount - 1; ++i) bounds[i] = input.ConsumeIntegral<int64_t>();
+            return bounds;
         default: {
             int64_t bound = input.ConsumeIntegralInRange<int64_t>(-1000, 1000) * 1000;
             for (int i = 0; i < CategoryCount - 1; ++i) {
-                CategoryBounds[i] = bound;
+                bounds[i] = bound;
                 bound += input.ConsumeIntegralInRange<int64_t>(1, 100000) * 1000;
             }
+            return bounds;
         }
     }
 }
@@ -54,8 +55,8 @@ inline void ReadBounds(FuzzedDataProvider& input) {
 // extra value given, one below and one above, and the extremes; or any time.
 class TTimes {
 public:
-    explicit TTimes(std::initializer_list<int64_t> extra = {}) {
-        for (int i = 0; i < CategoryCount - 1; ++i) AddNear(CategoryBounds[i]);
+    explicit TTimes(const TCategoryBounds& bounds, std::initializer_list<int64_t> extra = {}) {
+        for (int i = 0; i < CategoryCount - 1; ++i) AddNear(bounds[i]);
         for (int64_t value : extra) AddNear(value);
         for (int64_t value : {int64_t(0), int64_t(-1), INT64_MIN, INT64_MAX, int64_t(1) << 40}) values_.push_back(value);
     }

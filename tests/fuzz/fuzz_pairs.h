@@ -56,11 +56,11 @@ struct TPlainComparison {
     std::vector<TWorseRange> Worse;
 };
 
-inline TPlainComparison PlainCompare(const TScanRecord* old, int32_t oldCount, const TScanRecord* now,
-                                     int32_t newCount) {
+inline TPlainComparison PlainCompare(const TScanRecord* old, int32_t oldCount, const TScanRecord* now, int32_t newCount,
+                                     const TCategoryBounds& bounds) {
     TPlainComparison c;
-    for (int32_t i = 0; i < oldCount; ++i) ++c.OldCounts[ClassifyTime(old[i].Time)];
-    for (int32_t j = 0; j < newCount; ++j) ++c.NewCounts[ClassifyTime(now[j].Time)];
+    for (int32_t i = 0; i < oldCount; ++i) ++c.OldCounts[ClassifyTime(old[i].Time, bounds)];
+    for (int32_t j = 0; j < newCount; ++j) ++c.NewCounts[ClassifyTime(now[j].Time, bounds)];
     int64_t lastWorse = -2;
     for (int32_t i = 0, j = 0; i < oldCount && j < newCount;) {
         const int64_t a = old[i].Lba, b = now[j].Lba;
@@ -69,7 +69,7 @@ inline TPlainComparison PlainCompare(const TScanRecord* old, int32_t oldCount, c
             j += b < a;
             continue;
         }
-        const int was = ClassifyTime(old[i].Time), is = ClassifyTime(now[j].Time);
+        const int was = ClassifyTime(old[i].Time, bounds), is = ClassifyTime(now[j].Time, bounds);
         ++c.Moves[was][is];
         if (is > was) {
             ++c.WorseBlocks;

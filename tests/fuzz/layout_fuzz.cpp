@@ -87,7 +87,7 @@ void CheckPainting(const TView& view, const std::vector<TScanRecord>& times) {
 
     std::vector<uint8_t> pixels(size_t(view.Width) * size_t(view.Height), BackgroundIndex);
     const TIndexCanvas canvas = {pixels.data(), view.Width, view.Width, view.Height};
-    PaintBlockSquares(canvas, shown.data(), count, l.BlocksPerRow, view.BlockSize, l.CellSize);
+    PaintBlockSquares(canvas, shown.data(), count, DefaultBounds, l.BlocksPerRow, view.BlockSize, l.CellSize);
     for (int32_t y = 0; y < view.Height; ++y)
         for (int32_t x = 0; x < view.Width; ++x) {
             const uint8_t pixel = pixels[size_t(y) * size_t(view.Width) + size_t(x)];
@@ -96,7 +96,7 @@ void CheckPainting(const TView& view, const std::vector<TScanRecord>& times) {
             if (inGap || x >= l.GridWidth || k >= count)
                 Check(pixel == BackgroundIndex);
             else
-                Check(pixel == ClassifyTime(shown[size_t(k)].Time));
+                Check(pixel == ClassifyTime(shown[size_t(k)].Time, DefaultBounds));
         }
 }
 

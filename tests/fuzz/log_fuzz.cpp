@@ -43,15 +43,15 @@ void CheckLayout(const uint8_t* data, uint32_t size, const TLogLayout& layout) {
         Check(!IsBlank(data[layout.HeaderBegin]) && !IsBlank(data[layout.HeaderEnd - 1]));
 }
 
-void CheckPublished(const uint8_t* data, const TLogLayout& layout) {
-    Check(reinterpret_cast<const uint8_t*>(LogRecords) == data + layout.RecordsOffset);
-    Check(RecordCount == layout.RecordCount);
+void CheckPublished(const uint8_t* data, const TLogLayout& layout, const TScanLog& log) {
+    Check(reinterpret_cast<const uint8_t*>(log.Records) == data + layout.RecordsOffset);
+    Check(log.RecordCount == layout.RecordCount);
     int64_t total = 0;
-    for (int32_t count : CategoryCounts) {
+    for (int32_t count : CountCategories(log.Records, log.RecordCount, DefaultBounds)) {
         Check(count >= 0);
         total += count;
     }
-    Check(total == RecordCount);
+    Check(total == log.RecordCount);
 }
 
 }  // namespace
@@ -69,13 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // As the loader does: the header is the only copy, then the records are published in place.
     std::string header(reinterpret_cast<const char*>(data) + layout.HeaderBegin, layout.HeaderEnd - layout.HeaderBegin);
-    PublishLog(data, layout, std::move(header));
-    CheckPublished(data, layout);
-    Check(LogHeaderText.compare(0, std::string::npos, reinterpret_cast<const char*>(data) + layout.HeaderBegin,
-                                layout.HeaderEnd - layout.HeaderBegin) == 0);
-
-    // Nothing may keep pointing into a buffer that is about to go.
-    LogRecords = nullptr;
-    RecordCount = 0;
+    const TScanLog log = ScanLogOf(data, layout, "", std::move(header));
+    CheckPublished(data, layout, log);
+    Check(log.HeaderText.compare(0, std::string::npos, reinterpret_cast<const char*>(data) + layout.HeaderBegin,
+                                 layout.HeaderEnd - layout.HeaderBegin) == 0);
     return 0;
 }

@@ -46,22 +46,24 @@ void CheckPlan(int32_t records, int32_t width, int32_t height) {
     }
 }
 
-std::vector<uint8_t> PlainCells(const TScanRecord* records, int32_t count, const TMapPlan& plan) {
+std::vector<uint8_t> PlainCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
+                                const TCategoryBounds& bounds) {
     std::vector<uint8_t> cells(size_t(int64_t(plan.Width) * plan.Height), NoGroup);
     for (int64_t begin = 0, cell = 0; begin < count; begin += plan.GroupRecords, ++cell) {
         int64_t slowest = 0;
         for (int64_t i = begin; i < std::min<int64_t>(count, begin + plan.GroupRecords); ++i)
             slowest = std::max<int64_t>(slowest, int64_t(records[i].Time));
-        cells[size_t(cell)] = uint8_t(ClassifyTime(slowest));
+        cells[size_t(cell)] = uint8_t(ClassifyTime(slowest, bounds));
     }
     return cells;
 }
 
-void CheckPicture(const std::string& png, const std::vector<uint8_t>& cells, const TMapPlan& plan) {
+void CheckPicture(const std::string& png, const std::vector<uint8_t>& cells, const TMapPlan& plan,
+                  const TCategoryColors& colors) {
     const fuzz::TDecoded decoded = fuzz::DecodePng(png);
     CHECK(decoded.Width == plan.Width && decoded.Height == plan.Height);
     for (size_t i = 0; i < cells.size(); ++i) {
-        const uint32_t color = cells[i] == NoGroup ? 0 : CategoryColors[cells[i]];
+        const uint32_t color = cells[i] == NoGroup ? 0 : colors[cells[i]];
         CHECK(decoded.Rgb[3 * i] == uint8_t(color) && decoded.Rgb[3 * i + 1] == uint8_t(color >> 8) &&
               decoded.Rgb[3 * i + 2] == uint8_t(color >> 16));
     }
@@ -82,36 +84,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     CheckPlan(input.ConsumeIntegralInRange<int32_t>(1, INT32_MAX), input.ConsumeIntegralInRange<int32_t>(-1, MaxMapSide + 1),
               input.ConsumeIntegralInRange<int32_t>(-1, MaxMapSide + 1));
-    for (uint32_t& color : CategoryColors) color = input.ConsumeIntegral<uint32_t>() & 0xFFFFFF;
-    fuzz::ReadBounds(input);
+    TCategoryScheme scheme;
+    for (uint32_t& color : scheme.Colors) color = input.ConsumeIntegral<uint32_t>() & 0xFFFFFF;
+    scheme.Bounds = fuzz::ReadBounds(input);
     const int32_t width = input.ConsumeIntegralInRange<int32_t>(1, input.ConsumeBool() ? 64 : 1024);
     const int32_t height = input.ConsumeIntegralInRange<int32_t>(0, 64);
     const int threads = input.ConsumeIntegralInRange<int>(2, 4);
     const int pixelWidth = input.ConsumeIntegralInRange<int>(1, 16);
     CheckWriter(input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(0, 16 * 16 * 3)), pixelWidth);
     const unsigned shift = input.ConsumeIntegral<uint8_t>();
-    const fuzz::TTimes times;
+    const fuzz::TTimes times(scheme.Bounds);
     const fuzz::TRecordBuffer log(fuzz::ReadLog(input, times, {1, 7, 64, MapChunkRecords}, MaxRecords), shift);
     CheckPlan(log.Count(), width, height);
 
     TMapPlan plan;
     std::string reason;
     CHECK(PlanCheckedMap(log.Count(), width, height, plan, reason));
-    const std::vector<uint8_t> cells = MapCells(log.Records(), log.Count(), plan, 1);
-    CHECK(cells == PlainCells(log.Records(), log.Count(), plan));
-    CHECK(MapCells(log.Records(), log.Count(), plan, threads) == cells);
+    const std::vector<uint8_t> cells = MapCells(log.Records(), log.Count(), plan, scheme.Bounds, 1);
+    CHECK(cells == PlainCells(log.Records(), log.Count(), plan, scheme.Bounds));
+    CHECK(MapCells(log.Records(), log.Count(), plan, scheme.Bounds, threads) == cells);
 
     TLog file;
     file.Path = "карта.bin";
     file.Records = log.Records();
     file.Count = log.Count();
     std::vector<int> steps;
-    const std::string png = SurfaceMapPng(file, plan, threads, [&](int step, int of) { steps.push_back(step * 10 + of); });
-    CHECK(png == EncodeMapPng(cells, plan, CategoryColors));
+    const std::string png =
+        SurfaceMapPng(file, plan, scheme, threads, [&](int step, int of) { steps.push_back(step * 10 + of); });
+    CHECK(png == EncodeMapPng(cells, plan, scheme.Colors));
     CHECK((steps == std::vector<int>{2, 12}));
-    CheckPicture(png, cells, plan);
-
-    CategoryBounds = DefaultBounds;
-    CategoryColors = DefaultColors;
+    CheckPicture(png, cells, plan, scheme.Colors);
     return 0;
 }

@@ -128,7 +128,8 @@ bool HasHiddenControl(const std::string& text) {
     return false;
 }
 
-void CheckReport(const std::string& html, const TLog& log, const TMapPlan& plan, size_t slowRanges) {
+void CheckReport(const std::string& html, const TLog& log, const TMapPlan& plan, size_t slowRanges,
+                 const TCategoryScheme& scheme) {
     CHECK(ValidUtf8(html));
     CHECK(html.find("<script") == std::string::npos);
     CHECK(Occurrences(html, "src=\"") == 1 && Occurrences(html, "src=\"data:image/png;base64,") == 1);
@@ -156,7 +157,7 @@ void CheckReport(const std::string& html, const TLog& log, const TMapPlan& plan,
     }
 
     const std::string png = PlainBase64Decode(Between(html, "src=\"data:image/png;base64,", "\""));
-    CHECK(png == SurfaceMapPng(log, plan, 1));
+    CHECK(png == SurfaceMapPng(log, plan, scheme, 1));
     const fuzz::TDecoded decoded = fuzz::DecodePng(png);
     CHECK(decoded.Width == plan.Width && decoded.Height == plan.Height);
 }
@@ -186,13 +187,14 @@ struct TStop {};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    fuzz::ReadBounds(input);
+    TCategoryScheme scheme;
+    scheme.Bounds = fuzz::ReadBounds(input);
     const int threads = input.ConsumeIntegralInRange<int>(2, 4);
     const int stopAt = input.ConsumeIntegralInRange<int>(0, 7);  // 5 and above: none
     const std::string path = ReadPath(input);
     const std::string header = input.ConsumeRandomLengthString(200);
     CheckEscapes(input.ConsumeRandomLengthString(64));
-    const fuzz::TTimes times;
+    const fuzz::TTimes times(scheme.Bounds);
     const std::vector<uint8_t> image = LogImage(header, fuzz::ReadLog(input, times, {16, 1024, ChunkRecords}, MaxRecords));
     const TLog log = ReadLogImage(image.data(), uint32_t(image.size()), path);
 
@@ -200,20 +202,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reason;
     CHECK(PlanCheckedMap(log.Count, DefaultMapWidth, 0, plan, reason));
     std::vector<int> steps;
-    const std::string html = ReportHtml(log, plan, 1, [&](int step, int of) {
+    const std::string html = ReportHtml(log, plan, scheme, 1, [&](int step, int of) {
         CHECK(of == 5 && step == int(steps.size()));
         steps.push_back(step);
     });
     CHECK(steps.size() == 5);
-    CHECK(html == ReportHtml(log, plan, threads));
+    CHECK(html == ReportHtml(log, plan, scheme, threads));
     size_t slowRanges = 0;
-    ForEachSlowRange(log.Records, log.Count, CategoryBounds[0], 1, [&](const TSlowRange&) { ++slowRanges; });
-    CheckReport(html, log, plan, slowRanges);
+    ForEachSlowRange(log.Records, log.Count, scheme.Bounds[0], 1, [&](const TSlowRange&) { ++slowRanges; });
+    CheckReport(html, log, plan, slowRanges, scheme);
 
     if (stopAt < 5) {
         bool stopped = false;
         try {
-            ReportHtml(log, plan, threads, [&](int step, int) {
+            ReportHtml(log, plan, scheme, threads, [&](int step, int) {
                 if (step == stopAt) throw TStop();
             });
         } catch (const TStop&) {
@@ -222,6 +224,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK(stopped);
     }
 
-    CategoryBounds = DefaultBounds;
     return 0;
 }

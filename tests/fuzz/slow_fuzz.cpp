@@ -181,9 +181,9 @@ void CheckBadBlockList(const TLog& log, const TSlowListOptions& options, const T
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    fuzz::ReadBounds(input);
-    const fuzz::TTimes nearBounds;
-    const int64_t over = input.ConsumeBool() ? nearBounds.Pick(input) : CategoryBounds[3];
+    const TCategoryBounds bounds = fuzz::ReadBounds(input);
+    const fuzz::TTimes nearBounds(bounds);
+    const int64_t over = input.ConsumeBool() ? nearBounds.Pick(input) : bounds[3];
     const int32_t gap = input.ConsumeBool() ? input.ConsumeIntegralInRange<int32_t>(1, 40)
                                             : input.ConsumeIntegralInRange<int32_t>(1, INT32_MAX);
     const int threads = input.ConsumeIntegralInRange<int>(2, 4);
@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t fsBlock = 256u << input.ConsumeIntegralInRange<int>(0, 8);
     const size_t limit = input.ConsumeIntegralInRange<size_t>(0, 24);
     const unsigned shift = input.ConsumeIntegral<uint8_t>();
-    const fuzz::TTimes times({over});
+    const fuzz::TTimes times(bounds, {over});
     const std::vector<TScanRecord> log =
         fuzz::ReadLog(input, times, {ScanGroupRecords, ScanBlockRecords, ChunkRecords}, MaxRecords);
     const fuzz::TRecordBuffer buffer(log, shift);
@@ -226,6 +226,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckLists(file, options, threads, scan, ranges);
     CheckBadBlockList(file, options, step, intervals);
 
-    CategoryBounds = DefaultBounds;
     return 0;
 }

@@ -42,7 +42,7 @@ void CheckColumns(const std::vector<TScanRecord>& records, int32_t width, int32_
     const int32_t stride = (std::max(width, 0) + 3) & ~3;
     std::vector<uint8_t> pixels(size_t(stride) * size_t(std::max(height, 0)), BackgroundIndex);
     const TIndexCanvas canvas = {pixels.empty() ? nullptr : pixels.data(), stride, width, height};
-    PaintStrip(canvas, count ? records.data() : nullptr, count);
+    PaintStrip(canvas, count ? records.data() : nullptr, count, DefaultBounds);
     if (width <= 0 || height <= 0 || count == 0) {
         for (uint8_t pixel : pixels) Check(pixel == BackgroundIndex);
         return;
@@ -56,7 +56,7 @@ void CheckColumns(const std::vector<TScanRecord>& records, int32_t width, int32_
             int64_t slowest = 0;
             for (int32_t i = x * group; i < std::min(count, (x + 1) * group); ++i)
                 slowest = std::max(slowest, records[size_t(i)].Time);
-            expected = uint8_t(ClassifyTime(slowest));
+            expected = uint8_t(ClassifyTime(slowest, DefaultBounds));
         }
         for (int32_t y = 0; y < height; ++y) Check(pixels[size_t(y) * size_t(stride) + size_t(x)] == expected);
     }

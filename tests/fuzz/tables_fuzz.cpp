@@ -326,7 +326,8 @@ void CheckSummary(FuzzedDataProvider& input) {
     const std::string text = SummaryText(log, s);
     std::vector<std::vector<std::string>> rows;
     for (int c = 0; c < CategoryCount; ++c)
-        rows.push_back({CategoryLabelUtf8(c), std::to_string(s.Counts[size_t(c)]), ShareText(s.Counts[size_t(c)], s.Records)});
+        rows.push_back({CategoryLabelUtf8(c, s.Bounds), std::to_string(s.Counts[size_t(c)]),
+                        ShareText(s.Counts[size_t(c)], s.Records)});
     CHECK(text.find("Время тестирования блоков:\n" + fuzz::PlainTable({"Категория", "Блоков", "Доля, %"}, rows)) !=
           std::string::npos);
 

@@ -16,9 +16,7 @@ TEST(CategoryTimeRange, HoldsExactlyTheTimesOfItsCategory) {
         {-5, 0, 7, 7, INT64_MAX, INT64_MAX},              // negative, equal and maximal bounds
         {500000, 150000, 50000, 10000, 3000, INT64_MAX},  // every bound falling
     };
-    const TCategoryBounds saved = CategoryBounds;
     for (const TCategoryBounds& bounds : boundSets) {
-        CategoryBounds = bounds;
         std::vector<int64_t> times = {INT64_MIN, INT64_MIN + 1, -1, 0, 1, INT64_MAX - 1, INT64_MAX};
         for (int64_t b : bounds) {
             for (int64_t d : {-1, 0, 1})
@@ -28,12 +26,11 @@ TEST(CategoryTimeRange, HoldsExactlyTheTimesOfItsCategory) {
             const TTimeRange range = CategoryTimeRange(bounds, k);
             for (int64_t t : times) {
                 const bool inRange = t >= range.First && t <= range.Last;
-                EXPECT_EQ(inRange, ClassifyTime(t) == k - 1)
+                EXPECT_EQ(inRange, ClassifyTime(t, bounds) == k - 1)
                     << "category " << k << " time " << t << " first bound " << bounds[0];
             }
         }
     }
-    CategoryBounds = saved;
 }
 
 TEST(SearchStartIndex, RowBelowTheTopOrTheStartOfTheLog) {

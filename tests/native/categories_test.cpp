@@ -4,28 +4,20 @@
 
 #include <vector>
 
-#include "scan_log.h"
-
 namespace {
 
 class CategoriesTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        CategoryBounds = DefaultBounds;
-        LogRecords = nullptr;
-        RecordCount = 0;
-    }
-
-    // Publishes records with the given times as the open log and recounts.
+    // Counts records with the given times under bounds_.
     void CountTimes(const std::vector<int64_t>& times) {
         records_.clear();
         for (int64_t t : times) records_.push_back({0, t});
-        LogRecords = records_.data();
-        RecordCount = int32_t(records_.size());
-        UpdateStatistics();
+        counts_ = CountCategories(records_.data(), int32_t(records_.size()), bounds_);
     }
 
     std::vector<TScanRecord> records_;
+    TCategoryBounds bounds_ = DefaultBounds;
+    TCategoryCounts counts_ = {};
 };
 
 TEST_F(CategoriesTest, ClassifiesByInclusiveUpperBoundsWithTheDefaults) {
@@ -33,14 +25,14 @@ TEST_F(CategoriesTest, ClassifiesByInclusiveUpperBoundsWithTheDefaults) {
         {INT64_MIN, 0}, {-1, 0}, {0, 0}, {3000, 0}, {3001, 1}, {10000, 1}, {10001, 2}, {50000, 2},
         {150000, 3}, {150001, 4}, {500000, 4}, {500001, 5}, {INT64_MAX, 5},
     };
-    for (const auto& c : cases) EXPECT_EQ(ClassifyTime(c.time), c.category) << c.time;
+    for (const auto& c : cases) EXPECT_EQ(ClassifyTime(c.time, bounds_), c.category) << c.time;
 }
 
 TEST_F(CategoriesTest, FirstMatchWinsWhenBoundsFall) {
-    CategoryBounds = {10000, 5000, 50000, 150000, 500000, INT64_MAX};
-    EXPECT_EQ(ClassifyTime(5000), 0);
-    EXPECT_EQ(ClassifyTime(10000), 0);
-    EXPECT_EQ(ClassifyTime(10001), 2);
+    bounds_ = {10000, 5000, 50000, 150000, 500000, INT64_MAX};
+    EXPECT_EQ(ClassifyTime(5000, bounds_), 0);
+    EXPECT_EQ(ClassifyTime(10000, bounds_), 0);
+    EXPECT_EQ(ClassifyTime(10001, bounds_), 2);
 }
 
 TEST_F(CategoriesTest, CountsAgreeWithClassifyTimeForAnyBoundOrder) {
@@ -54,34 +46,34 @@ TEST_F(CategoriesTest, CountsAgreeWithClassifyTimeForAnyBoundOrder) {
         {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MAX},
     };
     for (const auto& bounds : tables) {
-        CategoryBounds = bounds;
+        bounds_ = bounds;
         CountTimes(times);
         std::array<int32_t, CategoryCount> expected = {};
-        for (int64_t t : times) ++expected[ClassifyTime(t)];
-        EXPECT_EQ(CategoryCounts, expected) << "first bound " << bounds[0];
-        const TCategoryTally tally = StartCategoryTally();
+        for (int64_t t : times) ++expected[ClassifyTime(t, bounds_)];
+        EXPECT_EQ(counts_, expected) << "first bound " << bounds[0];
+        const TCategoryTally tally = StartCategoryTally(bounds_);
         for (int64_t t : times)
-            EXPECT_EQ(TallyCategory(tally, t), ClassifyTime(t)) << t << ", first bound " << bounds[0];
+            EXPECT_EQ(TallyCategory(tally, t), ClassifyTime(t, bounds_)) << t << ", first bound " << bounds[0];
     }
 }
 
 TEST_F(CategoriesTest, FallingSecondBoundLeavesItsCategoryEmpty) {
-    CategoryBounds = {10000, 5000, 50000, 150000, 500000, INT64_MAX};
+    bounds_ = {10000, 5000, 50000, 150000, 500000, INT64_MAX};
     CountTimes({1, 5000, 7000, 10000, 20000});
-    EXPECT_EQ(CategoryCounts[0], 4);
-    EXPECT_EQ(CategoryCounts[1], 0);
-    EXPECT_EQ(CategoryCounts[2], 1);
+    EXPECT_EQ(counts_[0], 4);
+    EXPECT_EQ(counts_[1], 0);
+    EXPECT_EQ(counts_[2], 1);
 }
 
 TEST_F(CategoriesTest, TimesAboveTheFifthBoundAllGoToTheLastCategory) {
     CountTimes({500001, 600000, INT64_MAX});
-    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{0, 0, 0, 0, 0, 3}));
+    EXPECT_EQ(counts_, (std::array<int32_t, CategoryCount>{0, 0, 0, 0, 0, 3}));
 }
 
 TEST_F(CategoriesTest, RecountStartsFromZeroAndHandlesAnEmptyLog) {
     CountTimes({1, 2, 3});
     CountTimes({});
-    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{}));
+    EXPECT_EQ(counts_, (std::array<int32_t, CategoryCount>{}));
 }
 
 TEST(BoundInMilliseconds, RoundsHalvesAwayFromZero) {

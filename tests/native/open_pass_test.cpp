@@ -33,30 +33,25 @@ struct TPassCase {
     TCategoryBounds Bounds;
 };
 
-class OpenPassTest : public testing::TestWithParam<TPassCase> {
-protected:
-    void TearDown() override { CategoryBounds = DefaultBounds; }
-};
+class OpenPassTest : public testing::TestWithParam<TPassCase> {};
 
-// The counts UpdateStatistics gives and the columns ClassifyStripColumns
+// The counts CountCategories gives and the columns ClassifyStripColumns
 // gives, both on one thread, are the reference.
 TEST_P(OpenPassTest, EqualsTheOneThreadCountsAndStrip) {
     const TPassCase c = GetParam();
-    CategoryBounds = c.Bounds;
     std::vector<TScanRecord> records = SampleRecords(c.Records);
     // Times on the bounds and below zero, where the rules are easiest to get wrong.
     for (size_t i = 0; i < records.size(); i += 97) records[i].Time = c.Bounds[i % 5];
     for (size_t i = 5; i < records.size(); i += 89) records[i].Time = -int64_t(i);
 
-    TCategoryTally reference = StartCategoryTally();
+    TCategoryTally reference = StartCategoryTally(c.Bounds);
     TallyCategories(reference, records.data(), c.Records);
     std::vector<uint8_t> columns(size_t(c.Width) + 1, 0xEE);
-    const int32_t columnCount = ClassifyStripColumns(records.data(), c.Records, c.Width, columns.data());
+    const int32_t columnCount = ClassifyStripColumns(records.data(), c.Records, c.Width, c.Bounds, columns.data());
 
     const TOpenPassPlan plan = PlanOpenPass(c.Records, c.Width, c.MinChunk);
     EXPECT_EQ(plan.ChunkRecords % plan.GroupSize, 0) << "a chunk holds whole groups";
-    TOpenPass pass(plan, StartCategoryTally());
-    CategoryBounds = DefaultBounds;  // the pass keeps the bounds it was made with
+    TOpenPass pass(plan, StartCategoryTally(c.Bounds));
     pass.Run(CopyingReader(records), c.Threads);
 
     EXPECT_TRUE(pass.Done());
@@ -87,7 +82,7 @@ TEST(OpenPass, ProgressIsTheDoneChunksAndTheirFinishedPrefix) {
     const std::vector<TScanRecord> records = SampleRecords(count);
     const TOpenPassPlan plan = PlanOpenPass(count, 100, 4000);  // groups of 400, chunks of 4000: 10 chunks
     ASSERT_EQ(plan.Chunks, 10);
-    TOpenPass pass(plan, StartCategoryTally());
+    TOpenPass pass(plan, StartCategoryTally(DefaultBounds));
     // One thread takes the chunks in order; the reader cancels in the fourth,
     // which still ends (one piece), and no chunk is taken after it.
     pass.Run(
@@ -98,11 +93,11 @@ TEST(OpenPass, ProgressIsTheDoneChunksAndTheirFinishedPrefix) {
         1);
     EXPECT_FALSE(pass.Done());
     EXPECT_EQ(pass.RecordsDone(), 4 * plan.ChunkRecords);
-    TCategoryTally reference = StartCategoryTally();
+    TCategoryTally reference = StartCategoryTally(DefaultBounds);
     TallyCategories(reference, records.data(), int32_t(4 * plan.ChunkRecords));
     EXPECT_EQ(pass.Counts(), CategoryCountsOf(reference));
     std::vector<uint8_t> columns(100);
-    ClassifyStripColumns(records.data(), count, 100, columns.data());
+    ClassifyStripColumns(records.data(), count, 100, DefaultBounds, columns.data());
     ASSERT_EQ(pass.FinishedColumns(), 40);
     EXPECT_EQ(std::vector<uint8_t>(pass.Columns(), pass.Columns() + 40),
               std::vector<uint8_t>(columns.begin(), columns.begin() + 40));
@@ -110,7 +105,7 @@ TEST(OpenPass, ProgressIsTheDoneChunksAndTheirFinishedPrefix) {
 
 TEST(OpenPass, AFailedReadStopsThePassAndIsRethrown) {
     const std::vector<TScanRecord> records = SampleRecords(100000);
-    TOpenPass pass(PlanOpenPass(100000, 600, 4096), StartCategoryTally());
+    TOpenPass pass(PlanOpenPass(100000, 600, 4096), StartCategoryTally(DefaultBounds));
     EXPECT_THROW(pass.Run(
                      [&](int64_t begin, int32_t, TScanRecord*) -> const TScanRecord* {
                          if (begin >= 50000) throw std::runtime_error("read failed");

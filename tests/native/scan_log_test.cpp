@@ -87,16 +87,16 @@ TEST(PublishLog, ReadsUnalignedRecordsInPlaceAndCounts) {
 
     TLogLayout layout;
     ASSERT_TRUE(LocateLogParts(bytes.data(), uint32_t(bytes.size()), layout));
-    PublishLog(bytes.data(), layout, "xyz");
-    EXPECT_EQ(LogHeaderText, "xyz");
-    ASSERT_EQ(RecordCount, 3);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(LogRecords), bytes.data() + headerLength);
+    const TScanLog log = ScanLogOf(bytes.data(), layout, "C:\\logs\\scan1.bin", "xyz");
+    EXPECT_EQ(log.FileName, "C:\\logs\\scan1.bin");
+    EXPECT_EQ(log.HeaderText, "xyz");
+    ASSERT_EQ(log.RecordCount, 3);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(log.Records), bytes.data() + headerLength);
     // Copies: a reference to a packed field would be misaligned.
-    EXPECT_EQ(int64_t{LogRecords[1].Lba}, INT64_MAX);
-    EXPECT_EQ(int64_t{LogRecords[2].Time}, 500001);
-    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{1, 1, 0, 0, 0, 1}));
-    LogRecords = nullptr;
-    RecordCount = 0;
+    EXPECT_EQ(int64_t{log.Records[1].Lba}, INT64_MAX);
+    EXPECT_EQ(int64_t{log.Records[2].Time}, 500001);
+    EXPECT_EQ(CountCategories(log.Records, log.RecordCount, DefaultBounds),
+              (std::array<int32_t, CategoryCount>{1, 1, 0, 0, 0, 1}));
 }
 
 }  // namespace

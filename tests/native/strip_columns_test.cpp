@@ -43,7 +43,6 @@ TEST(StripColumns, EveryRecordLiesInAColumnThatFits) {
 }
 
 TEST(StripColumns, EachColumnTakesTheCategoryOfItsSlowestRecord) {
-    CategoryBounds = DefaultBounds;
     // 10 records in 4 columns: groups of 3, the last holds one.
     const auto records = WithTimes({10, 600000, 20,    // slowest 600000: category 5
                                     -900000, -1, 0,    // negative times never raise a group: 0
@@ -51,14 +50,13 @@ TEST(StripColumns, EachColumnTakesTheCategoryOfItsSlowestRecord) {
                                     150000});          // 3
     uint8_t categories[8] = {};
     std::fill(std::begin(categories), std::end(categories), 0xEE);
-    ASSERT_EQ(ClassifyStripColumns(records.data(), 10, 4, categories), 4);
+    ASSERT_EQ(ClassifyStripColumns(records.data(), 10, 4, DefaultBounds, categories), 4);
     const uint8_t expected[8] = {5, 0, 1, 3, 0xEE, 0xEE, 0xEE, 0xEE};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(categories[i], expected[i]) << "column " << i;
-    EXPECT_EQ(ClassifyStripColumns(records.data(), 0, 4, categories), 0) << "no records, no columns";
+    EXPECT_EQ(ClassifyStripColumns(records.data(), 0, 4, DefaultBounds, categories), 0) << "no records, no columns";
 }
 
 TEST(StripColumns, TheSlowestRecordCountsWhereverItLiesInItsGroup) {
-    CategoryBounds = DefaultBounds;
     // 2 columns of 11 records: every place in a group, the last group one short.
     for (int place = 0; place < 11; ++place) {
         std::vector<int64_t> times(21, 1000);
@@ -66,7 +64,7 @@ TEST(StripColumns, TheSlowestRecordCountsWhereverItLiesInItsGroup) {
         if (place < 10) times[11 + place] = -600000;  // never above a group's 0
         const auto records = WithTimes(times);
         uint8_t categories[2] = {};
-        ASSERT_EQ(ClassifyStripColumns(records.data(), 21, 2, categories), 2);
+        ASSERT_EQ(ClassifyStripColumns(records.data(), 21, 2, DefaultBounds, categories), 2);
         EXPECT_EQ(categories[0], 5) << "slow record at " << place;
         EXPECT_EQ(categories[1], 0) << "slow record at " << place;
     }
@@ -102,7 +100,6 @@ TEST(StripColumns, BothFormsOfTheSlowestTimeAgreeOnEveryLengthAndAlignment) {
 }
 
 TEST(IndexCanvas, SquaresAndStripColumnsAreWrittenClippedWithGapsUntouched) {
-    CategoryBounds = DefaultBounds;
     const int32_t stride = 16, width = 13, height = 9;
     std::vector<uint8_t> pixels(stride * height, 0xAA);
     const TIndexCanvas canvas = {pixels.data(), stride, width, height};
@@ -114,7 +111,7 @@ TEST(IndexCanvas, SquaresAndStripColumnsAreWrittenClippedWithGapsUntouched) {
     // Pitch 4, squares of 3, 3 blocks a row: the fourth square sits at x 12, clipped to one column;
     // the third row reaches past the bottom and is clipped to one pixel row.
     const auto records = WithTimes({0, 5000, 600000, 20000, 1, 1, 1, 1, 1});
-    PaintBlockSquares(canvas, records.data(), 9, 3, 4, 3);
+    PaintBlockSquares(canvas, records.data(), 9, DefaultBounds, 3, 4, 3);
     auto at = [&](int x, int y) { return int(pixels[y * stride + x]); };
     EXPECT_EQ(at(0, 0), 0);
     EXPECT_EQ(at(2, 2), 0);
@@ -128,7 +125,7 @@ TEST(IndexCanvas, SquaresAndStripColumnsAreWrittenClippedWithGapsUntouched) {
     EXPECT_EQ(pixels[13], 0xAA) << "nothing past the width";
 
     FillIndexRect(canvas, 0, 0, width, height, BackgroundIndex);
-    PaintStrip(canvas, records.data(), 9);  // 9 records in 13 columns: one each
+    PaintStrip(canvas, records.data(), 9, DefaultBounds);  // 9 records in 13 columns: one each
     for (int y = 0; y < height; ++y) {
         EXPECT_EQ(at(2, y), 5);
         EXPECT_EQ(at(3, y), 2);

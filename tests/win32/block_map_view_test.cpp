@@ -5,6 +5,7 @@
 
 #include "category_resources.h"
 #include "control_fixture.h"
+#include "open_log.h"
 #include "picture_window.h"
 #include "scan_log.h"
 #include "settings_store.h"
@@ -47,7 +48,7 @@ protected:
         ResetCategories();
     }
     static void SetBlockSize(int32_t size) {
-        BlockSize = size;
+        Settings.BlockSize = size;
         CellSize = size - 1;
     }
     void MakeView(int clientWidth, int clientHeight, int32_t records) {
@@ -69,10 +70,10 @@ protected:
         int wrong = 0;
         for (int y = 0; y < ViewHeight; ++y) {
             for (int x = 0; x < ViewWidth; ++x) {
-                const int64_t block = x / BlockSize + int64_t(y / BlockSize + TopRow) * BlocksPerRow;
-                const bool inSquare = x < GridWidth && y < GridHeight && x % BlockSize < CellSize &&
-                                      y % BlockSize < CellSize && block < RecordCount;
-                const int expected = inSquare ? ClassifyTime(log[block].Time) : BackgroundIndex;
+                const int64_t block = x / Settings.BlockSize + int64_t(y / Settings.BlockSize + TopRow) * BlocksPerRow;
+                const bool inSquare = x < GridWidth && y < GridHeight && x % Settings.BlockSize < CellSize &&
+                                      y % Settings.BlockSize < CellSize && block < OpenLog.Log.RecordCount;
+                const int expected = inSquare ? ClassifyTime(log[block].Time, Settings.Scheme.Bounds) : BackgroundIndex;
                 if (IndexAt(x, y) != expected && ++wrong < 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << " holds " << IndexAt(x, y) << ", not " << expected;
             }
@@ -90,7 +91,7 @@ TEST_F(BlockMapViewTest, EachSquareHoldsItsCategoryIndexAndGapsAndRestAreBlack) 
     MakeView(62, 26, 35);  // 10 blocks a row, 4 rows shown, the last row holds 5
     EXPECT_EQ(Picture().Stride, 64);
     ExpectMapPixels();
-    EXPECT_EQ(IndexAt(0, 0), ClassifyTime(log[0].Time));
+    EXPECT_EQ(IndexAt(0, 0), ClassifyTime(log[0].Time, Settings.Scheme.Bounds));
     EXPECT_EQ(IndexAt(5, 0), BackgroundIndex) << "gap right of a square";
     EXPECT_EQ(IndexAt(36, 20), BackgroundIndex) << "rest of the last row";
     RGBQUAD table[256];
@@ -98,12 +99,13 @@ TEST_F(BlockMapViewTest, EachSquareHoldsItsCategoryIndexAndGapsAndRestAreBlack) 
     EXPECT_EQ(table[BackgroundIndex].rgbRed | table[BackgroundIndex].rgbGreen | table[BackgroundIndex].rgbBlue, 0);
     // And the window shows it: the copy went through the view's own context.
     const HDC windowDC = reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0))->WindowDC;
-    EXPECT_EQ(GetPixel(windowDC, 1, 1), COLORREF(CategoryColors[ClassifyTime(log[0].Time)]));
+    EXPECT_EQ(GetPixel(windowDC, 1, 1),
+              COLORREF(Settings.Scheme.Colors[ClassifyTime(log[0].Time, Settings.Scheme.Bounds)]));
     EXPECT_EQ(GetPixel(windowDC, 61, 25), COLORREF(0));
 }
 
 TEST_F(BlockMapViewTest, EqualCategoryColoursStillGiveEachBlockItsOwnIndex) {
-    CategoryColors[1] = CategoryColors[0];
+    Settings.Scheme.Colors[1] = Settings.Scheme.Colors[0];
     RebuildCategoryResources();
     MakeView(62, 26, 35);
     ExpectMapPixels();
@@ -212,7 +214,8 @@ TEST_F(BlockMapViewTest, ScrollCodesKeysAndWheelMoveTopRowAndReportOnlyChanges) 
                 EXPECT_EQ(parent.Notifies[0].Index, ends[s] * 100);
                 EXPECT_EQ(parent.Notifies[0].IdFrom, UINT_PTR(ViewId));
                 EXPECT_EQ(parent.Notifies[0].From, view);
-                EXPECT_EQ(IndexAt(0, 0), ClassifyTime(log[ends[s] * 100].Time)) << "repainted at the new row";
+                EXPECT_EQ(IndexAt(0, 0), ClassifyTime(log[ends[s] * 100].Time, Settings.Scheme.Bounds))
+                    << "repainted at the new row";
             }
         }
     }
@@ -372,7 +375,7 @@ TEST_F(BlockMapViewTest, TheScrollBarFollowsEveryRelayoutAndScroll) {
 
 TEST_F(BlockMapViewTest, PaletteChangeBeforeRelayoutPaintsClippedThenTheRelayoutPaintsRight) {
     MakeView(600, 587, 100000);
-    CategoryColors[0] = 0x00112233;
+    Settings.Scheme.Colors[0] = 0x00112233;
     RebuildCategoryResources();
     SetBlockSize(8);
     CellSize = 5;  // the settings dialog changes the pitch only; the relayout sets the square
@@ -382,9 +385,9 @@ TEST_F(BlockMapViewTest, PaletteChangeBeforeRelayoutPaintsClippedThenTheRelayout
     EXPECT_EQ(RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue), COLORREF(0x00112233));
     // New pitch, old layout: 100 squares a row at pitch 8, those past 600 pixels cut off.
     EXPECT_EQ(BlocksPerRow, 100);
-    EXPECT_EQ(IndexAt(8, 0), ClassifyTime(log[1].Time));
-    EXPECT_EQ(IndexAt(592, 0), ClassifyTime(log[74].Time));
-    EXPECT_EQ(IndexAt(0, 8), ClassifyTime(log[100].Time));
+    EXPECT_EQ(IndexAt(8, 0), ClassifyTime(log[1].Time, Settings.Scheme.Bounds));
+    EXPECT_EQ(IndexAt(592, 0), ClassifyTime(log[74].Time, Settings.Scheme.Bounds));
+    EXPECT_EQ(IndexAt(0, 8), ClassifyTime(log[100].Time, Settings.Scheme.Bounds));
 
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
     EXPECT_EQ(CellSize, 7);

@@ -2,14 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "category_resources.h"
+#include "settings_store.h"
 
 namespace {
 
 class CategoryResourcesTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
+        Settings.Scheme.Bounds = DefaultBounds;
+        Settings.Scheme.Colors = DefaultColors;
         RebuildCategoryResources();
     }
 };
@@ -39,8 +40,8 @@ TEST_F(CategoryResourcesTest, RebuildReplacesEveryBrushAndFollowsTheTable) {
     HBRUSH old[CategoryCount];
     std::copy(std::begin(CategoryBrushes), std::end(CategoryBrushes), old);
 
-    CategoryColors = {0x01020304, 0x00FFFFFF, 0, 0, 0x00123456, 0x00ABCDEF};
-    CategoryBounds = {2500, 1499, 0, -1500, 500000, INT64_MAX};
+    Settings.Scheme.Colors = {0x01020304, 0x00FFFFFF, 0, 0, 0x00123456, 0x00ABCDEF};
+    Settings.Scheme.Bounds = {2500, 1499, 0, -1500, 500000, INT64_MAX};
     RebuildCategoryResources();
 
     for (int i = 0; i < CategoryCount; ++i) {

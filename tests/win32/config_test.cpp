@@ -12,44 +12,43 @@ class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DeleteConfigKey();
-        BlockSize = 6;
-        CellSize = 5;
-        FirstRun = true;
-        CategoryColors = DefaultColors;
-        CategoryBounds = DefaultBounds;
+        Settings.BlockSize = 6;
+        Settings.FirstRun = true;
+        Settings.Scheme.Colors = DefaultColors;
+        Settings.Scheme.Bounds = DefaultBounds;
     }
     void TearDown() override {
         DeleteConfigKey();
-        CategoryColors = DefaultColors;
-        CategoryBounds = DefaultBounds;
+        Settings.Scheme.Colors = DefaultColors;
+        Settings.Scheme.Bounds = DefaultBounds;
     }
 
     static void ExpectDefaults() {
-        EXPECT_EQ(BlockSize, 6);
-        EXPECT_EQ(CellSize, 5);
-        EXPECT_EQ(CategoryColors, DefaultColors);
-        EXPECT_EQ(CategoryBounds, DefaultBounds);
+        EXPECT_EQ(Settings.BlockSize, 6);
+        EXPECT_EQ(Settings.CellSize(), 5);
+        EXPECT_EQ(Settings.Scheme.Colors, DefaultColors);
+        EXPECT_EQ(Settings.Scheme.Bounds, DefaultBounds);
     }
 };
 
 TEST_F(ConfigTest, FirstStartCreatesTheKeyWithOnlyTheClearedFlag) {
-    LoadConfiguration();
-    EXPECT_TRUE(FirstRun);
+    Settings = LoadConfiguration();
+    EXPECT_TRUE(Settings.FirstRun);
     ExpectDefaults();
     const TRegValues values = ReadConfigValues();
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values.at("FirstRun").Type, DWORD(REG_DWORD));
     EXPECT_EQ(values.at("FirstRun").Data, DWordBytes(0));
 
-    LoadConfiguration();
-    EXPECT_FALSE(FirstRun) << "the next start";
+    Settings = LoadConfiguration();
+    EXPECT_FALSE(Settings.FirstRun) << "the next start";
 }
 
 TEST_F(ConfigTest, AnyNonZeroFlagMeansFirstRunAndIsRewrittenAsZero) {
     for (uint32_t stored : {1u, 0xFFFFFFFFu, 2u}) {
         SetConfigValue("FirstRun", REG_DWORD, DWordBytes(stored));
-        LoadConfiguration();
-        EXPECT_TRUE(FirstRun) << stored;
+        Settings = LoadConfiguration();
+        EXPECT_TRUE(Settings.FirstRun) << stored;
         EXPECT_EQ(ReadConfigValues().at("FirstRun").Data, DWordBytes(0)) << stored;
     }
 }
@@ -62,27 +61,27 @@ TEST_F(ConfigTest, BlockSizeIsClampedAndSetsTheCellSize) {
     };
     for (const auto& c : cases) {
         SetConfigValue("BlockSize", REG_DWORD, c.stored);
-        BlockSize = 0;
-        LoadConfiguration();
-        EXPECT_EQ(BlockSize, c.blockSize);
-        EXPECT_EQ(CellSize, c.blockSize - 1);
+        Settings.BlockSize = 0;
+        Settings = LoadConfiguration();
+        EXPECT_EQ(Settings.BlockSize, c.blockSize);
+        EXPECT_EQ(Settings.CellSize(), c.blockSize - 1);
     }
 }
 
 TEST_F(ConfigTest, ValuesTooLongForTheirItemLeaveTheDefaults) {
     SetConfigValue("Color2", REG_BINARY, std::vector<uint8_t>(12, 0x11));
     SetConfigValue("Range3", REG_BINARY, std::vector<uint8_t>(16, 0x22));
-    LoadConfiguration();
-    EXPECT_EQ(CategoryColors[1], DefaultColors[1]);
-    EXPECT_EQ(CategoryBounds[2], DefaultBounds[2]);
+    Settings = LoadConfiguration();
+    EXPECT_EQ(Settings.Scheme.Colors[1], DefaultColors[1]);
+    EXPECT_EQ(Settings.Scheme.Bounds[2], DefaultBounds[2]);
 }
 
 TEST_F(ConfigTest, ShortRangeValuesFillOnlyTheirLowBytes) {
     SetConfigValue("Range1", REG_BINARY, {0x34, 0x12});
     SetConfigValue("Range2", REG_DWORD, DWordBytes(0x89ABCDEF));
-    LoadConfiguration();
-    EXPECT_EQ(CategoryBounds[0], 0x1234);
-    EXPECT_EQ(CategoryBounds[1], 0x89ABCDEF);
+    Settings = LoadConfiguration();
+    EXPECT_EQ(Settings.Scheme.Bounds[0], 0x1234);
+    EXPECT_EQ(Settings.Scheme.Bounds[1], 0x89ABCDEF);
 }
 
 TEST_F(ConfigTest, StoredTablesAreTakenAsTheyAre) {
@@ -93,21 +92,21 @@ TEST_F(ConfigTest, StoredTablesAreTakenAsTheyAre) {
     SetConfigValue("Color2", REG_DWORD, DWordBytes(0x00123456));
     SetConfigValue("Color6", REG_DWORD, DWordBytes(0xFF000001));
     SetConfigValue("Range6", REG_QWORD, QWordBytes(7));  // not a setting
-    LoadConfiguration();
-    EXPECT_EQ(CategoryBounds[0], 3000);
-    EXPECT_EQ(CategoryBounds[1], 2000);
-    EXPECT_EQ(CategoryBounds[2], -5);
-    EXPECT_EQ(CategoryBounds[5], INT64_MAX);
-    EXPECT_EQ(CategoryColors[0], 0x00123456u);
-    EXPECT_EQ(CategoryColors[1], 0x00123456u);
-    EXPECT_EQ(CategoryColors[5], 0xFF000001u);
+    Settings = LoadConfiguration();
+    EXPECT_EQ(Settings.Scheme.Bounds[0], 3000);
+    EXPECT_EQ(Settings.Scheme.Bounds[1], 2000);
+    EXPECT_EQ(Settings.Scheme.Bounds[2], -5);
+    EXPECT_EQ(Settings.Scheme.Bounds[5], INT64_MAX);
+    EXPECT_EQ(Settings.Scheme.Colors[0], 0x00123456u);
+    EXPECT_EQ(Settings.Scheme.Colors[1], 0x00123456u);
+    EXPECT_EQ(Settings.Scheme.Colors[5], 0xFF000001u);
 }
 
 TEST_F(ConfigTest, SaveWritesTheTwelveSettingsWithTheirTypes) {
-    BlockSize = 10;
-    CategoryColors = {1, 2, 3, 4, 5, 0xFF000006};
-    CategoryBounds = {-1, 20, 30, 40, INT64_MAX - 1, INT64_MAX};
-    SaveConfiguration();
+    Settings.BlockSize = 10;
+    Settings.Scheme.Colors = {1, 2, 3, 4, 5, 0xFF000006};
+    Settings.Scheme.Bounds = {-1, 20, 30, 40, INT64_MAX - 1, INT64_MAX};
+    SaveConfiguration(Settings);
     const TRegValues values = ReadConfigValues();
     ASSERT_EQ(values.size(), 12u);
     EXPECT_EQ(values.count("FirstRun"), 0u);
@@ -117,22 +116,22 @@ TEST_F(ConfigTest, SaveWritesTheTwelveSettingsWithTheirTypes) {
     for (int i = 0; i < CategoryCount; ++i) {
         const TRegValue& color = values.at("Color" + std::to_string(i + 1));
         EXPECT_EQ(color.Type, DWORD(REG_DWORD));
-        EXPECT_EQ(color.Data, DWordBytes(CategoryColors[i]));
+        EXPECT_EQ(color.Data, DWordBytes(Settings.Scheme.Colors[i]));
     }
     for (int i = 0; i < CategoryCount - 1; ++i) {
         const TRegValue& range = values.at("Range" + std::to_string(i + 1));
         EXPECT_EQ(range.Type, DWORD(REG_QWORD));
-        EXPECT_EQ(range.Data, QWordBytes(uint64_t(CategoryBounds[i])));
+        EXPECT_EQ(range.Data, QWordBytes(uint64_t(Settings.Scheme.Bounds[i])));
     }
 
     // What was saved loads back.
-    BlockSize = 6;
-    CategoryColors = DefaultColors;
-    CategoryBounds = DefaultBounds;
-    LoadConfiguration();
-    EXPECT_EQ(BlockSize, 10);
-    EXPECT_EQ(CategoryColors, (TCategoryColors{1, 2, 3, 4, 5, 0xFF000006}));
-    EXPECT_EQ(CategoryBounds[4], INT64_MAX - 1);
+    Settings.BlockSize = 6;
+    Settings.Scheme.Colors = DefaultColors;
+    Settings.Scheme.Bounds = DefaultBounds;
+    Settings = LoadConfiguration();
+    EXPECT_EQ(Settings.BlockSize, 10);
+    EXPECT_EQ(Settings.Scheme.Colors, (TCategoryColors{1, 2, 3, 4, 5, 0xFF000006}));
+    EXPECT_EQ(Settings.Scheme.Bounds[4], INT64_MAX - 1);
 }
 
 // A key that cannot be made: a lasting key may not be created under a
@@ -145,12 +144,12 @@ TEST_F(ConfigTest, UnopenableKeyKeepsTheDefaultsAndWritesNothing) {
     RegCloseKey(parent);
     ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, ConfigKeyPath), nullptr) << "the key could be made after all";
 
-    FirstRun = false;
-    LoadConfiguration();
-    EXPECT_TRUE(FirstRun);
+    Settings.FirstRun = false;
+    Settings = LoadConfiguration();
+    EXPECT_TRUE(Settings.FirstRun);
     ExpectDefaults();
-    BlockSize = 12;
-    SaveConfiguration();
+    Settings.BlockSize = 12;
+    SaveConfiguration(Settings);
     EXPECT_FALSE(ConfigKeyExists());
 }
 
@@ -177,11 +176,11 @@ TEST_F(ConfigTest, ReadOnlyKeyKeepsTheDefaultsAndWritesNothing) {
         GTEST_SKIP() << "this system does not enforce registry key security";
     }
 
-    FirstRun = false;
-    LoadConfiguration();
-    EXPECT_TRUE(FirstRun);
+    Settings.FirstRun = false;
+    Settings = LoadConfiguration();
+    EXPECT_TRUE(Settings.FirstRun);
     ExpectDefaults();
-    SaveConfiguration();
+    SaveConfiguration(Settings);
     EXPECT_EQ(ReadConfigValues().size(), 1u) << "only the value set before";
 }
 

@@ -5,7 +5,9 @@
 
 #include "category_resources.h"
 #include "control_window.h"
+#include "open_log.h"
 #include "scan_log.h"
+#include "settings_store.h"
 #include "shared_resources.h"
 #include "vararuvido_ctls.h"
 
@@ -43,7 +45,7 @@ void RegisterParentClass() {
 }  // namespace
 
 void PrepareControls() {
-    if (!BlackBrush) LoadSharedResources();
+    if (!CategoryBrushes[0]) LoadSharedResources();
     WNDCLASSEXA existing = {};
     existing.cbSize = sizeof existing;
     if (!GetClassInfoExA(GetModuleHandleA(nullptr), VIEW_CLASS, &existing)) RegisterWindowClasses();
@@ -51,8 +53,8 @@ void PrepareControls() {
 }
 
 void ResetCategories() {
-    CategoryBounds = DefaultBounds;
-    CategoryColors = DefaultColors;
+    Settings.Scheme.Bounds = DefaultBounds;
+    Settings.Scheme.Colors = DefaultColors;
     RebuildCategoryResources();
 }
 
@@ -112,6 +114,6 @@ std::vector<TScanRecord> RecordsWithTimes(const std::vector<int64_t>& times) {
 }
 
 void ShowLog(const std::vector<TScanRecord>& records) {
-    LogRecords = records.data();
-    RecordCount = int32_t(records.size());
+    OpenLog.Log.Records = records.data();
+    OpenLog.Log.RecordCount = int32_t(records.size());
 }

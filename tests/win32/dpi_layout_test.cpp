@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "open_log.h"
 #include "terms_dialog.h"
 #include "category_resources.h"
 #include "main_window.h"
@@ -122,16 +123,15 @@ protected:
         if (const char* expected = std::getenv("DPI_EXPECTED")) {
             ASSERT_EQ(SystemDpi(), std::atoi(expected));
         }
-        FirstRun = false;
+        Settings.FirstRun = false;
         LoadSharedResources();
         records_.resize(5000);
         for (size_t i = 0; i < records_.size(); ++i) records_[i] = {int64_t(256 * i), int64_t(1000 + 37 * (i % 300))};
-        LogFileName = "C:\\logs\\scan1.bin";
-        LogHeaderText = "Диск 1\r\nМодель";
-        LogRecords = records_.data();
-        RecordCount = int32_t(records_.size());
+        OpenLog.Log.FileName = "C:\\logs\\scan1.bin";
+        OpenLog.Log.HeaderText = "Диск 1\r\nМодель";
+        OpenLog.Log.Records = records_.data();
+        OpenLog.Log.RecordCount = int32_t(records_.size());
         RebuildCategoryResources();
-        UpdateStatistics();
         MainWindow =
             CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
         ASSERT_TRUE(MainWindow);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "open_log.h"
 #include "terms_dialog.h"
 #include "categories.h"
 #include "category_resources.h"
@@ -94,11 +95,11 @@ protected:
 
     void SetUp() override {
         DeleteConfigKey();
-        FirstRun = false;
-        BlockSize = 6;
+        Settings.FirstRun = false;
+        Settings.BlockSize = 6;
         CellSize = 5;
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
+        Settings.Scheme.Bounds = DefaultBounds;
+        Settings.Scheme.Colors = DefaultColors;
         LoadSharedResources();
     }
 
@@ -108,11 +109,11 @@ protected:
         while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         MainWindow = nullptr;
-        CloseLogFile();
+        CloseOpenLog();
         FreeSharedResources();
-        CategoryBounds = DefaultBounds;
-        CategoryColors = DefaultColors;
-        BlockSize = 6;
+        Settings.Scheme.Bounds = DefaultBounds;
+        Settings.Scheme.Colors = DefaultColors;
+        Settings.BlockSize = 6;
         CellSize = 5;
         DeleteConfigKey();
     }
@@ -120,19 +121,18 @@ protected:
     // Shows records (kept by the fixture) as the open log named name.
     void Show(std::vector<TScanRecord> records, const std::string& name = "C:\\logs\\scan1.bin") {
         records_ = std::move(records);
-        LogFileName = name;
-        LogHeaderText = "Диск 1\r\nМодель";
-        LogRecords = records_.data();
-        RecordCount = int32_t(records_.size());
+        OpenLog.Log.FileName = name;
+        OpenLog.Log.HeaderText = "Диск 1\r\nМодель";
+        OpenLog.Log.Records = records_.data();
+        OpenLog.Log.RecordCount = int32_t(records_.size());
         RebuildCategoryResources();
-        UpdateStatistics();
         CreateMainWindow();
     }
 
     // Maps and parses a log file as the program does at start-up, then shows it.
     void ShowFile(const std::string& path) {
-        LogFileName = path;
-        LogFile = new TMappedFile(WideFrom(path, CP_ACP));
+        OpenLog.Log.FileName = path;
+        OpenLog.File = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP));
         ParseScanLog();
         CreateMainWindow();
     }
@@ -154,8 +154,9 @@ protected:
     // are handled until the caption loses the percent (a difference view
     // has a caption of its own).
     void FinishCounting() {
-        EXPECT_TRUE(WaitUntil([&] { return Caption() == MainWindowCaption(LogFileName) || DifferenceShown(); }))
-            << Caption();
+        EXPECT_TRUE(WaitUntil([&] {
+            return Caption() == MainWindowCaption(OpenLog.Log.FileName) || DifferenceShown();
+        })) << Caption();
     }
 
     // Runs script's steps from a timer while action (which opens a modal window) runs.
@@ -193,7 +194,7 @@ protected:
     // A key as the message loop hands it to the accelerator table.
     bool Key(WORD key) {
         MSG message = {view_, WM_KEYDOWN, key, 1, 0, {}};
-        return TranslateAcceleratorA(MainWindow, AccelTable, &message) != 0;
+        return TranslateAcceleratorA(MainWindow, AccelTable(), &message) != 0;
     }
     void ScrollTo(int32_t row) { SendMessageA(view_, VIEW_SCROLLTOROW, 0, row); }
 
@@ -204,7 +205,7 @@ protected:
             EXPECT_EQ(TextW(IDC_LABEL_1 + i), labels[i]) << "label " << i + 1;
             EXPECT_EQ(Text(CountId(i)), counts[i]) << "count " << i + 1;
             EXPECT_EQ(Text(IDC_SHARE_1 + i), shares[i]) << "share " << i + 1;
-            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), CategoryColors[i]) << "colour " << i + 1;
+            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), Settings.Scheme.Colors[i]) << "colour " << i + 1;
         }
     }
     static int CountId(int i) { return IDC_COUNT_1 + 2 * i; }
@@ -254,7 +255,7 @@ std::function<bool()> CloseModal(const std::string& caption, bool* mainVisible =
 }
 
 TEST_F(MainWindowTest, FirstRunShowsTheTermsBeforeTheWindowIsVisible) {
-    FirstRun = true;
+    Settings.FirstRun = true;
     bool mainVisible = true;
     WithModalScript({CloseModal("Антилицензия", &mainVisible)}, [&] { Show({{1, 1000}}); });
     EXPECT_FALSE(mainVisible);
@@ -269,7 +270,7 @@ TEST_F(MainWindowTest, AboutAndTermsCommandsShowTheirDialogs) {
 }
 
 TEST_F(MainWindowTest, ChangedBoundsRelabelThePanelAndTheMenu) {
-    CategoryBounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
+    Settings.Scheme.Bounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
     Show({{1, 3500}, {2, 4001}, {3, 600000}});
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"1500", L"больше"},
                {"1", "1", "0", "0", "1", "0"}, {"33.3", "33.3", "0.0", "0.0", "33.3", "0.0"});
@@ -297,7 +298,7 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
     Notify(VIEWN_HOVER, 0);
     EXPECT_EQ(Text(IDC_HOVER_LBA), "9000000000");
     EXPECT_EQ(Text(IDC_HOVER_TIME), "0,25");  // the user's separator under ru_RU
-    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), CategoryColors[0]);
+    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), Settings.Scheme.Colors[0]);
     EXPECT_EQ(Text(IDC_SELECTED_LBA), "") << "hovering leaves the selection alone";
 
     Notify(VIEWN_SELECTED, 1);
@@ -305,7 +306,7 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "0,00");
     Notify(VIEWN_SELECTED, 2);
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "600,00");
-    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), CategoryColors[5]);
+    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), Settings.Scheme.Colors[5]);
 
     Notify(VIEWN_HOVER, -1);
     EXPECT_EQ(Text(IDC_HOVER_LBA), "");
@@ -329,28 +330,28 @@ TEST_F(MainWindowTest, ZoomStepsWithinFourToThirtyTwoAndSavesNothing) {
     const int32_t firstShown = 9 * BlocksPerRow;
     ViewMessages.clear();
     ASSERT_TRUE(Key(VK_ADD));
-    EXPECT_EQ(BlockSize, 7);
+    EXPECT_EQ(Settings.BlockSize, 7);
     EXPECT_EQ(TopRow, firstShown / BlocksPerRow) << "the first block stays in the top row";
     Command(CMD_ZOOM_IN);
-    EXPECT_EQ(BlockSize, 8);
+    EXPECT_EQ(Settings.BlockSize, 8);
     EXPECT_EQ(CellSize, 7);
     EXPECT_EQ(ViewMessages, (std::vector<UINT>{VIEW_RELAYOUT, VIEW_RELAYOUT}));
     EXPECT_FALSE(ConfigKeyExists()) << "a zoom is saved at exit, not at once";
 
-    BlockSize = 32;
+    Settings.BlockSize = 32;
     ViewMessages.clear();
     Command(CMD_ZOOM_IN);
-    EXPECT_EQ(BlockSize, 32);
+    EXPECT_EQ(Settings.BlockSize, 32);
     EXPECT_TRUE(ViewMessages.empty()) << "nothing is redrawn at the limit";
 
-    BlockSize = 4;
+    Settings.BlockSize = 4;
     CellSize = 3;
     ASSERT_TRUE(Key(VK_SUBTRACT));
-    EXPECT_EQ(BlockSize, 4);
+    EXPECT_EQ(Settings.BlockSize, 4);
     EXPECT_TRUE(ViewMessages.empty());
-    BlockSize = 5;
+    Settings.BlockSize = 5;
     Command(CMD_ZOOM_OUT);
-    EXPECT_EQ(BlockSize, 4);
+    EXPECT_EQ(Settings.BlockSize, 4);
     EXPECT_EQ(CellSize, 3);
     EXPECT_EQ(ViewMessages, std::vector<UINT>{VIEW_RELAYOUT});
 }
@@ -418,7 +419,7 @@ TEST_F(MainWindowSearchTest, StepsDownRowByRowSkipsASecondMatchInTheRowAndWraps)
 
 TEST_F(MainWindowSearchTest, MatchBeyondTheLastScrollPositionShowsTheLastPage) {
     ShowLongLog();
-    const int32_t last = RecordCount - 1;
+    const int32_t last = OpenLog.Log.RecordCount - 1;
     records_[size_t(last)].Time = 100000;
     Put(3, 1, 100000);
     ScrollTo(10);
@@ -458,7 +459,7 @@ TEST_F(MainWindowSearchTest, EachTimeIsFoundOnlyByTheCategoryItIsDrawnIn) {
 }
 
 TEST_F(MainWindowSearchTest, FallingBoundsLeaveACategoryThatFindsNothing) {
-    CategoryBounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
+    Settings.Scheme.Bounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
     ShowLongLog(600000);
     Put(25, 0, 2500);
     ScrollTo(0);
@@ -516,25 +517,25 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
             for (size_t i = 0; i < records.size(); ++i) records[i] = {SampleLba(int64_t(i)), SampleTime(5, int64_t(i))};
             Show(records);
         }
-        TCategoryTally tally = StartCategoryTally();
-        TallyCategories(tally, LogRecords, RecordCount);
+        TCategoryTally tally = StartCategoryTally(Settings.Scheme.Bounds);
+        TallyCategories(tally, OpenLog.Log.Records, OpenLog.Log.RecordCount);
         const std::array<int32_t, CategoryCount> counts = CategoryCountsOf(tally);
         for (int i = 0; i < CategoryCount; ++i) {
             EXPECT_EQ(Text(CountId(i)), std::to_string(counts[size_t(i)])) << i;
-            EXPECT_EQ(Text(IDC_SHARE_1 + i), ShareText(counts[size_t(i)], RecordCount)) << i;
+            EXPECT_EQ(Text(IDC_SHARE_1 + i), ShareText(counts[size_t(i)], OpenLog.Log.RecordCount)) << i;
         }
         const TDIB8Picture& shown = *WindowRecord<TPictureWindowData>(scale_)->Picture;
         const TIndexCanvas canvas = FlushedCanvas(shown);
         std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
         const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
         FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-        PaintStrip(reference, LogRecords, RecordCount);
+        PaintStrip(reference, OpenLog.Log.Records, OpenLog.Log.RecordCount, Settings.Scheme.Bounds);
         for (int32_t y = 0; y < canvas.Height; ++y)
             ASSERT_EQ(0, std::memcmp(canvas.Bits + int64_t(y) * canvas.Stride, bits.data() + int64_t(y) * canvas.Stride,
                                      size_t(canvas.Width)))
                 << "strip row " << y;
         DestroyWindow(MainWindow);
-        CloseLogFile();
+        CloseOpenLog();
     }
 }
 
@@ -552,22 +553,23 @@ protected:
 
     // What the window shows of the open log.
     std::vector<std::string> Snapshot() const {
-        std::vector<std::string> texts = {Caption(), Text(IDC_HEADER_EDIT), Text(IDC_TOTAL), LogFileName,
-                                          std::to_string(RecordCount)};
+        std::vector<std::string> texts = {Caption(), Text(IDC_HEADER_EDIT), Text(IDC_TOTAL), OpenLog.Log.FileName,
+                                          std::to_string(OpenLog.Log.RecordCount)};
         for (int i = 0; i < CategoryCount; ++i) texts.push_back(Text(CountId(i)));
         return texts;
     }
 
     // The open command on path ending in the error box; the previous log must stay.
     void ExpectRefused(const std::string& path, const std::string& message) {
-        const TScanRecord* records = LogRecords;
+        const TScanRecord* records = OpenLog.Log.Records;
         std::string shown;
         ViewMessages.clear();
         WithModalScript({ChooseInOpenDialog(path), DismissErrorBox(shown)}, [&] { Command(CMD_OPEN); });
         EXPECT_EQ(shown, message);
         EXPECT_EQ(Snapshot(), shown_);
-        EXPECT_EQ(LogRecords, records);
-        EXPECT_EQ(LogRecords[RecordCount - 1].Lba, SampleLba(RecordCount - 1)) << "the view is still mapped";
+        EXPECT_EQ(OpenLog.Log.Records, records);
+        EXPECT_EQ(OpenLog.Log.Records[OpenLog.Log.RecordCount - 1].Lba, SampleLba(OpenLog.Log.RecordCount - 1))
+            << "the view is still mapped";
         EXPECT_TRUE(ViewMessages.empty()) << "the map was not redrawn";
         EXPECT_EQ(Text(IDC_HOVER_LBA), std::to_string(SampleLba(3)));
     }
@@ -581,7 +583,7 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     ScrollTo(20);
     ViewMessages.clear();
     WithModalScript({ChooseInOpenDialog(second)}, [&] { Command(CMD_OPEN); });
-    EXPECT_EQ(LogFileName, second);
+    EXPECT_EQ(OpenLog.Log.FileName, second);
     EXPECT_EQ(Caption(), "second.bin - " + std::string(ProgramTitle));
     EXPECT_EQ(Text(IDC_TOTAL), "70000");
     EXPECT_EQ(TopRow, 0);
@@ -694,8 +696,8 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     PumpMessages();
 
     int wrong = 0;
-    for (int32_t block = 0; block < RecordCount; ++block) {
-        const int x = block % BlocksPerRow * BlockSize, y = block / BlocksPerRow * BlockSize;
+    for (int32_t block = 0; block < OpenLog.Log.RecordCount; ++block) {
+        const int x = block % BlocksPerRow * Settings.BlockSize, y = block / BlocksPerRow * Settings.BlockSize;
         const COLORREF expected = ChangeBands[block / BandBlocks].Rgb;
         for (const POINT corner : {POINT{x, y}, POINT{x + CellSize - 1, y + CellSize - 1}})
             if (PixelRgb(view_, corner.x, corner.y) != expected && ++wrong < 5)
@@ -706,10 +708,10 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
 
     // Each column of the strip: the worst change of its group of blocks.
     const int32_t width = PictureOf(scale_).Canvas().Width, height = PictureOf(scale_).Canvas().Height;
-    const int32_t group = StripGroupSize(RecordCount, width);
+    const int32_t group = StripGroupSize(OpenLog.Log.RecordCount, width);
     for (int32_t column = 0; column < width; ++column) {
         int worstBand = -1;
-        for (int32_t block = column * group; block < std::min(RecordCount, (column + 1) * group); ++block)
+        for (int32_t block = column * group; block < std::min(OpenLog.Log.RecordCount, (column + 1) * group); ++block)
             if (worstBand < 0 || BandSeverity[block / BandBlocks] > BandSeverity[worstBand])
                 worstBand = block / BandBlocks;
         const COLORREF expected = worstBand < 0 ? 0 : ChangeBands[worstBand].Rgb;  // past the last group: background
@@ -735,12 +737,13 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     RGBQUAD table[256];
     GetDIBColorTable(PictureOf(view_).DC, 0, 256, table);
     for (int32_t block : {0, 160, 700}) {
-        const int x = block % BlocksPerRow * BlockSize, y = block / BlocksPerRow * BlockSize;
-        EXPECT_EQ(PictureOf(view_).Bits[y * PictureOf(view_).Stride + x], ClassifyTime(records_[size_t(block)].Time))
+        const int x = block % BlocksPerRow * Settings.BlockSize, y = block / BlocksPerRow * Settings.BlockSize;
+        EXPECT_EQ(PictureOf(view_).Bits[y * PictureOf(view_).Stride + x],
+                  ClassifyTime(records_[size_t(block)].Time, Settings.Scheme.Bounds))
             << "block " << block;
     }
     const RGBQUAD first = table[0];
-    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(CategoryColors[0]));
+    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(Settings.Scheme.Colors[0]));
 }
 
 // Answers the warning about logs of other disks with button, keeping its text.
@@ -759,7 +762,7 @@ TEST_F(MainWindowDifferenceTest, AnEarlierLogOfAnotherDiskIsComparedOnlyWhenTheU
     const std::string other = WriteEarlierLog(128);
     const std::string caption = Caption();
     const std::string expected =
-        "Логи \"" + other + "\" и \"" + LogFileName +
+        "Логи \"" + other + "\" и \"" + OpenLog.Log.FileName +
         "\", похоже, сняты с разных дисков: у них нет ни одного общего LBA.\n\nВсё равно сравнить?";
     for (const int button : {IDNO, IDYES}) {
         std::string text;
@@ -790,7 +793,7 @@ TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
                         return true;
                     }},
                     [&] { Command(CMD_SETTINGS); });
-    EXPECT_EQ(CategoryBounds[0], 4000);
+    EXPECT_EQ(Settings.Scheme.Bounds[0], 4000);
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"}, {"2", "0", "1", "0", "0", "0"},
                {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
     EXPECT_EQ(MenuText(CMD_FIND_1), L"&1: " + Le + L"4 ms\tF1");
@@ -813,7 +816,7 @@ TEST_F(MainWindowTest, CancelledSettingsRedrawNothing) {
                         return true;
                     }},
                     [&] { Command(CMD_SETTINGS); });
-    EXPECT_EQ(CategoryBounds[0], 3000);
+    EXPECT_EQ(Settings.Scheme.Bounds[0], 3000);
     EXPECT_TRUE(ViewMessages.empty());
     EXPECT_EQ(TextW(IDC_LABEL_1), Le + L"3");
 }
@@ -859,7 +862,7 @@ TEST_F(MainWindowTest, TheNewCommandsAreInTheMenusAndOnTheirKeys) {
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(GetMenuItemID(file, int(i)), items[i]) << i;
 
     ACCEL keys[64];
-    const int count = CopyAcceleratorTableW(AccelTable, keys, 64);
+    const int count = CopyAcceleratorTableW(AccelTable(), keys, 64);
     const struct { WORD Key; WORD Command; } wanted[] = {
         {'S', CMD_SAVE_REPORT}, {'G', CMD_GOTO_LBA}, {'C', CMD_COPY_BLOCK}};
     for (const auto& w : wanted) {
@@ -907,7 +910,7 @@ TEST_F(MainWindowOpenTest, ADropOpensItsFirstFileAndAFolderGetsTheOpenMessage) {
     const std::string second = WriteLog(dir_, "second.bin", 700, 2);
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second, first_})), 0);
     FinishCounting();
-    EXPECT_EQ(LogFileName, second);
+    EXPECT_EQ(OpenLog.Log.FileName, second);
     EXPECT_EQ(Text(IDC_TOTAL), "700");
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(second));
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST + 1), L"&2 " + Widened(first_));
@@ -957,7 +960,7 @@ TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) 
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second})), 0);
     Command(CMD_RECENT_FIRST + 1);
     FinishCounting();
-    EXPECT_EQ(LogFileName, first_);
+    EXPECT_EQ(OpenLog.Log.FileName, first_);
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(first_));
 
     ASSERT_TRUE(DeleteFileA(second.c_str()));

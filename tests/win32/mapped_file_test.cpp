@@ -4,6 +4,7 @@
 #include "categories.h"
 #include "code_page_text.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "sys_error.h"
@@ -14,8 +15,8 @@ namespace {
 class MappedFileTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        CloseLogFile();
-        LogHeaderText.clear();
+        CloseOpenLog();
+        OpenLog.Log.HeaderText.clear();
     }
 
     // The message of the exception that opening path raises ("" when none).
@@ -33,8 +34,8 @@ protected:
     }
 
     void Open(const std::string& path) {
-        LogFileName = path;
-        LogFile = new TMappedFile(WideFrom(path, CP_ACP));
+        OpenLog.Log.FileName = path;
+        OpenLog.File = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP));
     }
 
     TTempDir dir_;
@@ -87,10 +88,9 @@ TEST_F(MappedFileTest, ParseConvertsTheHeaderFromTheOemCodePage) {
 
     Open(path);
     ParseScanLog();
-    EXPECT_EQ(LogHeaderText, "Диск При");
-    ASSERT_EQ(RecordCount, 1);
-    EXPECT_EQ(int64_t{LogRecords[0].Lba}, 1);
-    EXPECT_EQ(CategoryCounts, (std::array<int32_t, CategoryCount>{})) << "the counting is the window's pass";
+    EXPECT_EQ(OpenLog.Log.HeaderText, "Диск При");
+    ASSERT_EQ(OpenLog.Log.RecordCount, 1);
+    EXPECT_EQ(int64_t{OpenLog.Log.Records[0].Lba}, 1);
 }
 
 // The checks read the header and the first records through ReadFile, in
@@ -111,11 +111,11 @@ TEST_F(MappedFileTest, HeadersAroundTheFirstReadsEndAreTakenWhole) {
         WriteFileBytes(path, bytes);
         Open(path);
         ParseScanLog();
-        ASSERT_EQ(LogHeaderText.size(), headerLength - 4);
-        EXPECT_EQ(LogHeaderText.back(), 'z');
-        ASSERT_EQ(RecordCount, 3);
-        EXPECT_EQ(int64_t{LogRecords[2].Lba}, 2);
-        CloseLogFile();
+        ASSERT_EQ(OpenLog.Log.HeaderText.size(), headerLength - 4);
+        EXPECT_EQ(OpenLog.Log.HeaderText.back(), 'z');
+        ASSERT_EQ(OpenLog.Log.RecordCount, 3);
+        EXPECT_EQ(int64_t{OpenLog.Log.Records[2].Lba}, 2);
+        CloseOpenLog();
     }
 }
 
@@ -125,9 +125,9 @@ TEST_F(MappedFileTest, CorruptLogRaisesAndPublishesNothing) {
     WriteFileBytes(bad, {5, 0, 0, 0, 'A', 1, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x27, 0, 0, 0, 0, 0});       // 15 bytes left
     Open(good);
     ParseScanLog();
-    const TScanRecord* records = LogRecords;
+    const TScanRecord* records = OpenLog.Log.Records;
 
-    TMappedFile* previous = LogFile;
+    const std::unique_ptr<TMappedFile> previous = std::move(OpenLog.File);  // its records stay readable
     Open(bad);
     try {
         ParseScanLog();
@@ -136,10 +136,9 @@ TEST_F(MappedFileTest, CorruptLogRaisesAndPublishesNothing) {
         EXPECT_EQ(error.Message(), "Файл \"" + bad + "\" повреждён, либо не является логом ZELK, либо его формат не "
                                                        "поддерживается этой программой");
     }
-    EXPECT_EQ(LogHeaderText, "A");
-    EXPECT_EQ(LogRecords, records);
-    EXPECT_EQ(RecordCount, 1);
-    delete previous;
+    EXPECT_EQ(OpenLog.Log.HeaderText, "A");
+    EXPECT_EQ(OpenLog.Log.Records, records);
+    EXPECT_EQ(OpenLog.Log.RecordCount, 1);
 }
 
 }  // namespace

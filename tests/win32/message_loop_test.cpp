@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "deferred_exception.h"
 #include "message_loop.h"
+#include "open_log.h"
 #include "program_info.h"
 #include "resource_ids.h"
 #include "scan_log.h"
@@ -37,16 +38,16 @@ protected:
     void SetUp() override {
         DeleteConfigKey();
         records_ = {{100, 1000}, {200, 20000}, {300, 600000}};
-        LogFileName = "C:\\logs\\scan1.bin";
-        LogHeaderText = "Диск 1";
-        LogRecords = records_.data();
-        RecordCount = int32_t(records_.size());
+        OpenLog.Log.FileName = "C:\\logs\\scan1.bin";
+        OpenLog.Log.HeaderText = "Диск 1";
+        OpenLog.Log.Records = records_.data();
+        OpenLog.Log.RecordCount = int32_t(records_.size());
         LoadSharedResources();
     }
     void TearDown() override {
         FreeSharedResources();
-        LogRecords = nullptr;
-        RecordCount = 0;
+        OpenLog.Log.Records = nullptr;
+        OpenLog.Log.RecordCount = 0;
         DeleteConfigKey();
     }
 
@@ -68,7 +69,6 @@ std::string ItemText(int id) {
 }
 
 TEST_F(MessageLoopTest, ShowsTheLogAndEndsWhenTheCloseBoxIsUsed) {
-    UpdateStatistics();
     bool visible = false, escapeKept = false;
     std::string caption, total, slowest;
     Run({

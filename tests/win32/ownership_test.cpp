@@ -17,6 +17,7 @@
 #include "info_dialog_steps.h"
 #include "picture_window.h"
 #include "resource_ids.h"
+#include "settings_store.h"
 #include "setup_steps.h"
 #include "shared_resources.h"
 #include "about_dialog.h"
@@ -50,7 +51,7 @@ protected:
         InitCommonControls();
     }
     void TearDown() override {
-        CategoryColors = DefaultColors;
+        Settings.Scheme.Colors = DefaultColors;
         RebuildCategoryResources();
     }
 };
@@ -60,7 +61,7 @@ TEST_F(OwnershipTest, EachRebuildLeavesExactlyOneLiveBrushPerCategoryOfItsColour
         HBRUSH old[CategoryCount];
         for (int i = 0; i < CategoryCount; ++i) {
             old[i] = CategoryBrushes[i];
-            CategoryColors[i] = ColorFor(round, i);
+            Settings.Scheme.Colors[i] = ColorFor(round, i);
         }
         RebuildCategoryResources();
         std::set<HBRUSH> live(CategoryBrushes, CategoryBrushes + CategoryCount);
@@ -68,7 +69,8 @@ TEST_F(OwnershipTest, EachRebuildLeavesExactlyOneLiveBrushPerCategoryOfItsColour
         for (int i = 0; i < CategoryCount; ++i) {
             ASSERT_FALSE(Exists(old[i]) && !live.count(old[i])) << "round " << round << ": old brush " << i << " kept";
             ASSERT_EQ(GetObjectType(CategoryBrushes[i]), DWORD(OBJ_BRUSH)) << "round " << round << ", category " << i;
-            ASSERT_EQ(BrushColor(CategoryBrushes[i]), CategoryColors[i]) << "round " << round << ", category " << i;
+            ASSERT_EQ(BrushColor(CategoryBrushes[i]), Settings.Scheme.Colors[i])
+                << "round " << round << ", category " << i;
         }
     }
 }
@@ -96,7 +98,7 @@ TEST_F(OwnershipTest, ColourBoxKeepsOneBrushOfItsColourAndBothGoWithTheWindow) {
 
 TEST_F(OwnershipTest, PictureAndKeptContextOfEachViewGoWithTheWindowSharedBrushesStay) {
     TTestParent parent;
-    const HBRUSH shared[] = {BlackBrush,         CategoryBrushes[0], CategoryBrushes[1], CategoryBrushes[2],
+    const HBRUSH shared[] = {BlackBrush(),       CategoryBrushes[0], CategoryBrushes[1], CategoryBrushes[2],
                              CategoryBrushes[3], CategoryBrushes[4], CategoryBrushes[5]};
     for (const char* className : {VIEW_CLASS, SCALEVIEW_CLASS}) {
         SCOPED_TRACE(className);

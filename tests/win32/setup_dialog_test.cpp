@@ -45,10 +45,10 @@ protected:
 
     static void ResetSettings() {
         DeleteConfigKey();
-        BlockSize = 6;
+        Settings.BlockSize = 6;
         CellSize = 5;
-        CategoryColors = DefaultColors;
-        CategoryBounds = DefaultBounds;
+        Settings.Scheme.Colors = DefaultColors;
+        Settings.Scheme.Bounds = DefaultBounds;
     }
 
     static bool Run(const TSteps& steps) {
@@ -90,7 +90,7 @@ TEST_F(SetupDialogTest, ShowsTheDefaultsAndOkWithoutChangeSavesThem) {
     EXPECT_EQ(high, 32);
 
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(CategoryBounds, DefaultBounds);
+    EXPECT_EQ(Settings.Scheme.Bounds, DefaultBounds);
     ExpectSaved(6, DefaultColors, DefaultBounds);  // 3000 … 500000 microseconds
 }
 
@@ -197,9 +197,9 @@ TEST_F(SetupDialogTest, WrongInputIsReportedWithFocusOnTheOffenderAndNothingIsSt
         EXPECT_FALSE(accepted);
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(after.Focus, c.focus);
-        EXPECT_EQ(BlockSize, 6);
-        EXPECT_EQ(CategoryColors, DefaultColors);
-        EXPECT_EQ(CategoryBounds, DefaultBounds);
+        EXPECT_EQ(Settings.BlockSize, 6);
+        EXPECT_EQ(Settings.Scheme.Colors, DefaultColors);
+        EXPECT_EQ(Settings.Scheme.Bounds, DefaultBounds);
         EXPECT_TRUE(ReadConfigValues().empty()) << "nothing saved";
     }
 }
@@ -222,8 +222,8 @@ TEST_F(SetupDialogTest, AcceptedInputIsStoredAndSaved) {
         SCOPED_TRACE(c.blockSize);
         ResetSettings();
         EXPECT_TRUE(Run(c.input + Press(IDOK)));
-        EXPECT_EQ(BlockSize, c.blockSize);
-        EXPECT_EQ(CategoryBounds, c.bounds);
+        EXPECT_EQ(Settings.BlockSize, c.blockSize);
+        EXPECT_EQ(Settings.Scheme.Bounds, c.bounds);
         ExpectSaved(c.blockSize, DefaultColors, c.bounds);
     }
 }
@@ -237,19 +237,19 @@ TEST_F(SetupDialogTest, CancelEscapeAndTheCloseBoxLeaveTheSettings) {
     for (const TSteps& way : ways) {
         SCOPED_TRACE(way.front().Name);
         EXPECT_FALSE(Run(Type(ScaleEdit, "20") + Type(BoundEdit[0], "1") + Choose(ColorBox[0], RGB(1, 2, 3)) + way));
-        EXPECT_EQ(BlockSize, 6);
-        EXPECT_EQ(CategoryColors, DefaultColors);
-        EXPECT_EQ(CategoryBounds, DefaultBounds);
+        EXPECT_EQ(Settings.BlockSize, 6);
+        EXPECT_EQ(Settings.Scheme.Colors, DefaultColors);
+        EXPECT_EQ(Settings.Scheme.Bounds, DefaultBounds);
         EXPECT_TRUE(ReadConfigValues().empty()) << "nothing saved";
     }
 }
 
 TEST_F(SetupDialogTest, BoundIsShownInWholeMillisecondsAndStoredAsShown) {
-    CategoryBounds[0] = 3600;  // the labels round it to 4
+    Settings.Scheme.Bounds[0] = 3600;  // the labels round it to 4
     TShown shown;
     EXPECT_TRUE(Run(Read(shown) + Press(IDOK)));
     EXPECT_EQ(shown.Bounds[0], "3");
-    EXPECT_EQ(CategoryBounds[0], 3000);
+    EXPECT_EQ(Settings.Scheme.Bounds[0], 3000);
     ExpectSaved(6, DefaultColors, DefaultBounds);
 }
 
@@ -257,10 +257,10 @@ class SetupResetTest : public SetupDialogTest {
 protected:
     void SetUp() override {
         SetupDialogTest::SetUp();
-        BlockSize = 10;
-        CategoryColors = {1, 2, 3, 4, 5, 6};
-        CategoryBounds = {1000, 2000, 4000, 8000, 16000, INT64_MAX};
-        SaveConfiguration();
+        Settings.BlockSize = 10;
+        Settings.Scheme.Colors = {1, 2, 3, 4, 5, 6};
+        Settings.Scheme.Bounds = {1000, 2000, 4000, 8000, 16000, INT64_MAX};
+        SaveConfiguration(Settings);
     }
 };
 
@@ -277,21 +277,21 @@ TEST_F(SetupResetTest, ResetShowsTheDefaultsAndCancelChangesNothing) {
     EXPECT_EQ(reset.Colors, DefaultColors);
 
     EXPECT_FALSE(accepted);
-    EXPECT_EQ(BlockSize, 10);
-    EXPECT_EQ(CategoryColors, (TCategoryColors{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(CategoryBounds, (TCategoryBounds{1000, 2000, 4000, 8000, 16000, INT64_MAX}));
+    EXPECT_EQ(Settings.BlockSize, 10);
+    EXPECT_EQ(Settings.Scheme.Colors, (TCategoryColors{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Settings.Scheme.Bounds, (TCategoryBounds{1000, 2000, 4000, 8000, 16000, INT64_MAX}));
     EXPECT_EQ(ReadConfigValues().size(), before.size());
     for (const auto& [name, value] : before) EXPECT_EQ(ReadConfigValues().at(name).Data, value.Data) << name;
 }
 
 TEST_F(SetupResetTest, ResetThenOkStoresAndSavesTheDefaults) {
-    BlockSize = 6;  // the up-down holds 6 already, while the edit says 20
+    Settings.BlockSize = 6;  // the up-down holds 6 already, while the edit says 20
     TShown reset;
     EXPECT_TRUE(Run(Type(ScaleEdit, "20") + Press(IDC_SETUP_RESET) + Read(reset) + Press(IDOK)));
     EXPECT_EQ(reset.Scale, "6");
-    EXPECT_EQ(BlockSize, 6);
-    EXPECT_EQ(CategoryColors, DefaultColors);
-    EXPECT_EQ(CategoryBounds, DefaultBounds);
+    EXPECT_EQ(Settings.BlockSize, 6);
+    EXPECT_EQ(Settings.Scheme.Colors, DefaultColors);
+    EXPECT_EQ(Settings.Scheme.Bounds, DefaultBounds);
     ExpectSaved(6, DefaultColors, DefaultBounds);
 }
 
@@ -303,7 +303,7 @@ TEST_F(SetupDialogTest, ChooserOpensOnTheColourChosenLastAndOnlyAConfirmedChoice
     EXPECT_EQ(afterChoice.Colors[1], chosen);
     EXPECT_EQ(afterCancel.Colors[4], DefaultColors[4]) << "a cancelled choice leaves the box";
     EXPECT_EQ(afterCancel.Colors[1], chosen);
-    EXPECT_EQ(CategoryColors, DefaultColors) << "nothing stored before OK";
+    EXPECT_EQ(Settings.Scheme.Colors, DefaultColors) << "nothing stored before OK";
 
     // The next opening starts from the settings, the chooser from its last colour.
     TShown reopened;
@@ -312,7 +312,7 @@ TEST_F(SetupDialogTest, ChooserOpensOnTheColourChosenLastAndOnlyAConfirmedChoice
     EXPECT_EQ(reopened.Colors, DefaultColors);
     TCategoryColors stored = DefaultColors;
     stored[5] = last;
-    EXPECT_EQ(CategoryColors, stored);
+    EXPECT_EQ(Settings.Scheme.Colors, stored);
     ExpectSaved(6, stored, DefaultBounds);
 }
 

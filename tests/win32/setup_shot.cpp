@@ -55,7 +55,7 @@ TEST(SetupShot, ChangedSettingsAreShownThenAccepted) {
     LoadSharedResources();
     InitCommonControls();
     RegisterWindowClasses();
-    LoadConfiguration();
+    Settings = LoadConfiguration();
 
     bool accepted = false;
     RunWithSteps([&] { accepted = ShowSetupDialog(nullptr); },

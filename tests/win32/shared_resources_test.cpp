@@ -41,14 +41,14 @@ TEST(OpenLogDialog, IsSetUpForChoosingALog) {
 
 TEST(SharedResources, LoadTakesEveryHandleAndFreeReleasesTheBrushes) {
     LoadSharedResources();
-    EXPECT_TRUE(AccelTable);
-    EXPECT_TRUE(MainIcon);
-    EXPECT_TRUE(ArrowCursor);
-    EXPECT_TRUE(ViewCursor);
-    EXPECT_TRUE(HandCursor);
-    EXPECT_EQ(BlackBrush, GetStockObject(BLACK_BRUSH));
-    EXPECT_EQ(HotSpotOf(ViewCursor), (std::pair<DWORD, DWORD>{15, 15}));
-    EXPECT_EQ(HotSpotOf(HandCursor), (std::pair<DWORD, DWORD>{13, 6}));
+    EXPECT_TRUE(AccelTable());
+    EXPECT_TRUE(MainIcon());
+    EXPECT_TRUE(ArrowCursor());
+    EXPECT_TRUE(ViewCursor());
+    EXPECT_TRUE(HandCursor());
+    EXPECT_EQ(BlackBrush(), GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(HotSpotOf(ViewCursor()), (std::pair<DWORD, DWORD>{15, 15}));
+    EXPECT_EQ(HotSpotOf(HandCursor()), (std::pair<DWORD, DWORD>{13, 6}));
     EXPECT_EQ(CategoryLabels[5], L"больше");
     EXPECT_EQ(CategoryLabels[0], L"\u22643");
     HBRUSH brushes[CategoryCount];

@@ -6,6 +6,7 @@
 #include "category_resources.h"
 #include "control_fixture.h"
 #include "picture_window.h"
+#include "settings_store.h"
 #include "vararuvido_ctls.h"
 
 namespace {
@@ -90,14 +91,14 @@ TEST_F(ScaleViewTest, RecolouringKeepsTheColumnsAndPaintingNeverRecomputes) {
     const std::vector<uint8_t> before = AllPixels();
     EXPECT_EQ(Row(0)[5], 5);
 
-    CategoryColors[5] = 0x00FFFF00;
-    CategoryColors[0] = 0;  // a black category must not take the background with it
+    Settings.Scheme.Colors[5] = 0x00FFFF00;
+    Settings.Scheme.Colors[0] = 0;  // a black category must not take the background with it
     RebuildCategoryResources();
     SendMessageA(strip, SCALEVIEW_PALETTECHANGED, 0, 0);
     EXPECT_EQ(AllPixels(), before) << "no new classification";
     const HDC windowDC = Record().WindowDC;
     EXPECT_EQ(GetPixel(windowDC, 5, 3), COLORREF(0x00FFFF00)) << "shown at once in the new colour";
-    CategoryColors[0] = 0x00FFFFFF;
+    Settings.Scheme.Colors[0] = 0x00FFFFFF;
     RebuildCategoryResources();
     SendMessageA(strip, SCALEVIEW_PALETTECHANGED, 0, 0);
     EXPECT_EQ(GetPixel(windowDC, 0, 3), COLORREF(0x00FFFFFF));

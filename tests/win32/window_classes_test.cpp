@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "category_resources.h"
 #include "control_fixture.h"
 #include "shared_resources.h"
 #include "sys_error.h"
@@ -22,7 +23,7 @@ bool IsRegistered(const char* name) {
 class WindowClassesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!BlackBrush) LoadSharedResources();
+        if (!CategoryBrushes[0]) LoadSharedResources();
         UnregisterAll();
     }
     void TearDown() override { UnregisterAll(); }
@@ -41,10 +42,10 @@ TEST_F(WindowClassesTest, FourClassesWithTheirExtraBytesCursorsAndBackgrounds) {
         HBRUSH Background;
     };
     const TExpected expected[] = {
-        {VIEW_CLASS, int(sizeof(LONG_PTR)), nullptr, ViewCursor, BlackBrush},
-        {COLORBOX_CLASS, int(sizeof(LONG_PTR)), nullptr, HandCursor, nullptr},
-        {SCALEVIEW_CLASS, int(sizeof(LONG_PTR)), nullptr, ArrowCursor, BlackBrush},
-        {DIALOG_CLASS, DLGWINDOWEXTRA, MainIcon, ArrowCursor, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
+        {VIEW_CLASS, int(sizeof(LONG_PTR)), nullptr, ViewCursor(), BlackBrush()},
+        {COLORBOX_CLASS, int(sizeof(LONG_PTR)), nullptr, HandCursor(), nullptr},
+        {SCALEVIEW_CLASS, int(sizeof(LONG_PTR)), nullptr, ArrowCursor(), BlackBrush()},
+        {DIALOG_CLASS, DLGWINDOWEXTRA, MainIcon(), ArrowCursor(), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
     };
     for (const TExpected& e : expected) {
         SCOPED_TRACE(e.Name);
@@ -73,7 +74,7 @@ TEST_F(WindowClassesTest, CursorsOfTheMapAndTheBoxesAreMonochromeThirtyTwoPixels
         HCURSOR Cursor;
         DWORD HotX, HotY;
     };
-    for (const TCase& c : {TCase{ViewCursor, 15, 15}, TCase{HandCursor, 13, 6}}) {
+    for (const TCase& c : {TCase{ViewCursor(), 15, 15}, TCase{HandCursor(), 13, 6}}) {
         ICONINFO info = {};
         ASSERT_TRUE(GetIconInfo(c.Cursor, &info));
         EXPECT_FALSE(info.fIcon);

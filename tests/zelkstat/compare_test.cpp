@@ -70,13 +70,7 @@ TEST(CompareTest, CsvJsonAndTheExitCodeForADegradingDrive) {
     EXPECT_EQ(RunTool({"compare", pair.Old, pair.Old, "--fail-if-worse"}).Code, 0);
 }
 
-class CompareSamplesTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        LogRecords = nullptr;
-        RecordCount = 0;
-    }
-};
+class CompareSamplesTest : public ::testing::Test {};
 
 // A rescan where known blocks were made slower: the matrix and the ranges
 // find exactly those, and the totals are the viewer's counts of each log.
@@ -92,7 +86,7 @@ TEST_F(CompareSamplesTest, KnownSlowerBlocksOfASampleLog) {
     std::vector<std::array<int64_t, 2>> slower;  // first and last index of each run made slower
     for (const auto& run : std::vector<std::array<int64_t, 2>>{{100, 109}, {5000, 5000}, {19990, 19999}}) {
         for (int64_t i = run[0]; i <= run[1]; ++i) {
-            if (ClassifyTime(records[i].Time) < 5) ++expectedWorse;
+            if (ClassifyTime(records[i].Time, DefaultBounds) < 5) ++expectedWorse;
             records[i].Time = 700000;
         }
     }
@@ -116,8 +110,9 @@ TEST_F(CompareSamplesTest, KnownSlowerBlocksOfASampleLog) {
     for (const auto& [path, key] : {std::pair{before, "old_counts"}, std::pair{after, "new_counts"}}) {
         TLogLayout l;
         ASSERT_TRUE(LocateLogParts(path.data(), uint32_t(path.size()), l));
-        PublishLog(path.data(), l, "");
-        for (int c = 0; c < 6; ++c) EXPECT_EQ(parsed[key][c], CategoryCounts[c]) << key << c;
+        const TCategoryCounts counts = CountCategories(
+            reinterpret_cast<const TScanRecord*>(path.data() + l.RecordsOffset), l.RecordCount, DefaultBounds);
+        for (int c = 0; c < 6; ++c) EXPECT_EQ(parsed[key][c], counts[c]) << key << c;
     }
 }
 

@@ -48,9 +48,9 @@ TEST_F(LogExportsTest, TheLibrarysBytesAreTheCommandsBytes) {
     ASSERT_TRUE(PlanCheckedMap(file.Log().Count, DefaultMapWidth, 0, plan, reason));
 
     Run({"map", path_, "-o", dir_.File("map.png")});
-    EXPECT_EQ(SurfaceMapPng(file.Log(), plan, 1), ReadBytes(dir_.File("map.png")));
+    EXPECT_EQ(SurfaceMapPng(file.Log(), plan, TCategoryScheme(), 1), ReadBytes(dir_.File("map.png")));
     Run({"report", path_, "-o", dir_.File("report.html")});
-    EXPECT_EQ(ReportHtml(file.Log(), plan, 3), ReadBytes(dir_.File("report.html")));
+    EXPECT_EQ(ReportHtml(file.Log(), plan, TCategoryScheme(), 3), ReadBytes(dir_.File("report.html")));
 
     const struct { const char* format; TSlowFormat list; } formats[] = {
         {"text", TSlowFormat::Text}, {"csv", TSlowFormat::Csv}, {"json", TSlowFormat::Json},
@@ -76,7 +76,7 @@ TEST_F(LogExportsTest, AProgressThatThrowsStopsBeforeTheNextStep) {
             last = step;
             if (step == stopAt) throw TStopped{};
         };
-        EXPECT_THROW(ReportHtml(file.Log(), plan, 1, progress), TStopped);
+        EXPECT_THROW(ReportHtml(file.Log(), plan, TCategoryScheme(), 1, progress), TStopped);
         EXPECT_EQ(last, stopAt);
     }
 }

@@ -16,10 +16,11 @@ struct TExpected {
     bool SameLbas = true;
 };
 
-TExpected Expected(const std::vector<TScanRecord>& before, const std::vector<TScanRecord>& after) {
+TExpected Expected(const std::vector<TScanRecord>& before, const std::vector<TScanRecord>& after,
+                   const TCategoryBounds& bounds) {
     TExpected expected;
     for (size_t k = 0; k < before.size(); ++k) {
-        const int was = ClassifyTime(before[k].Time), is = ClassifyTime(after[k].Time);
+        const int was = ClassifyTime(before[k].Time, bounds), is = ClassifyTime(after[k].Time, bounds);
         ++expected.Moves[size_t(was * CategoryCount + is)];
         if (is > was) expected.Worse.push_back(int32_t(k));
         expected.SameLbas = expected.SameLbas && before[k].Lba == after[k].Lba;
@@ -48,8 +49,7 @@ TEST(CountMoves, BothFormsCountTheMovesTheWorseBlocksAndTheLbaMatch) {
     after[9].Time = -1;
     const TCategoryBounds boundSets[] = {DefaultBounds, {10000, 5000, 50000, 150000, 500000, INT64_MAX}};
     for (const TCategoryBounds& bounds : boundSets) {
-        CategoryBounds = bounds;
-        const TCategoryTally tally = StartCategoryTally();
+        const TCategoryTally tally = StartCategoryTally(bounds);
         for (int32_t differAt : {-1, 2, 7, MoveChunkRecords - 1}) {
             std::vector<TScanRecord> shifted = after;
             if (differAt >= 0) shifted[size_t(differAt)].Lba += 1;
@@ -57,7 +57,7 @@ TEST(CountMoves, BothFormsCountTheMovesTheWorseBlocksAndTheLbaMatch) {
                                   size_t(100), size_t(MoveChunkRecords)}) {
                 const std::vector<TScanRecord> b(before.begin(), before.begin() + length);
                 const std::vector<TScanRecord> a(shifted.begin(), shifted.begin() + length);
-                const TExpected expected = Expected(b, a);
+                const TExpected expected = Expected(b, a, bounds);
                 TChunkMoves moves;
                 CountMovesPlain(b.data(), a.data(), int32_t(length), tally, moves);
                 ExpectMoves(moves, expected, "plain", length);
@@ -67,7 +67,6 @@ TEST(CountMoves, BothFormsCountTheMovesTheWorseBlocksAndTheLbaMatch) {
             }
         }
     }
-    CategoryBounds = DefaultBounds;
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(ParallelPassTest, SummaryEqualsTheOneThreadSummaryAndTheStepFinder) {
         for (const int64_t count : Counts) {
             if (count == 0) continue;  // a log holds at least one record
             const std::vector<TScanRecord> log = TestLog(count, 1, lbas);
-            const TLogSummary one = SummarizeLog(log.data(), int32_t(count), 1);
+            const TLogSummary one = SummarizeLog(log.data(), int32_t(count), DefaultBounds, 1);
             const TLbaStep step = FindLbaStep(log.data(), int32_t(count));
             EXPECT_EQ(one.Step.Known, step.Known) << count;
             EXPECT_EQ(one.Step.Step, step.Step) << count;
@@ -92,7 +92,7 @@ TEST(ParallelPassTest, SummaryEqualsTheOneThreadSummaryAndTheStepFinder) {
             EXPECT_EQ(one.SlowestIndex, slowest - log.begin()) << count;
             for (const int threads : ThreadCounts) {
                 SCOPED_TRACE(testing::Message() << count << " records, " << threads << " threads");
-                ExpectSameSummary(SummarizeLog(log.data(), int32_t(count), threads), one);
+                ExpectSameSummary(SummarizeLog(log.data(), int32_t(count), DefaultBounds, threads), one);
             }
         }
 }
@@ -105,11 +105,11 @@ TEST(ParallelPassTest, SummariesSideBySideEqualEachLogsOwn) {
     std::vector<TLogRecords> inputs;
     for (const auto& log : logs) inputs.push_back({log.data(), int32_t(log.size())});
     for (const int threads : {1, 2, 3, 7, 16}) {
-        const std::vector<TLogSummary> summaries = SummarizeLogs(inputs, threads);
+        const std::vector<TLogSummary> summaries = SummarizeLogs(inputs, DefaultBounds, threads);
         ASSERT_EQ(summaries.size(), logs.size());
         for (size_t i = 0; i < logs.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "log " << i << ", " << threads << " threads");
-            ExpectSameSummary(summaries[i], SummarizeLog(logs[i].data(), int32_t(logs[i].size()), 1));
+            ExpectSameSummary(summaries[i], SummarizeLog(logs[i].data(), int32_t(logs[i].size()), DefaultBounds, 1));
         }
     }
 }
@@ -202,9 +202,9 @@ TEST(ParallelPassTest, MapCellsEqualOneThreadsForGroupsOfEverySize) {
         const std::vector<TScanRecord> log = TestLog(count, 3, TLbas::Steady);
         for (const auto& size : {std::pair<int32_t, int32_t>{1024, 0}, {7, 3}, {333, 1}, {16384, 64}}) {
             const TMapPlan plan = PlanMap(int32_t(count), size.first, size.second);
-            const std::vector<uint8_t> one = MapCells(log.data(), int32_t(count), plan, 1);
+            const std::vector<uint8_t> one = MapCells(log.data(), int32_t(count), plan, DefaultBounds, 1);
             for (const int threads : ThreadCounts)
-                EXPECT_EQ(MapCells(log.data(), int32_t(count), plan, threads), one)
+                EXPECT_EQ(MapCells(log.data(), int32_t(count), plan, DefaultBounds, threads), one)
                     << count << " records, " << size.first << " x " << size.second << ", " << threads << " threads";
         }
     }
@@ -212,7 +212,7 @@ TEST(ParallelPassTest, MapCellsEqualOneThreadsForGroupsOfEverySize) {
 
 // The walk by LBA record by record, the reference for any chunking.
 TComparison ComparedRecordByRecord(const std::vector<TScanRecord>& a, const std::vector<TScanRecord>& b) {
-    const TCategoryTally tally = StartCategoryTally();
+    const TCategoryTally tally = StartCategoryTally(DefaultBounds);
     TComparison result;
     std::vector<TWorseRange> worse;
     size_t i = 0, j = 0;
@@ -310,7 +310,7 @@ TEST(ParallelPassTest, ComparisonEqualsTheWalkByLbaForRescansAndOtherLogs) {
                 for (const int threads : {1, 2, 3, 7}) {
                     SCOPED_TRACE(testing::Message() << count << " records, pair " << p << ", " << threads << " threads");
                     const TComparison got =
-                        CompareScans(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), threads);
+                        CompareScans(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), DefaultBounds, threads);
                     ExpectSameComparison(got, expected);
                     ExpectSameStep(got.OldStep, FindLbaStep(a.data(), int32_t(a.size())));
                     ExpectSameStep(got.NewStep, FindLbaStep(b.data(), int32_t(b.size())));

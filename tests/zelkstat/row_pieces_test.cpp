@@ -157,7 +157,7 @@ TEST(WriteRowsInPieces, AFailureOfTheFormattingOrOfTheOutputStopsTheWritingAndCo
 // The comparison's JSON line as the library writes the whole object.
 std::string WholeJson(const TLog& before, const TLog& after, const TComparison& c) {
     TJson labels = TJson::array(), moves = TJson::array(), worse = TJson::array();
-    for (int k = 0; k < CategoryCount; ++k) labels.push_back(CategoryLabelUtf8(k));
+    for (int k = 0; k < CategoryCount; ++k) labels.push_back(CategoryLabelUtf8(k, c.Bounds));
     for (int o = 0; o < CategoryCount; ++o) moves.push_back(std::vector<int64_t>(c.Moves[o], c.Moves[o] + CategoryCount));
     for (size_t i = 0; i < c.Worse.size(); ++i) {
         const TWorseRange& r = c.Worse[i];

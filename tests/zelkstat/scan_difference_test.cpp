@@ -26,7 +26,8 @@ std::vector<TScanRecord> SampleScan(int32_t count, uint32_t seed) {
 // Records [begin, end) moved by delta categories, kept inside the six.
 std::vector<TScanRecord> Moved(std::vector<TScanRecord> records, int32_t begin, int32_t end, int delta) {
     for (int32_t i = begin; i < end; ++i) {
-        const int category = std::clamp(ClassifyTime(records[size_t(i)].Time) + delta, 0, CategoryCount - 1);
+        const int category =
+            std::clamp(ClassifyTime(records[size_t(i)].Time, DefaultBounds) + delta, 0, CategoryCount - 1);
         records[size_t(i)].Time = TimeOfCategory[category];
     }
     return records;
@@ -67,27 +68,30 @@ std::vector<TScanRecord> Beyond(std::vector<TScanRecord> records) {
     return records;
 }
 
-TScanPair PairOf(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now) {
-    return {old.data(), int32_t(old.size()), now.data(), int32_t(now.size())};
+TScanPair PairOf(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now,
+                 const TCategoryBounds& bounds = DefaultBounds) {
+    return {old.data(), int32_t(old.size()), now.data(), int32_t(now.size()), bounds};
 }
 
 // The change of every new block by its definition: the old block of the same LBA, if any.
-std::vector<uint8_t> ChangesByDefinition(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now) {
+std::vector<uint8_t> ChangesByDefinition(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now,
+                                         const TCategoryBounds& bounds = DefaultBounds) {
     std::map<int64_t, int64_t> oldTimes;
     for (const TScanRecord& record : old) oldTimes[record.Lba] = record.Time;
     std::vector<uint8_t> changes;
     for (const TScanRecord& record : now) {
         const auto found = oldTimes.find(record.Lba);
-        changes.push_back(uint8_t(found == oldTimes.end()
-                                      ? TChange::OnlyInOne
-                                      : ChangeOfMove(ClassifyTime(found->second), ClassifyTime(record.Time))));
+        changes.push_back(uint8_t(found == oldTimes.end() ? TChange::OnlyInOne
+                                                          : ChangeOfMove(ClassifyTime(found->second, bounds),
+                                                                         ClassifyTime(record.Time, bounds))));
     }
     return changes;
 }
 
-TChangeCounts CountsByDefinition(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now) {
+TChangeCounts CountsByDefinition(const std::vector<TScanRecord>& old, const std::vector<TScanRecord>& now,
+                                 const TCategoryBounds& bounds = DefaultBounds) {
     TChangeCounts counts{};
-    for (uint8_t change : ChangesByDefinition(old, now)) ++counts[change];
+    for (uint8_t change : ChangesByDefinition(old, now, bounds)) ++counts[change];
     std::map<int64_t, bool> newLbas;
     for (const TScanRecord& record : now) newLbas[record.Lba] = true;
     for (const TScanRecord& record : old) counts[size_t(TChange::OnlyInOne)] += !newLbas.count(record.Lba);
@@ -142,17 +146,14 @@ TDifference Difference(const TScanPair& pair, int threads, int32_t chunk, int32_
     return difference;
 }
 
-class ScanDifference : public ::testing::Test {
-protected:
-    void SetUp() override { CategoryBounds = DefaultBounds; }
-    void TearDown() override { CategoryBounds = DefaultBounds; }
-};
+class ScanDifference : public ::testing::Test {};
 
 TEST_F(ScanDifference, CountsEqualTheComparisonsAndTheDefinitionOnAnyCutOfThePieces) {
     for (const TCase& c : Cases()) {
         const TScanPair pair = PairOf(c.Old, c.New);
         const TChangeCounts expected = CountsByDefinition(c.Old, c.New);
-        EXPECT_EQ(ChangeCountsOf(CompareScans(pair.Old, pair.OldCount, pair.New, pair.NewCount, 3)), expected)
+        EXPECT_EQ(ChangeCountsOf(CompareScans(pair.Old, pair.OldCount, pair.New, pair.NewCount, DefaultBounds, 3)),
+                  expected)
             << c.Name;
         for (int threads : {1, 3, 7})
             for (int32_t chunk : {1, 7, 512, 1 << 15}) {
@@ -173,15 +174,15 @@ TComparison ComparisonByMerge(const std::vector<TScanRecord>& old, const std::ve
     for (size_t i = 0, j = 0; i < old.size() || j < now.size();) {
         if (j == now.size() || (i < old.size() && old[i].Lba < now[j].Lba)) {
             ++expected.OnlyOld;
-            ++expected.OldCounts[size_t(ClassifyTime(old[i++].Time))];
+            ++expected.OldCounts[size_t(ClassifyTime(old[i++].Time, DefaultBounds))];
             continue;
         }
         if (i == old.size() || now[j].Lba < old[i].Lba) {
             ++expected.OnlyNew;
-            ++expected.NewCounts[size_t(ClassifyTime(now[j++].Time))];
+            ++expected.NewCounts[size_t(ClassifyTime(now[j++].Time, DefaultBounds))];
             continue;
         }
-        const int was = ClassifyTime(old[i].Time), is = ClassifyTime(now[j].Time);
+        const int was = ClassifyTime(old[i].Time, DefaultBounds), is = ClassifyTime(now[j].Time, DefaultBounds);
         ++expected.Both;
         ++expected.Moves[was][is];
         ++expected.OldCounts[size_t(was)];
@@ -209,8 +210,8 @@ TEST_F(ScanDifference, TheComparisonOfTheCompareCommandIsTheWalkRecordByRecord) 
         const TComparison expected = ComparisonByMerge(c.Old, c.New);
         for (int threads : {1, 3}) {
             SCOPED_TRACE(std::to_string(threads) + " threads");
-            const TComparison got =
-                CompareScans(c.Old.data(), int32_t(c.Old.size()), c.New.data(), int32_t(c.New.size()), threads);
+            const TComparison got = CompareScans(c.Old.data(), int32_t(c.Old.size()), c.New.data(),
+                                                 int32_t(c.New.size()), DefaultBounds, threads);
             EXPECT_EQ(got.Both, expected.Both) << c.Name;
             EXPECT_EQ(got.OnlyOld, expected.OnlyOld) << c.Name;
             EXPECT_EQ(got.OnlyNew, expected.OnlyNew) << c.Name;
@@ -237,7 +238,7 @@ TEST_F(ScanDifference, PlainlyDifferentDisksAreTheOnesWithoutCommonLbasOrWithAno
         EXPECT_EQ(PlainlyDifferentDisks(difference), c.PlainlyDifferent) << c.Name;
         // zelkstat's compare, from its own pass, says the same.
         const TComparison comparison =
-            CompareScans(c.Old.data(), int32_t(c.Old.size()), c.New.data(), int32_t(c.New.size()), 3);
+            CompareScans(c.Old.data(), int32_t(c.Old.size()), c.New.data(), int32_t(c.New.size()), DefaultBounds, 3);
         EXPECT_EQ(PlainlyDifferentDisks({comparison.Both, comparison.OldStep, comparison.NewStep}), c.PlainlyDifferent)
             << c.Name;
         if (c.New.size() > 1) {
@@ -360,8 +361,8 @@ TEST_F(ScanDifference, ALogOfOneHugeStepFromBelowZeroRises) {
 
 TEST_F(ScanDifference, TheCountsFollowTheBoundsOfNowAndACancelledPassSaysSo) {
     const std::vector<TScanRecord> old = SampleScan(2000, 1), now = SampleScan(2000, 2);
-    CategoryBounds = {100, 200, 300, 400, 500, INT64_MAX};
-    EXPECT_EQ(Difference(PairOf(old, now), 2, 64).Counts, CountsByDefinition(old, now));
+    const TCategoryBounds bounds = {100, 200, 300, 400, 500, INT64_MAX};
+    EXPECT_EQ(Difference(PairOf(old, now, bounds), 2, 64).Counts, CountsByDefinition(old, now, bounds));
     TPassControl control;
     control.Cancelled = true;
     TDifference difference;

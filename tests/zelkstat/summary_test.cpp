@@ -138,16 +138,9 @@ TEST(SummaryTest, StepAndRisingOfOddLbaOrders) {
     }
 }
 
-class SummaryCountsTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        CategoryBounds = DefaultBounds;
-        LogRecords = nullptr;
-        RecordCount = 0;
-    }
-};
+class SummaryCountsTest : public ::testing::Test {};
 
-// The counts are the viewer's panel's: UpdateStatistics over the same log,
+// The counts are the viewer's panel's: CountCategories over the same log,
 // with the default, other and falling bounds.
 TEST_F(SummaryCountsTest, CountsEqualTheViewersRecount) {
     const TCategoryBounds boundsSets[] = {
@@ -165,10 +158,9 @@ TEST_F(SummaryCountsTest, CountsEqualTheViewersRecount) {
         TLogLayout layout;
         ASSERT_TRUE(LocateLogParts(image.data(), uint32_t(image.size()), layout));
         for (const TCategoryBounds& bounds : boundsSets) {
-            CategoryBounds = bounds;
-            PublishLog(image.data(), layout, "");
-            const TLogSummary summary = SummarizeLog(LogRecords, RecordCount, 3);
-            EXPECT_EQ(summary.Counts, CategoryCounts);
+            const auto* records = reinterpret_cast<const TScanRecord*>(image.data() + layout.RecordsOffset);
+            const TLogSummary summary = SummarizeLog(records, layout.RecordCount, bounds, 3);
+            EXPECT_EQ(summary.Counts, CountCategories(records, layout.RecordCount, bounds));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "code_page_text.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
 
@@ -21,15 +22,14 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         QueryPerformanceCounter(&start);
         try {
-            LogFile = new TMappedFile(WideFrom(argv[1], CP_ACP));
-            LogFileName = LogFile->FileName;
+            OpenLog.File = std::make_unique<TMappedFile>(WideFrom(argv[1], CP_ACP));
             ParseScanLog();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "open_bench: %s\n", error.what());
             return 1;
         }
         QueryPerformanceCounter(&end);
-        CloseLogFile();
+        CloseOpenLog();
         const double ms = double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
         if (ms < best) best = ms;
         total += ms;

@@ -38,7 +38,7 @@ void BM_OpenPass(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
     const TOpenPassPlan plan = PlanOpenPass(int32_t(BenchRecords), StripWidth, MinChunkRecords);
     for (auto _ : state) {
-        TOpenPass pass(plan, StartCategoryTally());
+        TOpenPass pass(plan, StartCategoryTally(DefaultBounds));
         pass.Run([&](int64_t begin, int32_t, TScanRecord*) { return records + begin; }, Threads<AllCores>());
         benchmark::DoNotOptimize(pass.Counts());
     }

@@ -12,6 +12,7 @@
 #include "block_map_view.h"
 #include "category_resources.h"
 #include "control_window.h"
+#include "open_log.h"
 #include "picture_window.h"
 #include "sample_log.h"
 #include "scan_log.h"
@@ -45,14 +46,15 @@ double MedianMs(int rounds, const std::function<void()>& paint) {
 // The squares on screen through the category brushes, as FillRect would paint them.
 void FillThroughBrushes(const TPictureWindowData& record) {
     const TDIB8Picture& picture = *record.Picture;
-    FillRect(picture.DC, &picture.BoundsRect, BlackBrush);
+    FillRect(picture.DC, &picture.BoundsRect, BlackBrush());
     const int64_t first = int64_t(TopRow) * BlocksPerRow;
-    const int64_t count = std::min<int64_t>(VisibleBlocks, RecordCount - first);
+    const int64_t count = std::min<int64_t>(VisibleBlocks, OpenLog.Log.RecordCount - first);
     RECT square = {0, 0, CellSize, CellSize};
     for (int64_t k = 0; k < count; ++k) {
-        FillRect(picture.DC, &square, CategoryBrushes[ClassifyTime(LogRecords[first + k].Time)]);
-        OffsetRect(&square, BlockSize, 0);
-        if ((k + 1) % BlocksPerRow == 0) OffsetRect(&square, -square.left, BlockSize);
+        FillRect(picture.DC, &square,
+                 CategoryBrushes[ClassifyTime(OpenLog.Log.Records[first + k].Time, DefaultBounds)]);
+        OffsetRect(&square, Settings.BlockSize, 0);
+        if ((k + 1) % BlocksPerRow == 0) OffsetRect(&square, -square.left, Settings.BlockSize);
     }
 }
 
@@ -61,7 +63,7 @@ void PlainWrites(const TPictureWindowData& record) {
     const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
     for (int32_t k = 0; k < VisibleBlocks; ++k) {
-        const int32_t x = k % BlocksPerRow * BlockSize, y = k / BlocksPerRow * BlockSize;
+        const int32_t x = k % BlocksPerRow * Settings.BlockSize, y = k / BlocksPerRow * Settings.BlockSize;
         FillIndexRect(canvas, x, y, x + CellSize, y + CellSize, 1);
     }
 }
@@ -101,11 +103,11 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> image = MakeSampleLog(options);
     TLogLayout layout;
     if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
-    PublishLog(image.data(), layout, "");
+    OpenLog.Log = ScanLogOf(image.data(), layout, "", "");
 
     LoadSharedResources();
     RegisterWindowClasses();
-    BlockSize = 4;
+    Settings.BlockSize = 4;
     CellSize = 3;
     const DWORD style = WS_VISIBLE | WS_VSCROLL | WS_TABSTOP;
 

@@ -13,56 +13,50 @@ namespace {
 
 constexpr int64_t Records = BenchRecords;
 
-// One sample log of 2^26 records, published as the open log.
-void PublishSample() {
-    static const bool published = [] {
-        PublishLog(SampleImage(1).data(), SampleLayout(1), "");
-        return true;
-    }();
-    (void)published;
+// One sample log of 2^26 records.
+const TScanLog& Sample() {
+    static const TScanLog log = ScanLogOf(SampleImage(1).data(), SampleLayout(1), "", "");
+    return log;
 }
 
 void BM_SumTimes(benchmark::State& state) {
-    PublishSample();
-    for (auto _ : state) benchmark::DoNotOptimize(SumTimes(LogRecords, RecordCount));
-    state.SetItemsProcessed(state.iterations() * RecordCount);
+    const TScanLog& log = Sample();
+    for (auto _ : state) benchmark::DoNotOptimize(SumTimes(log.Records, log.RecordCount));
+    state.SetItemsProcessed(state.iterations() * log.RecordCount);
 }
 
-void BM_UpdateStatistics(benchmark::State& state) {
-    PublishSample();
-    for (auto _ : state) {
-        UpdateStatistics();
-        benchmark::DoNotOptimize(CategoryCounts);
-    }
-    state.SetItemsProcessed(state.iterations() * RecordCount);
+void BM_CountCategories(benchmark::State& state) {
+    const TScanLog& log = Sample();
+    for (auto _ : state) benchmark::DoNotOptimize(CountCategories(log.Records, log.RecordCount, DefaultBounds));
+    state.SetItemsProcessed(state.iterations() * log.RecordCount);
 }
 
 // The worst search: no record matches, so both passes run, over the whole log.
 void BM_FindNoMatch(benchmark::State& state) {
-    PublishSample();
+    const TScanLog& log = Sample();
     const TTimeRange none = {INT64_MIN + 1, INT64_MIN + 2};  // no sample time is near the minimum
     for (auto _ : state) {
-        const int32_t found = FindRecordInRange(LogRecords, RecordCount, RecordCount / 2, none);
+        const int32_t found = FindRecordInRange(log.Records, log.RecordCount, log.RecordCount / 2, none);
         if (found != -1) std::abort();
         benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * RecordCount);
+    state.SetItemsProcessed(state.iterations() * log.RecordCount);
 }
 
 // The overview strip's pass: the slowest record of each column's group, on the
 // strip's width in the main dialog.
 void BM_StripColumns(benchmark::State& state) {
-    PublishSample();
+    const TScanLog& log = Sample();
     uint8_t categories[597];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ClassifyStripColumns(LogRecords, RecordCount, 597, categories));
+        benchmark::DoNotOptimize(ClassifyStripColumns(log.Records, log.RecordCount, 597, DefaultBounds, categories));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * RecordCount);
+    state.SetItemsProcessed(state.iterations() * log.RecordCount);
 }
 
 BENCHMARK(BM_SumTimes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
-BENCHMARK(BM_UpdateStatistics)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_CountCategories)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_FindNoMatch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 BENCHMARK(BM_StripColumns)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7);
 
@@ -73,9 +67,9 @@ int main(int argc, char** argv) {
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double sum = reporter.best["BM_SumTimes"];
-    const double count = reporter.best["BM_UpdateStatistics"];
+    const double count = reporter.best["BM_CountCategories"];
     if (sum > 0 && count > 0)
-        std::printf("UpdateStatistics / plain pass over %lld records: %.3f (goal <= 1.15)\n", (long long)Records,
+        std::printf("CountCategories / plain pass over %lld records: %.3f (goal <= 1.15)\n", (long long)Records,
                     count / sum);
     const double search = reporter.best["BM_FindNoMatch"];
     if (sum > 0 && search > 0)

@@ -39,7 +39,7 @@ void BM_PlainPass(benchmark::State& state) {
 
 void BM_Summary(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
-    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLog(records, Records, Threads()));
+    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLog(records, Records, DefaultBounds, Threads()));
 }
 
 void BM_Slow(benchmark::State& state) {
@@ -50,7 +50,7 @@ void BM_Slow(benchmark::State& state) {
 void BM_Map(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
     const TMapPlan plan = PlanMap(Records, DefaultMapWidth, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(MapCells(records, Records, plan, Threads()));
+    for (auto _ : state) benchmark::DoNotOptimize(MapCells(records, Records, plan, DefaultBounds, Threads()));
 }
 
 // A rescan of the same disk: the same LBAs, times of another seed.
@@ -61,7 +61,8 @@ size_t CompareWithOutput(const TScanRecord* before, const TScanRecord* after) {
     newLog.Path = "new.bin";
     size_t bytes = 0;
     TTextOut out([&](const std::string& text) { bytes += text.size(); });
-    WriteCompareText(oldLog, newLog, CompareScans(before, Records, after, Records, Threads()), Threads(), out);
+    WriteCompareText(oldLog, newLog, CompareScans(before, Records, after, Records, DefaultBounds, Threads()), Threads(),
+                     out);
     out.Flush();
     return bytes;
 }
@@ -69,7 +70,8 @@ size_t CompareWithOutput(const TScanRecord* before, const TScanRecord* after) {
 // The comparison alone, for where the whole command's time goes.
 void BM_CompareWithoutText(benchmark::State& state) {
     const TScanRecord *before = SampleRecords(1), *after = SampleRecords(2);
-    for (auto _ : state) benchmark::DoNotOptimize(CompareScans(before, Records, after, Records, Threads()).Worse.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CompareScans(before, Records, after, Records, DefaultBounds, Threads()).Worse.size());
 }
 
 void BM_Compare(benchmark::State& state) {
@@ -79,7 +81,8 @@ void BM_Compare(benchmark::State& state) {
 
 // The text alone of a comparison made once, for where the whole command's time goes.
 void BM_CompareTextAlone(benchmark::State& state) {
-    static const TComparison comparison = CompareScans(SampleRecords(1), Records, SampleRecords(2), Records, Threads());
+    static const TComparison comparison =
+        CompareScans(SampleRecords(1), Records, SampleRecords(2), Records, DefaultBounds, Threads());
     TLog oldLog, newLog;
     for (auto _ : state) {
         size_t bytes = 0;
@@ -134,7 +137,7 @@ void BM_PlainPassTenLogs(benchmark::State& state) {
 void BM_SummaryTenLogs(benchmark::State& state) {
     std::vector<TLogRecords> logs;
     for (int log = 0; log < TenLogs; ++log) logs.push_back({TenthLog(log), TenLogRecords});
-    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLogs(logs, Threads()));
+    for (auto _ : state) benchmark::DoNotOptimize(SummarizeLogs(logs, DefaultBounds, Threads()));
 }
 
 #define ZELKSTAT_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)

@@ -8,6 +8,7 @@
 #include "alternate_paint.h"
 #include "category_resources.h"
 #include "mapped_file.h"
+#include "open_log.h"
 #include "picture_window.h"
 #include "resource_ids.h"
 #include "scan_log.h"
@@ -20,11 +21,12 @@ int32_t ViewWidth, ViewHeight;
 int32_t BlocksPerRow, RowCount, VisibleRows, VisibleBlocks;
 int32_t GridWidth, GridHeight, MaxTopRow, PageRows;
 int32_t TopRow;
+int32_t CellSize = CellSizeFor(DefaultBlockSize);
 
 namespace {
 
 void ComputeLayout() {
-    const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, BlockSize, RecordCount);
+    const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, Settings.BlockSize, OpenLog.Log.RecordCount);
     BlocksPerRow = layout.BlocksPerRow;
     RowCount = layout.RowCount;
     CellSize = layout.CellSize;
@@ -154,8 +156,8 @@ void OnMouseWheel(HWND view, WPARAM wParam) {
 }
 
 void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
-    const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), GridWidth, GridHeight, BlockSize, BlocksPerRow,
-                                     TopRow, RecordCount);
+    const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), GridWidth, GridHeight, Settings.BlockSize,
+                                     BlocksPerRow, TopRow, OpenLog.Log.RecordCount);
     if (at.Hit == TBlockHit::Outside) return;
     SendNotify(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
 }
@@ -219,7 +221,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
 void PaintAlternateSquares(const TIndexCanvas& canvas, const TAlternatePaint& paint, int32_t first, int32_t count) {
     std::vector<uint8_t> indices(static_cast<size_t>(count));  // the visible blocks only
     paint.BlockIndices(first, count, indices.data());
-    PaintIndexSquares(canvas, indices.data(), count, BlocksPerRow, BlockSize, CellSize);
+    PaintIndexSquares(canvas, indices.data(), count, BlocksPerRow, Settings.BlockSize, CellSize);
 }
 
 }  // namespace
@@ -232,11 +234,12 @@ void RenderMap(HWND view) {
     // Each square by its category's palette index, straight into the bits: the
     // bytes a fill with that category's brush leaves, at a small part of the cost.
     const int64_t first = int64_t(TopRow) * BlocksPerRow;
-    const int64_t count = std::min<int64_t>(VisibleBlocks, RecordCount - first);
+    const int64_t count = std::min<int64_t>(VisibleBlocks, OpenLog.Log.RecordCount - first);
     if (count > 0 && record.Paint)
         PaintAlternateSquares(canvas, *record.Paint, int32_t(first), int32_t(count));
     else if (count > 0)
-        PaintBlockSquares(canvas, LogRecords + first, count, BlocksPerRow, BlockSize, CellSize);
+        PaintBlockSquares(canvas, OpenLog.Log.Records + first, count, Settings.Scheme.Bounds, BlocksPerRow,
+                          Settings.BlockSize, CellSize);
     BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, record.Picture->DC, 0, 0, SRCCOPY);
 }
 

@@ -14,5 +14,5 @@ extern HBRUSH CategoryBrushes[CategoryCount];
 extern std::wstring CategoryLabels[CategoryCount];
 
 // Rebuilds the palette, the brushes and the first five labels from
-// CategoryColors and CategoryBounds. Each new brush is made before the old goes.
+// the viewer's category scheme. Each new brush is made before the old goes.
 void RebuildCategoryResources();

@@ -2,14 +2,42 @@
 
 #include "category_resources.h"
 #include "resource_ids.h"
+#include "settings_store.h"
 
-HACCEL AccelTable;
-HICON MainIcon;
-HCURSOR ArrowCursor;
-HCURSOR ViewCursor;
-HCURSOR HandCursor;
-HBRUSH BlackBrush;
 HWND MainWindow;
+
+namespace {
+
+HINSTANCE Program() { return GetModuleHandleA(nullptr); }
+
+}  // namespace
+
+HACCEL AccelTable() {
+    static const HACCEL table = LoadAcceleratorsA(Program(), MAKEINTRESOURCEA(IDA_MAIN));
+    return table;
+}
+
+HICON MainIcon() {
+    static const HICON icon = LoadIconA(Program(), "MAINICON");
+    return icon;
+}
+
+HCURSOR ArrowCursor() {
+    static const HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
+    return cursor;
+}
+
+HCURSOR ViewCursor() {
+    static const HCURSOR cursor = LoadCursorA(Program(), MAKEINTRESOURCEA(IDC_VIEW_CURSOR));
+    return cursor;
+}
+
+HCURSOR HandCursor() {
+    static const HCURSOR cursor = LoadCursorA(Program(), MAKEINTRESOURCEA(IDC_HAND_CURSOR));
+    return cursor;
+}
+
+HBRUSH BlackBrush() { return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)); }
 
 wchar_t FileNameBuffer[FileNameBufferSize];
 
@@ -37,25 +65,19 @@ void InitOpenLogDialog() {
 }
 
 void LoadSharedResources() {
-    const HINSTANCE instance = GetModuleHandleA(nullptr);
-    AccelTable = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDA_MAIN));
-    MainIcon = LoadIconA(instance, "MAINICON");
-    ArrowCursor = LoadCursorA(nullptr, IDC_ARROW);
-    ViewCursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_VIEW_CURSOR));
-    HandCursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_HAND_CURSOR));
+    // Taken now, before any window wants them.
+    AccelTable();
+    MainIcon();
+    ArrowCursor();
+    ViewCursor();
+    HandCursor();
     // Cleared so that the rebuild below deletes no stale brush.
     ZeroMemory(CategoryPalette, sizeof CategoryPalette);
     ZeroMemory(CategoryBrushes, sizeof CategoryBrushes);
-    BlackBrush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RebuildCategoryResources();
-    CategoryLabels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1);
+    CategoryLabels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1, Settings.Scheme.Bounds);
 }
 
 void FreeSharedResources() {
     for (HBRUSH brush : CategoryBrushes) DeleteObject(brush);
-    DeleteObject(BlackBrush);
-    DestroyIcon(MainIcon);
-    DestroyCursor(HandCursor);
-    DestroyCursor(ViewCursor);
-    DestroyCursor(ArrowCursor);
 }

@@ -1,14 +1,14 @@
 #pragma once
-// Handles taken at start-up and shared by the windows, and the one
-// open-file record through which a log is chosen.
+// Handles shared by the windows, each loaded once and the same after, and
+// the one open-file record through which a log is chosen.
 #include <windows.h>
 
-extern HACCEL AccelTable;
-extern HICON MainIcon;
-extern HCURSOR ArrowCursor;
-extern HCURSOR ViewCursor;
-extern HCURSOR HandCursor;
-extern HBRUSH BlackBrush;
+HACCEL AccelTable();
+HICON MainIcon();
+HCURSOR ArrowCursor();
+HCURSOR ViewCursor();
+HCURSOR HandCursor();
+HBRUSH BlackBrush();
 extern HWND MainWindow;
 
 constexpr int FileNameBufferSize = 1041;
@@ -21,5 +21,5 @@ void InitOpenLogDialog();
 
 // Loads the accelerators, icon, cursors and brushes and builds the category resources.
 void LoadSharedResources();
-// Releases what LoadSharedResources took, except the accelerators.
+// Releases the category brushes; the rest are the system's shared handles.
 void FreeSharedResources();

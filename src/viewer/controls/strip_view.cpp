@@ -5,8 +5,10 @@
 
 #include "alternate_paint.h"
 #include "category_resources.h"
+#include "open_log.h"
 #include "picture_window.h"
 #include "scan_log.h"
+#include "settings_store.h"
 #include "strip_columns.h"
 #include "vararuvido_ctls.h"
 #include "window_record.h"
@@ -29,7 +31,7 @@ void RenderStrip(const TPictureWindowData& record) {
     if (record.Paint)
         PaintAlternateStrip(canvas, *record.Paint);
     else
-        PaintStrip(canvas, LogRecords, RecordCount);
+        PaintStrip(canvas, OpenLog.Log.Records, OpenLog.Log.RecordCount, Settings.Scheme.Bounds);
 }
 
 void OnPaint(HWND strip, const TPictureWindowData& record) {

@@ -13,6 +13,7 @@ extern int32_t ViewWidth, ViewHeight;  // the picture's size, fixed at creation
 extern int32_t BlocksPerRow, RowCount, VisibleRows, VisibleBlocks;
 extern int32_t GridWidth, GridHeight, MaxTopRow, PageRows;
 extern int32_t TopRow;  // first row shown, 0..MaxTopRow
+extern int32_t CellSize;  // side of a painted square: the pitch less the gap
 
 // What the view sends with WM_NOTIFY; valid only during that call.
 struct TViewNotify {

@@ -36,10 +36,10 @@ void RegisterWindowClasses() {
     // The controls keep a pointer to their record in extra slot 0.
     const int recordSlot = sizeof(LONG_PTR);
     const TClassRow rows[] = {
-        {VIEW_CLASS, ViewWndProc, recordSlot, nullptr, ViewCursor, BlackBrush, false},
-        {COLORBOX_CLASS, ColorBoxWndProc, recordSlot, nullptr, HandCursor, nullptr, false},
-        {SCALEVIEW_CLASS, ScaleViewWndProc, recordSlot, nullptr, ArrowCursor, BlackBrush, false},
-        {DIALOG_CLASS, DefDlgProcW, DLGWINDOWEXTRA, MainIcon, ArrowCursor, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+        {VIEW_CLASS, ViewWndProc, recordSlot, nullptr, ViewCursor(), BlackBrush(), false},
+        {COLORBOX_CLASS, ColorBoxWndProc, recordSlot, nullptr, HandCursor(), nullptr, false},
+        {SCALEVIEW_CLASS, ScaleViewWndProc, recordSlot, nullptr, ArrowCursor(), BlackBrush(), false},
+        {DIALOG_CLASS, DefDlgProcW, DLGWINDOWEXTRA, MainIcon(), ArrowCursor(), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
          true},
     };
     WNDCLASSEXA windowClass = {};

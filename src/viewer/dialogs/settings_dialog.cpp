@@ -54,7 +54,7 @@ BOOL OnInitDialog(HWND dialog) {
     for (int i = 0; i < EditableBounds; ++i) BoundEdits[i] = GetDlgItem(dialog, IDC_SETUP_BOUND_1 + i);
     ScaleSpin = GetDlgItem(dialog, IDC_SETUP_SPIN);
     SendMessageA(ScaleSpin, UDM_SETRANGE32, MinBlockSize, MaxBlockSize);
-    ShowSettings(BlockSize, CategoryColors, CategoryBounds);
+    ShowSettings(Settings.BlockSize, Settings.Scheme.Colors, Settings.Scheme.Bounds);
     return TRUE;  // the focus goes to the first tab stop, the scale edit
 }
 
@@ -87,10 +87,10 @@ void CheckAndAccept(HWND dialog) {
     const int wrong = FirstWrongBound(texts, bounds);
     if (wrong >= 0) return ReportWrongInput(dialog, "Время проверки блока указано неправильно", BoundEdits[wrong]);
 
-    BlockSize = int32_t(scale);
-    CategoryColors = colors;
-    std::copy(bounds.begin(), bounds.end(), CategoryBounds.begin());  // the last bound stays INT64_MAX
-    SaveConfiguration();
+    Settings.BlockSize = int32_t(scale);
+    Settings.Scheme.Colors = colors;
+    std::copy(bounds.begin(), bounds.end(), Settings.Scheme.Bounds.begin());  // the last bound stays INT64_MAX
+    SaveConfiguration(Settings);
     EndDialog(dialog, IDOK);
 }
 

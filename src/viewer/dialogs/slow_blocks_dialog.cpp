@@ -6,6 +6,7 @@
 #include "code_page_text.h"
 #include "error_box.h"
 #include "resource_ids.h"
+#include "settings_store.h"
 #include "setup_rules.h"
 #include "window_record.h"
 
@@ -28,7 +29,7 @@ std::string ItemText(HWND dialog, int id) {
 
 void OnInitDialog(HWND dialog, TSlowListOptions& options) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&options));
-    SetDlgItemTextA(dialog, IDC_SLOW_OVER, BoundEditText(CategoryBounds[3]).c_str());
+    SetDlgItemTextA(dialog, IDC_SLOW_OVER, BoundEditText(Settings.Scheme.Bounds[3]).c_str());
     for (const auto& button : FormatButtons)
         CheckDlgButton(dialog, button.Id, button.Format == LastChoice.Format ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemTextA(dialog, IDC_SLOW_FS_BLOCK, std::to_string(LastChoice.FsBlockSize).c_str());
