@@ -101,8 +101,7 @@ bool RunWithProgress(HWND owner, const std::wstring& what, const TJobWork& work)
     job.What = what;
     JobRunning = true;
     TScopeExit notRunning([] { JobRunning = false; });
-    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS), owner,
-                                           GuardedDialogProc<HandleProgressMessage>, reinterpret_cast<LPARAM>(&job));
+    const INT_PTR result = ShowModalDialog<HandleProgressMessage>(owner, IDD_PROGRESS, &job);
     if (result == -1) {
         job.Worker.Stop();  // the work ends before the log may go
         RaiseError("Не удалось открыть окно \"%s\"", "Подождите", true);

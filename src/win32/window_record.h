@@ -42,3 +42,19 @@ template <INT_PTR (*Handler)(HWND, UINT, WPARAM, LPARAM)>
 INT_PTR CALLBACK GuardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return RunGuarded([&] { return Handler(dialog, message, wParam, lParam); }, INT_PTR(FALSE));
 }
+
+// A modal dialog of the program's resources, its procedure Handler guarded;
+// param reaches its WM_INITDIALOG. Returns what EndDialog was given, or -1.
+template <INT_PTR (*Handler)(HWND, UINT, WPARAM, LPARAM)>
+INT_PTR ShowModalDialog(HWND owner, int id, void* param) {
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), owner, GuardedDialogProc<Handler>,
+                           reinterpret_cast<LPARAM>(param));
+}
+
+// WM_COMMAND of a dialog that asks for input: OK hands it to onOk, which ends
+// the dialog when the input is good; Cancel ends it.
+inline INT_PTR OnOkOrCancel(HWND dialog, WPARAM wParam, void (*onOk)(HWND)) {
+    if (LOWORD(wParam) == IDOK) onOk(dialog);
+    if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+    return TRUE;
+}

@@ -66,10 +66,7 @@ INT_PTR HandleGotoLbaMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             OnInitDialog(dialog, *reinterpret_cast<TLbaSearch*>(lParam));
             SetFocus(GetDlgItem(dialog, IDC_GOTO_LBA_EDIT));
             return FALSE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK) OnOk(dialog);
-            if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
-            return TRUE;
+        case WM_COMMAND: return OnOkOrCancel(dialog, wParam, OnOk);
     }
     return FALSE;
 }
@@ -78,7 +75,5 @@ INT_PTR HandleGotoLbaMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 int32_t AskBlockByLba(HWND owner, const TScanRecord* records, int32_t count, int64_t blockSectors) {
     TLbaSearch search{records, count, blockSectors};
-    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_GOTO_LBA), owner,
-                                           GuardedDialogProc<HandleGotoLbaMessage>, reinterpret_cast<LPARAM>(&search));
-    return result == IDOK ? search.Found : -1;
+    return ShowModalDialog<HandleGotoLbaMessage>(owner, IDD_GOTO_LBA, &search) == IDOK ? search.Found : -1;
 }

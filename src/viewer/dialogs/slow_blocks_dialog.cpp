@@ -68,10 +68,7 @@ void OnOk(HWND dialog) {
 INT_PTR HandleSlowBlocksMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: OnInitDialog(dialog, *reinterpret_cast<TSlowListOptions*>(lParam)); return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK) OnOk(dialog);
-            if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
-            return TRUE;
+        case WM_COMMAND: return OnOkOrCancel(dialog, wParam, OnOk);
     }
     return FALSE;
 }
@@ -80,6 +77,5 @@ INT_PTR HandleSlowBlocksMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 bool AskSlowListOptions(HWND owner, TSlowListOptions& options) {
     options = LastChoice;
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SLOW_BLOCKS), owner,
-                           GuardedDialogProc<HandleSlowBlocksMessage>, reinterpret_cast<LPARAM>(&options)) == IDOK;
+    return ShowModalDialog<HandleSlowBlocksMessage>(owner, IDD_SLOW_BLOCKS, &options) == IDOK;
 }
