@@ -262,11 +262,10 @@ BOOL OnInitDialog(HWND window) {
 
 // The whole window shows the open log anew, from its first row.
 void ShowNewLog() {
-    TopRow = 0;
     SetWindowTextA(State().HeaderEdit, OpenLog.Log.HeaderText.c_str());
     StartCounting();
     UpdateStatsPanel();
-    SendMessageA(State().BlockView, VIEW_RELAYOUT, 0, 0);
+    SendMessageA(State().BlockView, VIEW_RELAYOUT, VIEW_FROM_FIRST_ROW, 0);
     // The block fields described blocks of the previous log.
     ShowTopLba(State().BlockView, 0);
     ShowBlockInfo(State().HoverFields, -1);
