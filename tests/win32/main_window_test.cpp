@@ -91,7 +91,6 @@ protected:
         WNDCLASSEXA terms = {};
         terms.cbSize = sizeof terms;
         if (!GetClassInfoExA(GetModuleHandleA(nullptr), TERMS_DIALOG_CLASS, &terms)) RegisterTermsDialogClass();
-        InitOpenLogDialog();
     }
 
     void SetUp() override {
@@ -597,7 +596,7 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     int32_t sum = 0;
     for (int i = 0; i < CategoryCount; ++i) sum += std::stoi(Text(CountId(i)));
     EXPECT_EQ(sum, 70000);
-    EXPECT_EQ(std::wstring(OpenLogDialog.lpstrFile), WideFrom(second, CP_ACP)) << "the next open starts at this choice";
+    EXPECT_EQ(LastLogChoice(MainWindow), WideFrom(second, CP_ACP)) << "the next open starts at this choice";
 }
 
 TEST_F(MainWindowOpenTest, AFileThatCannotBeOpenedLeavesThePreviousLog) {
