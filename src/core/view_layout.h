@@ -1,6 +1,6 @@
 #pragma once
 // The block map's arithmetic: grid layout, scrolling, hit-testing. Plain values
-// in, plain values out; the view keeps the results in its layout variables.
+// in, plain values out; the view keeps the results in its window record.
 #include <cstdint>
 
 struct TViewLayout {
@@ -13,6 +13,12 @@ struct TViewLayout {
     int32_t GridHeight = 0;
     int32_t MaxTopRow = 0;
     int32_t PageRows = 0;
+};
+
+// What one block map shows: the grid laid out in its picture and the row at its top.
+struct TMapLayout : TViewLayout {
+    int32_t ViewWidth = 0, ViewHeight = 0;  // the picture's size, fixed at creation
+    int32_t TopRow = 0;                     // first row shown, 0..MaxTopRow
 };
 
 // The grid of recordCount blocks at pitch blockSize in a view of the given size.

@@ -115,10 +115,12 @@
 #define TERMS_DIALOG_CLASS "orvo/antilicensedialog.wndclass"
 
 /* Private messages, numbered from WM_USER + 1 within each control class */
-#define VIEW_RELAYOUT 1025
+#define VIEW_RELAYOUT 1025 /* wParam: VIEW_FROM_FIRST_ROW for a new log; 0 keeps the first block in the top row */
+#define VIEW_FROM_FIRST_ROW 1
 #define VIEW_SCROLLTOROW 1026
 #define VIEW_PALETTECHANGED 1027
 #define VIEW_SETPAINT 1028 /* lParam: the owner's TAlternatePaint, or 0 for the categories */
+#define VIEW_GETLAYOUT 1029 /* lParam: a TMapLayout that the view fills */
 #define SCALEVIEW_REDRAW 1025
 #define SCALEVIEW_PALETTECHANGED 1026
 #define SCALEVIEW_SHOWCOLUMNS 1027

@@ -16,8 +16,9 @@
 #include "log_read.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
-#include "resource_ids.h"
 #include "open_log.h"
+#include "open_log_dialog.h"
+#include "resource_ids.h"
 #include "scan_difference.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
@@ -227,10 +228,13 @@ bool DifferenceShown() { return Shown; }
 
 const TPresentation* DifferencePresentation() { return Shown ? &Presentation : nullptr; }
 
-TDifferenceChange CompareWithEarlierCommand(HWND mainWindow) {
+TDifferenceChange CompareWithEarlierCommand(HWND mainWindow, std::wstring& lastChoice) {
     Window = mainWindow;
     if (Shown || Job.Running()) return LeaveDifferenceView();
-    if (GetOpenFileNameW(&OpenLogDialog) && TakeEarlierLog(FileNameBuffer)) StartJob();
+    const std::wstring path = ChooseLogFile(mainWindow, lastChoice);
+    if (path.empty()) return TDifferenceChange::None;
+    lastChoice = path;
+    if (TakeEarlierLog(path)) StartJob();
     return TDifferenceChange::None;
 }
 

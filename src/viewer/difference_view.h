@@ -8,6 +8,8 @@
 // the open log's categories once it is left.
 #include <windows.h>
 
+#include <string>
+
 #include "presentation.h"
 
 enum class TDifferenceChange {
@@ -17,8 +19,9 @@ enum class TDifferenceChange {
 };
 
 // The command: choose the earlier log and compare, or leave the view when it
-// is shown or being counted.
-TDifferenceChange CompareWithEarlierCommand(HWND mainWindow);
+// is shown or being counted. The open dialog starts at lastChoice, the path
+// chosen last in any open dialog, and a new choice replaces it.
+TDifferenceChange CompareWithEarlierCommand(HWND mainWindow, std::wstring& lastChoice);
 // Leaves the view (and stops its job) if it is shown or being counted.
 TDifferenceChange LeaveDifferenceView();
 bool DifferenceShown();

@@ -1,3 +1,4 @@
+
 #include "main_window.h"
 
 #include <shellapi.h>
@@ -30,6 +31,7 @@
 #include "vararuvido_ctls.h"
 #include "settings_dialog.h"
 #include "navigation.h"
+#include "open_log_dialog.h"
 #include "window_record.h"
 
 namespace {
@@ -73,6 +75,9 @@ struct TMainWindowState {
     // dialog or box is up, which disables the window, waits for its end: the
     // window destroyed under the modal loop would take the loop's windows with it.
     bool ExitDeferred = false;
+    // The path chosen last in an open dialog, the log's or the comparison's:
+    // the next one starts there. Empty: the current folder.
+    std::wstring LastChoice;
 };
 
 TMainWindowState* StateOf(HWND window) {
@@ -241,11 +246,11 @@ void TakeCategoryRows(HWND window) {
 // The open log joins the recent logs: its file's own path.
 void NoteOpenLog() { NoteRecentLog(OpenLogPath()); }
 
-BOOL OnInitDialog(HWND window) {
+BOOL OnInitDialog(HWND window, const std::wstring* chosenAtStart) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
     MainWindow = window;
     SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(new TMainWindowState));
-    OpenLogDialog.hwndOwner = window;
+    if (chosenAtStart) State().LastChoice = *chosenAtStart;
     UpdateCaption();
     if (Settings.FirstRun) ShowTermsDialog(window);  // before the window is ever visible
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
@@ -262,11 +267,10 @@ BOOL OnInitDialog(HWND window) {
 
 // The whole window shows the open log anew, from its first row.
 void ShowNewLog() {
-    TopRow = 0;
     SetWindowTextA(State().HeaderEdit, OpenLog.Log.HeaderText.c_str());
     StartCounting();
     UpdateStatsPanel();
-    SendMessageA(State().BlockView, VIEW_RELAYOUT, 0, 0);
+    SendMessageA(State().BlockView, VIEW_RELAYOUT, VIEW_FROM_FIRST_ROW, 0);
     // The block fields described blocks of the previous log.
     ShowTopLba(State().BlockView, 0);
     ShowBlockInfo(State().HoverFields, -1);
@@ -292,7 +296,10 @@ bool OpenLogFile(const std::wstring& path) {
 }
 
 void OpenLogCommand() {
-    if (GetOpenFileNameW(&OpenLogDialog)) OpenLogFile(FileNameBuffer);
+    const std::wstring path = ChooseLogFile(MainWindow, State().LastChoice);
+    if (path.empty()) return;
+    State().LastChoice = path;
+    OpenLogFile(path);
 }
 
 // A recent log that no longer opens leaves the list.
@@ -357,7 +364,7 @@ void OnCommand(int command) {
         case CMD_FIND_6: FindNextBlock(State().BlockView, *State().Presentation, command - (CMD_FIND_1 - 1)); break;
         case CMD_GOTO_LBA: GoToLbaCommand(State().BlockView); break;
         case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, State().HeaderEdit, CopiedBlock()); break;
-        case CMD_COMPARE: ShowDifferenceChange(CompareWithEarlierCommand(MainWindow)); break;
+        case CMD_COMPARE: ShowDifferenceChange(CompareWithEarlierCommand(MainWindow, State().LastChoice)); break;
         case CMD_LEAVE_DIFFERENCE: ShowDifferenceChange(LeaveDifferenceView()); break;
         case CMD_SETTINGS: SettingsCommand(); break;
         case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
@@ -401,7 +408,7 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     // Before WM_INITDIALOG and after WM_NCDESTROY the window has no state to show.
     if (message != WM_INITDIALOG && !StateOf(window)) return FALSE;
     switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(window);
+        case WM_INITDIALOG: return OnInitDialog(window, reinterpret_cast<const std::wstring*>(lParam));
         case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
         case WM_CLOSE: ExitCommand(); return TRUE;
         case WM_ENABLE: OnEnable(wParam != FALSE); break;
@@ -421,4 +428,9 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return GuardedDialogProc<HandleMainMessage>(window, message, wParam, lParam);
+}
+
+std::wstring LastLogChoice(HWND mainWindow) {
+    const TMainWindowState* state = StateOf(mainWindow);
+    return state ? state->LastChoice : std::wstring();
 }

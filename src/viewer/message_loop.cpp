@@ -17,11 +17,11 @@ bool IsCommandOnlyKey(const MSG& message) { return message.message == WM_KEYDOWN
 
 }  // namespace
 
-void RunMessageLoop() {
+void RunMessageLoop(const std::wstring& chosenAtStart) {
     ClearDeferredException();
     // The wide form, so that the controls take the wide labels ("≤" has no ANSI form).
-    MainWindow = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                    MainDialogProc, 0);
+    MainWindow = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
+                                    LPARAM(&chosenAtStart));
     // Without a window nothing could ever post WM_QUIT.
     if (!MainWindow) RaiseError("Не удалось создать главное окно \"%s\"", ProgramTitle, true);
     if (!ExceptionDeferred()) ShowWindow(MainWindow, SW_SHOW);

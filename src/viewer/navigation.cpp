@@ -17,19 +17,20 @@ void ZoomBy(HWND view, int32_t delta) {
     const int32_t size = ZoomedBlockSize(Settings.BlockSize, delta);
     if (size == Settings.BlockSize) return;
     Settings.BlockSize = size;
-    CellSize = CellSizeFor(size);
     // The view keeps its first block in the top row where the new grid allows.
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
 }
 
 void FindNextBlock(HWND view, const TPresentation& presentation, int n) {
-    const int32_t start = SearchStartIndex(TopRow, MaxTopRow, BlocksPerRow, OpenLog.Log.RecordCount);
+    const TMapLayout layout = ViewLayoutOf(view);
+    const int32_t start =
+        SearchStartIndex(layout.TopRow, layout.MaxTopRow, layout.BlocksPerRow, OpenLog.Log.RecordCount);
     ShowFoundBlock(view, presentation.FindNext(n, start));
 }
 
 void ShowFoundBlock(HWND view, int32_t found) {
     if (found < 0) return;
-    SendMessageA(view, VIEW_SCROLLTOROW, 0, found / BlocksPerRow);
+    SendMessageA(view, VIEW_SCROLLTOROW, 0, found / ViewLayoutOf(view).BlocksPerRow);
     ShowTopLba(view, found);
 }
 
@@ -43,10 +44,11 @@ void GoToLbaCommand(HWND view) {
     const int32_t index =
         AskBlockByLba(GetParent(view), OpenLog.Log.Records, OpenLog.Log.RecordCount, step.Known ? step.Step : 1);
     if (index < 0) return;
-    const int32_t row = index / BlocksPerRow;
-    if (row < TopRow || row >= TopRow + VisibleRows) {
+    const TMapLayout before = ViewLayoutOf(view);
+    const int32_t row = index / before.BlocksPerRow;
+    if (row < before.TopRow || row >= before.TopRow + before.VisibleRows) {
         SendMessageA(view, VIEW_SCROLLTOROW, 0, row);
-        ShowTopLba(view, TopRow * BlocksPerRow);
+        ShowTopLba(view, ViewLayoutOf(view).TopRow * before.BlocksPerRow);
     }
     // The view's own report of a click selects it in the main window.
     TViewNotify selected = {{view, UINT_PTR(GetDlgCtrlID(view)), VIEWN_SELECTED}, index};

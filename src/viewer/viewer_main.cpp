@@ -17,6 +17,7 @@
 #include "log_page_fault.h"
 #include "mapped_file.h"
 #include "message_loop.h"
+#include "open_log_dialog.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "scope_exit.h"
@@ -27,19 +28,17 @@
 namespace {
 
 // The log named by the first argument (from the wide command line, so that
-// any name survives), or else chosen in the open dialog.
-bool ChooseLog(std::wstring& path) {
+// any name survives).
+std::wstring LogOfCommandLine() {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments && count > 1) path = arguments[1];
+    std::wstring path = arguments && count > 1 ? arguments[1] : L"";
     LocalFree(arguments);
-    if (!path.empty()) return true;
-    if (!GetOpenFileNameW(&OpenLogDialog)) return false;
-    path = FileNameBuffer;
-    return true;
+    return path;
 }
 
-void RunViewer(const std::wstring& path) {
+// chosen: whether path was chosen in the open dialog, where the window's first open then starts.
+void RunViewer(const std::wstring& path, bool chosen) {
     Settings = LoadConfiguration();
     LoadSharedResources();
     InitCommonControls();
@@ -48,7 +47,7 @@ void RunViewer(const std::wstring& path) {
     TScopeExit closeLog(CloseOpenLog);  // frees whichever log is open by then
     OpenLog = LoadScanLog(path);
     TScopeExit stopPass(StopLogPass);  // before the log's release, on every path
-    RunMessageLoop();
+    RunMessageLoop(chosen ? path : std::wstring());
 }
 
 }  // namespace
@@ -58,11 +57,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     InstallLogPageFaultHandler();
     if (!RegisterTermsDialogClass()) return 0;  // ends the program without a message
     TScopeExit unregisterTerms(UnregisterTermsDialogClass);
-    InitOpenLogDialog();
-    std::wstring path;
-    if (!ChooseLog(path)) return 0;  // cancelled: nothing shown, nothing read or written
+    const std::wstring named = LogOfCommandLine();
+    const std::wstring path = named.empty() ? ChooseLogFile(nullptr, std::wstring()) : named;
+    if (path.empty()) return 0;  // cancelled: nothing shown, nothing read or written
     try {
-        RunViewer(path);
+        RunViewer(path, named.empty());
     } catch (const std::exception& error) {
         // Shown already when a fault of the view ended the program first.
         ShowFatalFailure(ErrorText(error));

@@ -47,10 +47,7 @@ protected:
         if (view) DestroyWindow(view);
         ResetCategories();
     }
-    static void SetBlockSize(int32_t size) {
-        Settings.BlockSize = size;
-        CellSize = size - 1;
-    }
+    static void SetBlockSize(int32_t size) { Settings.BlockSize = size; }
     void MakeView(int clientWidth, int clientHeight, int32_t records) {
         log = CyclingRecords(records);
         ShowLog(log);
@@ -58,6 +55,7 @@ protected:
                            0, 0, clientWidth, clientHeight);
         parent.Clear();
     }
+    TMapLayout Layout() const { return ViewLayoutOf(view); }
     const TDIB8Picture& Picture() const {
         return *reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0))->Picture;
     }
@@ -67,12 +65,15 @@ protected:
     }
     // Every pixel of the picture as the map at TopRow must have it.
     void ExpectMapPixels() const {
+        const TMapLayout layout = Layout();
         int wrong = 0;
-        for (int y = 0; y < ViewHeight; ++y) {
-            for (int x = 0; x < ViewWidth; ++x) {
-                const int64_t block = x / Settings.BlockSize + int64_t(y / Settings.BlockSize + TopRow) * BlocksPerRow;
-                const bool inSquare = x < GridWidth && y < GridHeight && x % Settings.BlockSize < CellSize &&
-                                      y % Settings.BlockSize < CellSize && block < OpenLog.Log.RecordCount;
+        for (int y = 0; y < layout.ViewHeight; ++y) {
+            for (int x = 0; x < layout.ViewWidth; ++x) {
+                const int64_t block =
+                    x / Settings.BlockSize + int64_t(y / Settings.BlockSize + layout.TopRow) * layout.BlocksPerRow;
+                const bool inSquare = x < layout.GridWidth && y < layout.GridHeight &&
+                                      x % Settings.BlockSize < layout.CellSize &&
+                                      y % Settings.BlockSize < layout.CellSize && block < OpenLog.Log.RecordCount;
                 const int expected = inSquare ? ClassifyTime(log[block].Time, Settings.Scheme.Bounds) : BackgroundIndex;
                 if (IndexAt(x, y) != expected && ++wrong < 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << " holds " << IndexAt(x, y) << ", not " << expected;
@@ -138,17 +139,17 @@ TEST_F(BlockMapViewTest, LayoutVariablesFollowViewSizeAndBlockSize) {
         SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " pitch " << c.Block);
         SetBlockSize(c.Block);
         MakeView(c.Width, c.Height, c.Records);
-        EXPECT_EQ(ViewWidth, c.Width);
-        EXPECT_EQ(ViewHeight, c.Height);
-        EXPECT_EQ(BlocksPerRow, c.PerRow);
-        EXPECT_EQ(RowCount, c.Rows);
-        EXPECT_EQ(VisibleRows, c.Visible);
-        EXPECT_EQ(VisibleBlocks, c.Visible * c.PerRow);
-        EXPECT_EQ(GridWidth, c.PerRow * c.Block);
-        EXPECT_EQ(GridHeight, c.Visible * c.Block);
-        EXPECT_EQ(MaxTopRow, c.MaxTop);
-        EXPECT_EQ(PageRows, c.Page);
-        EXPECT_EQ(TopRow, 0);
+        EXPECT_EQ(Layout().ViewWidth, c.Width);
+        EXPECT_EQ(Layout().ViewHeight, c.Height);
+        EXPECT_EQ(Layout().BlocksPerRow, c.PerRow);
+        EXPECT_EQ(Layout().RowCount, c.Rows);
+        EXPECT_EQ(Layout().VisibleRows, c.Visible);
+        EXPECT_EQ(Layout().VisibleBlocks, c.Visible * c.PerRow);
+        EXPECT_EQ(Layout().GridWidth, c.PerRow * c.Block);
+        EXPECT_EQ(Layout().GridHeight, c.Visible * c.Block);
+        EXPECT_EQ(Layout().MaxTopRow, c.MaxTop);
+        EXPECT_EQ(Layout().PageRows, c.Page);
+        EXPECT_EQ(Layout().TopRow, 0);
         int low = -1, high = -1;
         SettledScrollPos(view);
         GetScrollRange(view, SB_VERT, &low, &high);
@@ -166,7 +167,7 @@ TEST_F(BlockMapViewTest, LayoutVariablesFollowViewSizeAndBlockSize) {
 
 TEST_F(BlockMapViewTest, ScrollCodesKeysAndWheelMoveTopRowAndReportOnlyChanges) {
     MakeView(600, 587, 100000);  // 100 a row, 97 rows shown, MaxTopRow 903, PageRows 48
-    ASSERT_EQ(MaxTopRow, 903);
+    ASSERT_EQ(Layout().MaxTopRow, 903);
     struct TInput {
         UINT Message;
         WPARAM WParam;
@@ -195,16 +196,16 @@ TEST_F(BlockMapViewTest, ScrollCodesKeysAndWheelMoveTopRowAndReportOnlyChanges) 
         {WM_MOUSEWHEEL, 0, 0, 500, 903},
     };
     for (const TInput& input : inputs) {
-        const int32_t starts[3] = {0, 500, MaxTopRow};
+        const int32_t starts[3] = {0, 500, Layout().MaxTopRow};
         const int32_t ends[3] = {input.FromTop, input.FromMiddle, input.FromBottom};
         for (int s = 0; s < 3; ++s) {
             SCOPED_TRACE(testing::Message()
                          << "message " << input.Message << " " << input.WParam << " from " << starts[s]);
             SendMessageA(view, VIEW_SCROLLTOROW, 0, starts[s]);
-            ASSERT_EQ(TopRow, starts[s]);
+            ASSERT_EQ(Layout().TopRow, starts[s]);
             parent.Clear();
             SendMessageA(view, input.Message, input.WParam, 0);
-            EXPECT_EQ(TopRow, ends[s]);
+            EXPECT_EQ(Layout().TopRow, ends[s]);
             EXPECT_EQ(SettledScrollPos(view), ends[s]);
             if (ends[s] == starts[s]) {
                 EXPECT_TRUE(parent.Notifies.empty());
@@ -225,16 +226,16 @@ TEST_F(BlockMapViewTest, ScrollCodesKeysAndWheelMoveTopRowAndReportOnlyChanges) 
 TEST_F(BlockMapViewTest, WithOneVisibleRowPageStepsDoNothing) {
     SetBlockSize(8);
     MakeView(80, 12, 100);  // 10 a row, one row shown
-    ASSERT_EQ(PageRows, 0);
+    ASSERT_EQ(Layout().PageRows, 0);
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 4);
     parent.Clear();
     for (UINT key : {VK_PRIOR, VK_NEXT}) SendMessageA(view, WM_KEYDOWN, key, 0);
     for (WPARAM code : {SB_PAGEUP, SB_PAGEDOWN}) SendMessageA(view, WM_VSCROLL, code, 0);
     for (short delta : {short(120), short(-120)}) SendMessageA(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(delta)), 0);
-    EXPECT_EQ(TopRow, 4);
+    EXPECT_EQ(Layout().TopRow, 4);
     EXPECT_TRUE(parent.Notifies.empty());
     SendMessageA(view, WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(TopRow, 5);
+    EXPECT_EQ(Layout().TopRow, 5);
     EXPECT_EQ(parent.Notifies.size(), 1u);
 }
 
@@ -292,11 +293,11 @@ TEST_F(BlockMapViewTest, PointsReportTheirBlockTheRestMinusOneAndOutsideNothing)
 TEST_F(BlockMapViewTest, ScrollToRowClampsAndRepaintsOnlyForANewRow) {
     MakeView(600, 587, 100000);
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 5000);
-    EXPECT_EQ(TopRow, MaxTopRow);
+    EXPECT_EQ(Layout().TopRow, Layout().MaxTopRow);
     SendMessageA(view, VIEW_SCROLLTOROW, 0, -7);
-    EXPECT_EQ(TopRow, 0);
+    EXPECT_EQ(Layout().TopRow, 0);
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 300);
-    EXPECT_EQ(TopRow, 300);
+    EXPECT_EQ(Layout().TopRow, 300);
     EXPECT_EQ(SettledScrollPos(view), 300);
     ExpectMapPixels();
     GdiFlush();
@@ -312,13 +313,13 @@ TEST_F(BlockMapViewTest, RelayoutFromSixToEightKeepsTheFirstBlocksRowAndAlwaysRe
     GdiFlush();
     Picture().Bits[0] = 99;
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
-    EXPECT_EQ(TopRow, 9);
+    EXPECT_EQ(Layout().TopRow, 9);
     EXPECT_NE(IndexAt(0, 0), 99) << "a relayout with the same pitch still repaints";
 
     SetBlockSize(8);
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
-    EXPECT_EQ(BlocksPerRow, 75);
-    EXPECT_EQ(TopRow, 12);
+    EXPECT_EQ(Layout().BlocksPerRow, 75);
+    EXPECT_EQ(Layout().TopRow, 12);
     EXPECT_EQ(SettledScrollPos(view), 12);
     EXPECT_TRUE(parent.Notifies.empty());
     ExpectMapPixels();
@@ -326,10 +327,10 @@ TEST_F(BlockMapViewTest, RelayoutFromSixToEightKeepsTheFirstBlocksRowAndAlwaysRe
     // Near the end the row is kept within the new range.
     SetBlockSize(6);
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
-    SendMessageA(view, VIEW_SCROLLTOROW, 0, MaxTopRow);
+    SendMessageA(view, VIEW_SCROLLTOROW, 0, Layout().MaxTopRow);
     SetBlockSize(4);
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
-    EXPECT_EQ(TopRow, MaxTopRow);
+    EXPECT_EQ(Layout().TopRow, Layout().MaxTopRow);
     ExpectMapPixels();
 }
 
@@ -343,14 +344,14 @@ TEST_F(BlockMapViewTest, TheScrollBarFollowsEveryRelayoutAndScroll) {
         SettledScrollPos(view);
         GetScrollRange(view, SB_VERT, &low, &high);
         EXPECT_EQ(low, 0);
-        EXPECT_EQ(high, MaxTopRow);
-        EXPECT_EQ(SettledScrollPos(view), TopRow);
+        EXPECT_EQ(high, Layout().MaxTopRow);
+        EXPECT_EQ(SettledScrollPos(view), Layout().TopRow);
         SCROLLBARINFO bar = {};
         bar.cbSize = sizeof bar;
         GetScrollBarInfo(view, OBJID_VSCROLL, &bar);
-        EXPECT_EQ((bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0, MaxTopRow == 0);
+        EXPECT_EQ((bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0, Layout().MaxTopRow == 0);
     };
-    SendMessageA(view, VIEW_SCROLLTOROW, 0, MaxTopRow);
+    SendMessageA(view, VIEW_SCROLLTOROW, 0, Layout().MaxTopRow);
     expectBar("at the last row");
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
     expectBar("same layout");
@@ -377,27 +378,26 @@ TEST_F(BlockMapViewTest, PaletteChangeBeforeRelayoutPaintsClippedThenTheRelayout
     MakeView(600, 587, 100000);
     Settings.Scheme.Colors[0] = 0x00112233;
     RebuildCategoryResources();
-    SetBlockSize(8);
-    CellSize = 5;  // the settings dialog changes the pitch only; the relayout sets the square
+    SetBlockSize(8);  // the settings dialog changes the pitch only; the relayout sets the square
     SendMessageA(view, VIEW_PALETTECHANGED, 0, 0);
     RGBQUAD entry = {};
     GetDIBColorTable(Picture().DC, 0, 1, &entry);
     EXPECT_EQ(RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue), COLORREF(0x00112233));
     // New pitch, old layout: 100 squares a row at pitch 8, those past 600 pixels cut off.
-    EXPECT_EQ(BlocksPerRow, 100);
+    EXPECT_EQ(Layout().BlocksPerRow, 100);
     EXPECT_EQ(IndexAt(8, 0), ClassifyTime(log[1].Time, Settings.Scheme.Bounds));
     EXPECT_EQ(IndexAt(592, 0), ClassifyTime(log[74].Time, Settings.Scheme.Bounds));
     EXPECT_EQ(IndexAt(0, 8), ClassifyTime(log[100].Time, Settings.Scheme.Bounds));
 
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
-    EXPECT_EQ(CellSize, 7);
+    EXPECT_EQ(Layout().CellSize, 7);
     ExpectMapPixels();
 }
 
 TEST_F(BlockMapViewTest, DraggingTheThumbReachesTheLastRowPastSixteenBits) {
     SetBlockSize(32);
     MakeView(64, 320, 2 * 70000 + 1);  // two blocks a row: 70,001 rows
-    ASSERT_GT(MaxTopRow, 65535);
+    ASSERT_GT(Layout().MaxTopRow, 65535);
     SetForegroundWindow(parent.Handle());
     SCROLLBARINFO bar = {};
     bar.cbSize = sizeof bar;
@@ -423,13 +423,15 @@ TEST_F(BlockMapViewTest, DraggingTheThumbReachesTheLastRowPastSixteenBits) {
         SendInput(1, &move, sizeof move);
     }
     SendInput(1, &release, sizeof release);
-    EXPECT_TRUE(WaitUntil([] { return TopRow == MaxTopRow && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); }))
-        << "TopRow " << TopRow << " of " << MaxTopRow;
+    EXPECT_TRUE(WaitUntil([&] {
+        return Layout().TopRow == Layout().MaxTopRow && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    })) << "TopRow "
+        << Layout().TopRow << " of " << Layout().MaxTopRow;
     PumpMessages();
-    EXPECT_EQ(TopRow, MaxTopRow);
+    EXPECT_EQ(Layout().TopRow, Layout().MaxTopRow);
     ASSERT_FALSE(parent.Notifies.empty());
     EXPECT_EQ(parent.Notifies.back().Code, UINT(VIEWN_TOPROWCHANGED));
-    EXPECT_EQ(parent.Notifies.back().Index, MaxTopRow * 2);
+    EXPECT_EQ(parent.Notifies.back().Index, Layout().MaxTopRow * 2);
     ExpectMapPixels();
 }
 

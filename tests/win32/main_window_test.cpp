@@ -39,12 +39,13 @@ namespace {
 
 const std::wstring Le = L"\u2264";  // "≤"
 
-// Messages of the program's own that reached a spied-on control, in order.
+// Messages of the program's own that reached a spied-on control, in order;
+// a question about the view's layout changes nothing and is left out.
 std::vector<UINT> ViewMessages, ScaleMessages;
 WNDPROC ViewProc, ScaleProc;
 
 LRESULT CALLBACK SpyView(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message > WM_USER) ViewMessages.push_back(message);
+    if (message > WM_USER && message != VIEW_GETLAYOUT) ViewMessages.push_back(message);
     return CallWindowProcA(ViewProc, window, message, wParam, lParam);
 }
 
@@ -90,14 +91,12 @@ protected:
         WNDCLASSEXA terms = {};
         terms.cbSize = sizeof terms;
         if (!GetClassInfoExA(GetModuleHandleA(nullptr), TERMS_DIALOG_CLASS, &terms)) RegisterTermsDialogClass();
-        InitOpenLogDialog();
     }
 
     void SetUp() override {
         DeleteConfigKey();
         Settings.FirstRun = false;
         Settings.BlockSize = 6;
-        CellSize = 5;
         Settings.Scheme.Bounds = DefaultBounds;
         Settings.Scheme.Colors = DefaultColors;
         LoadSharedResources();
@@ -114,7 +113,6 @@ protected:
         Settings.Scheme.Bounds = DefaultBounds;
         Settings.Scheme.Colors = DefaultColors;
         Settings.BlockSize = 6;
-        CellSize = 5;
         DeleteConfigKey();
     }
 
@@ -197,6 +195,7 @@ protected:
         return TranslateAcceleratorA(MainWindow, AccelTable(), &message) != 0;
     }
     void ScrollTo(int32_t row) { SendMessageA(view_, VIEW_SCROLLTOROW, 0, row); }
+    TMapLayout Layout() const { return ViewLayoutOf(view_); }
 
     // The six category rows: label, count, share.
     void ExpectRows(const std::vector<std::wstring>& labels, const std::vector<std::string>& counts,
@@ -327,14 +326,14 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
 TEST_F(MainWindowTest, ZoomStepsWithinFourToThirtyTwoAndSavesNothing) {
     Show(Records(100000, 1000));
     ScrollTo(9);
-    const int32_t firstShown = 9 * BlocksPerRow;
+    const int32_t firstShown = 9 * Layout().BlocksPerRow;
     ViewMessages.clear();
     ASSERT_TRUE(Key(VK_ADD));
     EXPECT_EQ(Settings.BlockSize, 7);
-    EXPECT_EQ(TopRow, firstShown / BlocksPerRow) << "the first block stays in the top row";
+    EXPECT_EQ(Layout().TopRow, firstShown / Layout().BlocksPerRow) << "the first block stays in the top row";
     Command(CMD_ZOOM_IN);
     EXPECT_EQ(Settings.BlockSize, 8);
-    EXPECT_EQ(CellSize, 7);
+    EXPECT_EQ(Layout().CellSize, 7);
     EXPECT_EQ(ViewMessages, (std::vector<UINT>{VIEW_RELAYOUT, VIEW_RELAYOUT}));
     EXPECT_FALSE(ConfigKeyExists()) << "a zoom is saved at exit, not at once";
 
@@ -345,14 +344,13 @@ TEST_F(MainWindowTest, ZoomStepsWithinFourToThirtyTwoAndSavesNothing) {
     EXPECT_TRUE(ViewMessages.empty()) << "nothing is redrawn at the limit";
 
     Settings.BlockSize = 4;
-    CellSize = 3;
     ASSERT_TRUE(Key(VK_SUBTRACT));
     EXPECT_EQ(Settings.BlockSize, 4);
     EXPECT_TRUE(ViewMessages.empty());
     Settings.BlockSize = 5;
     Command(CMD_ZOOM_OUT);
     EXPECT_EQ(Settings.BlockSize, 4);
-    EXPECT_EQ(CellSize, 3);
+    EXPECT_EQ(Layout().CellSize, 3);
     EXPECT_EQ(ViewMessages, std::vector<UINT>{VIEW_RELAYOUT});
 }
 
@@ -361,15 +359,17 @@ class MainWindowSearchTest : public MainWindowTest {
 protected:
     void ShowLongLog(int64_t background = 1000) {
         Show(Records(200000, background));
-        ASSERT_GT(MaxTopRow, 100);
+        ASSERT_GT(Layout().MaxTopRow, 100);
     }
-    void Put(int32_t row, int32_t column, int64_t time) { records_[size_t(row * BlocksPerRow + column)].Time = time; }
+    void Put(int32_t row, int32_t column, int64_t time) {
+        records_[size_t(row * Layout().BlocksPerRow + column)].Time = time;
+    }
     std::string LbaOf(int32_t row, int32_t column) const {
-        return std::to_string(records_[size_t(row * BlocksPerRow + column)].Lba);
+        return std::to_string(records_[size_t(row * Layout().BlocksPerRow + column)].Lba);
     }
     // The search's result: the top row and the "Окно:" text.
     void ExpectAt(int32_t row, const std::string& lba, const char* what) {
-        EXPECT_EQ(TopRow, row) << what;
+        EXPECT_EQ(Layout().TopRow, row) << what;
         EXPECT_EQ(Text(IDC_TOP_LBA), lba) << what;
     }
 };
@@ -412,7 +412,7 @@ TEST_F(MainWindowSearchTest, StepsDownRowByRowSkipsASecondMatchInTheRowAndWraps)
     Command(CMD_FIND_3);
     ExpectAt(20, LbaOf(20, 3), "the match before the top row, found by the second pass");
 
-    ScrollTo(MaxTopRow);
+    ScrollTo(Layout().MaxTopRow);
     Command(CMD_FIND_3);
     ExpectAt(20, LbaOf(20, 3), "at the last scroll position the search starts at block 0");
 }
@@ -424,7 +424,7 @@ TEST_F(MainWindowSearchTest, MatchBeyondTheLastScrollPositionShowsTheLastPage) {
     Put(3, 1, 100000);
     ScrollTo(10);
     Command(CMD_FIND_4);
-    EXPECT_EQ(TopRow, MaxTopRow);
+    EXPECT_EQ(Layout().TopRow, Layout().MaxTopRow);
     EXPECT_EQ(Text(IDC_TOP_LBA), std::to_string(records_[size_t(last)].Lba)) << "the found block, not the top one";
     Command(CMD_FIND_4);
     ExpectAt(3, LbaOf(3, 1), "the next search wraps");
@@ -433,7 +433,7 @@ TEST_F(MainWindowSearchTest, MatchBeyondTheLastScrollPositionShowsTheLastPage) {
 TEST_F(MainWindowSearchTest, NothingFoundChangesNothing) {
     ShowLongLog();
     ScrollTo(30);
-    Notify(VIEWN_TOPROWCHANGED, 30 * BlocksPerRow);
+    Notify(VIEWN_TOPROWCHANGED, 30 * Layout().BlocksPerRow);
     const std::string before = Text(IDC_TOP_LBA);
     ViewMessages.clear();
     for (int command : {CMD_FIND_2, CMD_FIND_5, CMD_FIND_6}) Command(command);
@@ -586,7 +586,7 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     EXPECT_EQ(OpenLog.Log.FileName, second);
     EXPECT_EQ(Caption(), "second.bin - " + std::string(ProgramTitle));
     EXPECT_EQ(Text(IDC_TOTAL), "70000");
-    EXPECT_EQ(TopRow, 0);
+    EXPECT_EQ(Layout().TopRow, 0);
     EXPECT_EQ(Text(IDC_TOP_LBA), std::to_string(SampleLba(0)));
     EXPECT_EQ(Text(IDC_HOVER_LBA), "");
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "");
@@ -596,7 +596,7 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     int32_t sum = 0;
     for (int i = 0; i < CategoryCount; ++i) sum += std::stoi(Text(CountId(i)));
     EXPECT_EQ(sum, 70000);
-    EXPECT_EQ(std::wstring(OpenLogDialog.lpstrFile), WideFrom(second, CP_ACP)) << "the next open starts at this choice";
+    EXPECT_EQ(LastLogChoice(MainWindow), WideFrom(second, CP_ACP)) << "the next open starts at this choice";
 }
 
 TEST_F(MainWindowOpenTest, AFileThatCannotBeOpenedLeavesThePreviousLog) {
@@ -695,11 +695,13 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     ASSERT_TRUE(WaitUntil([] { return DifferenceShown(); }));
     PumpMessages();
 
+    const TMapLayout layout = Layout();
     int wrong = 0;
     for (int32_t block = 0; block < OpenLog.Log.RecordCount; ++block) {
-        const int x = block % BlocksPerRow * Settings.BlockSize, y = block / BlocksPerRow * Settings.BlockSize;
+        const int x = block % layout.BlocksPerRow * Settings.BlockSize,
+                  y = block / layout.BlocksPerRow * Settings.BlockSize;
         const COLORREF expected = ChangeBands[block / BandBlocks].Rgb;
-        for (const POINT corner : {POINT{x, y}, POINT{x + CellSize - 1, y + CellSize - 1}})
+        for (const POINT corner : {POINT{x, y}, POINT{x + layout.CellSize - 1, y + layout.CellSize - 1}})
             if (PixelRgb(view_, corner.x, corner.y) != expected && ++wrong < 5)
                 ADD_FAILURE() << "block " << block << " at " << corner.x << "," << corner.y << ": " << std::hex
                               << PixelRgb(view_, corner.x, corner.y) << ", not " << expected;
@@ -737,7 +739,8 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
     RGBQUAD table[256];
     GetDIBColorTable(PictureOf(view_).DC, 0, 256, table);
     for (int32_t block : {0, 160, 700}) {
-        const int x = block % BlocksPerRow * Settings.BlockSize, y = block / BlocksPerRow * Settings.BlockSize;
+        const int x = block % layout.BlocksPerRow * Settings.BlockSize,
+                  y = block / layout.BlocksPerRow * Settings.BlockSize;
         EXPECT_EQ(PictureOf(view_).Bits[y * PictureOf(view_).Stride + x],
                   ClassifyTime(records_[size_t(block)].Time, Settings.Scheme.Bounds))
             << "block " << block;

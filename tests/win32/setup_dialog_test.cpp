@@ -46,7 +46,6 @@ protected:
     static void ResetSettings() {
         DeleteConfigKey();
         Settings.BlockSize = 6;
-        CellSize = 5;
         Settings.Scheme.Colors = DefaultColors;
         Settings.Scheme.Bounds = DefaultBounds;
     }

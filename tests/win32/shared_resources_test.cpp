@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "category_resources.h"
+#include "open_log_dialog.h"
 #include "shared_resources.h"
 
 namespace {
@@ -19,7 +20,8 @@ std::pair<DWORD, DWORD> HotSpotOf(HCURSOR cursor) {
 }
 
 TEST(OpenLogDialog, IsSetUpForChoosingALog) {
-    InitOpenLogDialog();
+    wchar_t FileNameBuffer[FileNameBufferSize] = {};
+    const OPENFILENAMEW OpenLogDialog = OpenLogDialogRecord(nullptr, FileNameBuffer);
     // 88 bytes in the 32-bit build: the full record, as on every NT 5.0 or later.
     EXPECT_EQ(OpenLogDialog.lStructSize, DWORD(sizeof(OPENFILENAMEA)));
     if (sizeof(void*) == 4) {

@@ -44,38 +44,44 @@ double MedianMs(int rounds, const std::function<void()>& paint) {
 }
 
 // The squares on screen through the category brushes, as FillRect would paint them.
-void FillThroughBrushes(const TPictureWindowData& record) {
+void FillThroughBrushes(const TBlockMapRecord& record) {
     const TDIB8Picture& picture = *record.Picture;
+    const TMapLayout& layout = record.Layout;
     FillRect(picture.DC, &picture.BoundsRect, BlackBrush());
-    const int64_t first = int64_t(TopRow) * BlocksPerRow;
-    const int64_t count = std::min<int64_t>(VisibleBlocks, OpenLog.Log.RecordCount - first);
-    RECT square = {0, 0, CellSize, CellSize};
+    const int64_t first = int64_t(layout.TopRow) * layout.BlocksPerRow;
+    const int64_t count = std::min<int64_t>(layout.VisibleBlocks, OpenLog.Log.RecordCount - first);
+    RECT square = {0, 0, layout.CellSize, layout.CellSize};
     for (int64_t k = 0; k < count; ++k) {
         FillRect(picture.DC, &square,
                  CategoryBrushes[ClassifyTime(OpenLog.Log.Records[first + k].Time, DefaultBounds)]);
         OffsetRect(&square, Settings.BlockSize, 0);
-        if ((k + 1) % BlocksPerRow == 0) OffsetRect(&square, -square.left, Settings.BlockSize);
+        if ((k + 1) % layout.BlocksPerRow == 0) OffsetRect(&square, -square.left, Settings.BlockSize);
     }
 }
 
 // The same bytes as the squares, one index for all: no classification, no copy.
-void PlainWrites(const TPictureWindowData& record) {
+void PlainWrites(const TBlockMapRecord& record) {
+    const TMapLayout& layout = record.Layout;
     const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-    for (int32_t k = 0; k < VisibleBlocks; ++k) {
-        const int32_t x = k % BlocksPerRow * Settings.BlockSize, y = k / BlocksPerRow * Settings.BlockSize;
-        FillIndexRect(canvas, x, y, x + CellSize, y + CellSize, 1);
+    for (int32_t k = 0; k < layout.VisibleBlocks; ++k) {
+        const int32_t x = k % layout.BlocksPerRow * Settings.BlockSize,
+                      y = k / layout.BlocksPerRow * Settings.BlockSize;
+        FillIndexRect(canvas, x, y, x + layout.CellSize, y + layout.CellSize, 1);
     }
 }
 
 // Times the forms of a full repaint on view and prints them.
 void Measure(HWND view, int rounds, const char* where) {
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 1000);
-    const TPictureWindowData& record = *reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0));
+    const auto& record =
+        static_cast<const TBlockMapRecord&>(*reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0)));
+    const TMapLayout& layout = record.Layout;
     const TDIB8Picture& picture = *record.Picture;
-    auto copy = [&] { BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, picture.DC, 0, 0, SRCCOPY); };
+    auto copy = [&] { BitBlt(record.WindowDC, 0, 0, layout.ViewWidth, layout.ViewHeight, picture.DC, 0, 0, SRCCOPY); };
+    auto render = [&] { RenderMap(record, layout, OpenLog.Log, Settings.Scheme.Bounds, Settings.BlockSize); };
 
-    const double shipped = MedianMs(rounds, [&] { RenderMap(view); });
+    const double shipped = MedianMs(rounds, render);
     const double brushes = MedianMs(rounds, [&] {
         FillThroughBrushes(record);
         copy();
@@ -83,10 +89,10 @@ void Measure(HWND view, int rounds, const char* where) {
     const double brushesOnly = MedianMs(rounds, [&] { FillThroughBrushes(record); });
     const double plain = MedianMs(rounds, [&] { PlainWrites(record); });
     const double copyOnly = MedianMs(rounds, copy);
-    RenderMap(view);
+    render();
 
-    std::printf("RenderMap %s, %dx%d at pitch 4, %d squares, median of %d (ms per repaint):\n", where, ViewWidth,
-                ViewHeight, VisibleBlocks, rounds);
+    std::printf("RenderMap %s, %dx%d at pitch 4, %d squares, median of %d (ms per repaint):\n", where, layout.ViewWidth,
+                layout.ViewHeight, layout.VisibleBlocks, rounds);
     std::printf("  palette indices + copy (shipped) %7.3f   goal <= 2\n", shipped);
     std::printf("  FillRect through brushes + copy  %7.3f\n", brushes);
     std::printf("  FillRect through brushes alone   %7.3f\n", brushesOnly);
@@ -108,7 +114,6 @@ int main(int argc, char** argv) {
     LoadSharedResources();
     RegisterWindowClasses();
     Settings.BlockSize = 4;
-    CellSize = 3;
     const DWORD style = WS_VISIBLE | WS_VSCROLL | WS_TABSTOP;
 
     // 600 x 587 pixels, as the view is on a system with Tahoma itself.

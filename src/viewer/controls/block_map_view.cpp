@@ -17,46 +17,43 @@
 #include "view_layout.h"
 #include "window_record.h"
 
-int32_t ViewWidth, ViewHeight;
-int32_t BlocksPerRow, RowCount, VisibleRows, VisibleBlocks;
-int32_t GridWidth, GridHeight, MaxTopRow, PageRows;
-int32_t TopRow;
-int32_t CellSize = CellSizeFor(DefaultBlockSize);
-
 namespace {
 
-void ComputeLayout() {
-    const TViewLayout layout = ComputeViewLayout(ViewWidth, ViewHeight, Settings.BlockSize, OpenLog.Log.RecordCount);
-    BlocksPerRow = layout.BlocksPerRow;
-    RowCount = layout.RowCount;
-    CellSize = layout.CellSize;
-    GridWidth = layout.GridWidth;
-    VisibleRows = layout.VisibleRows;
-    GridHeight = layout.GridHeight;
-    VisibleBlocks = layout.VisibleBlocks;
-    MaxTopRow = layout.MaxTopRow;
-    PageRows = layout.PageRows;
+TBlockMapRecord& RecordOf(HWND view) { return static_cast<TBlockMapRecord&>(*WindowRecord<TPictureWindowData>(view)); }
+
+TMapLayout& LayoutOf(HWND view) { return RecordOf(view).Layout; }
+
+void ComputeLayout(TMapLayout& layout) {
+    static_cast<TViewLayout&>(layout) =
+        ComputeViewLayout(layout.ViewWidth, layout.ViewHeight, Settings.BlockSize, OpenLog.Log.RecordCount);
+}
+
+void Repaint(HWND view) {
+    CheckOpenLogWhole();
+    const TBlockMapRecord& record = RecordOf(view);
+    RenderMap(record, record.Layout, OpenLog.Log, Settings.Scheme.Bounds, Settings.BlockSize);
 }
 
 // The bar shows the range 0..MaxTopRow and the position TopRow. Only what
 // differs from what it shows is set, in one call: every set redraws the whole
 // bar, which costs several full repaints of the map with Wine's themed bars.
 void UpdateScrollBar(HWND view) {
+    const TMapLayout& layout = LayoutOf(view);
     SCROLLINFO shown = {};
     shown.cbSize = sizeof shown;
     shown.fMask = SIF_RANGE | SIF_POS;
     const bool known = GetScrollInfo(view, SB_VERT, &shown) != FALSE;
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
-    if (!known || shown.nMin != 0 || shown.nMax != MaxTopRow) {
+    if (!known || shown.nMin != 0 || shown.nMax != layout.MaxTopRow) {
         // Range only: the thumb is not proportional, and with nothing to scroll the bar stays, disabled.
         info.fMask |= SIF_RANGE | SIF_DISABLENOSCROLL;
         info.nMin = 0;
-        info.nMax = MaxTopRow;
+        info.nMax = layout.MaxTopRow;
     }
-    if (!known || shown.nPos != TopRow) {
+    if (!known || shown.nPos != layout.TopRow) {
         info.fMask |= SIF_POS;
-        info.nPos = TopRow;
+        info.nPos = layout.TopRow;
     }
     if (info.fMask != 0) SetScrollInfo(view, SB_VERT, &info, TRUE);
 }
@@ -66,27 +63,27 @@ void UpdateScrollBar(HWND view) {
 // it. An update after a quiet frame is made at once; one within a frame of
 // the last waits for the frame's timer, which makes it with the latest row.
 constexpr UINT ScrollBarFrameMs = 16;
-DWORD LastScrollBarUpdate;
-bool ScrollBarPending;
 
 void FollowWithScrollBar(HWND view) {
-    if (ScrollBarPending) return;  // the timer will show the latest row
+    TBlockMapRecord& record = RecordOf(view);
+    if (record.ScrollBarPending) return;  // the timer will show the latest row
     const DWORD now = GetTickCount();
-    if (now - LastScrollBarUpdate >= ScrollBarFrameMs) {
+    if (now - record.LastScrollBarUpdate >= ScrollBarFrameMs) {
         UpdateScrollBar(view);
-        LastScrollBarUpdate = now;
+        record.LastScrollBarUpdate = now;
         return;
     }
-    ScrollBarPending = SetTimer(view, TIMER_SCROLLBAR, ScrollBarFrameMs, nullptr) != 0;
-    if (!ScrollBarPending) UpdateScrollBar(view);
+    record.ScrollBarPending = SetTimer(view, TIMER_SCROLLBAR, ScrollBarFrameMs, nullptr) != 0;
+    if (!record.ScrollBarPending) UpdateScrollBar(view);
 }
 
 // The frame's update, or one that cannot wait (a new range).
 void UpdateScrollBarNow(HWND view) {
-    if (ScrollBarPending) KillTimer(view, TIMER_SCROLLBAR);
-    ScrollBarPending = false;
+    TBlockMapRecord& record = RecordOf(view);
+    if (record.ScrollBarPending) KillTimer(view, TIMER_SCROLLBAR);
+    record.ScrollBarPending = false;
     UpdateScrollBar(view);
-    LastScrollBarUpdate = GetTickCount();
+    record.LastScrollBarUpdate = GetTickCount();
 }
 
 void SendNotify(HWND view, UINT code, int32_t index) {
@@ -108,31 +105,35 @@ int32_t TrackPosition(HWND view) {
 }
 
 void HandleScroll(HWND view, int code) {
+    TMapLayout& layout = LayoutOf(view);
     const int32_t track = code == SB_THUMBTRACK ? TrackPosition(view) : 0;
-    const int32_t row = ScrolledTopRow(code, TopRow, MaxTopRow, PageRows, track);
-    if (row == TopRow) return;
-    TopRow = row;
+    const int32_t row = ScrolledTopRow(code, layout.TopRow, layout.MaxTopRow, layout.PageRows, track);
+    if (row == layout.TopRow) return;
+    layout.TopRow = row;
     FollowWithScrollBar(view);
-    RenderMap(view);
-    SendNotify(view, VIEWN_TOPROWCHANGED, int32_t(int64_t(TopRow) * BlocksPerRow));
+    Repaint(view);
+    SendNotify(view, VIEWN_TOPROWCHANGED, int32_t(int64_t(layout.TopRow) * layout.BlocksPerRow));
 }
 
 void ShowRow(HWND view, int64_t row, bool forced) {
-    const int32_t clamped = ClampRow(row, MaxTopRow);
-    if (!forced && clamped == TopRow) return;
-    TopRow = clamped;
-    RenderMap(view);
+    TMapLayout& layout = LayoutOf(view);
+    const int32_t clamped = ClampRow(row, layout.MaxTopRow);
+    if (!forced && clamped == layout.TopRow) return;
+    layout.TopRow = clamped;
+    Repaint(view);
     FollowWithScrollBar(view);
 }
 
-// The block that was first on screen stays in the top row. A new range
-// takes the bar at once, with the position; the same range leaves the bar to
-// follow within the frame, as after a scroll step.
-void Relayout(HWND view) {
-    const int32_t oldTopRow = TopRow, oldBlocksPerRow = BlocksPerRow, oldMaxTopRow = MaxTopRow;
-    ComputeLayout();
-    ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, BlocksPerRow), true);
-    if (MaxTopRow != oldMaxTopRow) UpdateScrollBarNow(view);
+// The block that was first on screen stays in the top row; a new log starts
+// at its first row. A new range takes the bar at once, with the position; the
+// same range leaves the bar to follow within the frame, as after a scroll step.
+void Relayout(HWND view, bool fromFirstRow) {
+    TMapLayout& layout = LayoutOf(view);
+    const int32_t oldTopRow = fromFirstRow ? 0 : layout.TopRow;
+    const int32_t oldBlocksPerRow = layout.BlocksPerRow, oldMaxTopRow = layout.MaxTopRow;
+    ComputeLayout(layout);
+    ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, layout.BlocksPerRow), true);
+    if (layout.MaxTopRow != oldMaxTopRow) UpdateScrollBarNow(view);
 }
 
 void OnKeyDown(HWND view, WPARAM key) {
@@ -156,34 +157,34 @@ void OnMouseWheel(HWND view, WPARAM wParam) {
 }
 
 void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
-    const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), GridWidth, GridHeight, Settings.BlockSize,
-                                     BlocksPerRow, TopRow, OpenLog.Log.RecordCount);
+    const TMapLayout& layout = LayoutOf(view);
+    const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), layout.GridWidth, layout.GridHeight,
+                                     Settings.BlockSize, layout.BlocksPerRow, layout.TopRow, OpenLog.Log.RecordCount);
     if (at.Hit == TBlockHit::Outside) return;
     SendNotify(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
 }
 
 void OnCreate(HWND view) {
-    const TPictureWindowData& record = CreatePictureWindowData(view);
-    ViewWidth = record.Picture->BoundsRect.right;
-    ViewHeight = record.Picture->BoundsRect.bottom;
-    TopRow = 0;
-    ScrollBarPending = false;
-    ComputeLayout();
+    const TPictureWindowData& record = CreatePictureWindowData(view, std::make_unique<TBlockMapRecord>());
+    TMapLayout& layout = LayoutOf(view);
+    layout.ViewWidth = record.Picture->BoundsRect.right;
+    layout.ViewHeight = record.Picture->BoundsRect.bottom;
+    ComputeLayout(layout);
     UpdateScrollBar(view);
-    RenderMap(view);
+    Repaint(view);
 }
 
 void OnPaint(HWND view) {
     PAINTSTRUCT paint;
     BeginPaint(view, &paint);
-    RenderMap(view);  // through the kept context, not the paint context
+    Repaint(view);  // through the kept context, not the paint context
     EndPaint(view, &paint);
 }
 
 void OnPaletteChanged(HWND view) {
     const TPictureWindowData& record = *WindowRecord<TPictureWindowData>(view);
     SetViewColors(*record.Picture, record.Paint);
-    RenderMap(view);
+    Repaint(view);
 }
 
 void OnSetPaint(HWND view, const TAlternatePaint* paint) {
@@ -209,38 +210,38 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE: ReportBlockAt(view, lParam, (wParam & MK_LBUTTON) != 0); return 0;
         case WM_LBUTTONDOWN: ReportBlockAt(view, lParam, true); return 0;
         case WM_MOUSEWHEEL: OnMouseWheel(view, wParam); return 0;
-        case VIEW_RELAYOUT: Relayout(view); return 0;
+        case VIEW_RELAYOUT: Relayout(view, wParam == VIEW_FROM_FIRST_ROW); return 0;
         case VIEW_SCROLLTOROW: ShowRow(view, int32_t(lParam), false); return 0;
         case VIEW_PALETTECHANGED: OnPaletteChanged(view); return 0;
         case VIEW_SETPAINT: OnSetPaint(view, reinterpret_cast<const TAlternatePaint*>(lParam)); return 0;
+        case VIEW_GETLAYOUT: *reinterpret_cast<TMapLayout*>(lParam) = LayoutOf(view); return 0;
     }
     return DefWindowProcA(view, message, wParam, lParam);
 }
 
 // The visible blocks by the indices that the alternate paint chooses.
-void PaintAlternateSquares(const TIndexCanvas& canvas, const TAlternatePaint& paint, int32_t first, int32_t count) {
+void PaintAlternateSquares(const TIndexCanvas& canvas, const TAlternatePaint& paint, const TMapLayout& layout,
+                           int32_t blockSize, int32_t first, int32_t count) {
     std::vector<uint8_t> indices(static_cast<size_t>(count));  // the visible blocks only
     paint.BlockIndices(first, count, indices.data());
-    PaintIndexSquares(canvas, indices.data(), count, BlocksPerRow, Settings.BlockSize, CellSize);
+    PaintIndexSquares(canvas, indices.data(), count, layout.BlocksPerRow, blockSize, layout.CellSize);
 }
 
 }  // namespace
 
-void RenderMap(HWND view) {
-    CheckOpenLogWhole();
-    const TPictureWindowData& record = *WindowRecord<TPictureWindowData>(view);
-    const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
+void RenderMap(const TPictureWindowData& picture, const TMapLayout& layout, const TScanLog& log,
+               const TCategoryBounds& bounds, int32_t blockSize) {
+    const TIndexCanvas canvas = FlushedCanvas(*picture.Picture);
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
     // Each square by its category's palette index, straight into the bits: the
     // bytes a fill with that category's brush leaves, at a small part of the cost.
-    const int64_t first = int64_t(TopRow) * BlocksPerRow;
-    const int64_t count = std::min<int64_t>(VisibleBlocks, OpenLog.Log.RecordCount - first);
-    if (count > 0 && record.Paint)
-        PaintAlternateSquares(canvas, *record.Paint, int32_t(first), int32_t(count));
+    const int64_t first = int64_t(layout.TopRow) * layout.BlocksPerRow;
+    const int64_t count = std::min<int64_t>(layout.VisibleBlocks, log.RecordCount - first);
+    if (count > 0 && picture.Paint)
+        PaintAlternateSquares(canvas, *picture.Paint, layout, blockSize, int32_t(first), int32_t(count));
     else if (count > 0)
-        PaintBlockSquares(canvas, OpenLog.Log.Records + first, count, Settings.Scheme.Bounds, BlocksPerRow,
-                          Settings.BlockSize, CellSize);
-    BitBlt(record.WindowDC, 0, 0, ViewWidth, ViewHeight, record.Picture->DC, 0, 0, SRCCOPY);
+        PaintBlockSquares(canvas, log.Records + first, count, bounds, layout.BlocksPerRow, blockSize, layout.CellSize);
+    BitBlt(picture.WindowDC, 0, 0, layout.ViewWidth, layout.ViewHeight, picture.Picture->DC, 0, 0, SRCCOPY);
 }
 
 LRESULT CALLBACK ViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {

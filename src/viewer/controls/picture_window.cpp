@@ -3,8 +3,8 @@
 #include "category_resources.h"
 #include "window_record.h"
 
-TPictureWindowData& CreatePictureWindowData(HWND window) {
-    auto* record = new TPictureWindowData;
+TPictureWindowData& CreatePictureWindowData(HWND window, std::unique_ptr<TPictureWindowData> owned) {
+    TPictureWindowData* record = owned.release();
     SetWindowRecord(window, record);
     RECT client = {};
     GetClientRect(window, &client);

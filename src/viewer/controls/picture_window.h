@@ -9,14 +9,18 @@
 
 struct TAlternatePaint;
 
+// The block map view keeps a record derived from this one: it is deleted through this type.
 struct TPictureWindowData {
+    virtual ~TPictureWindowData() = default;
     HDC WindowDC = nullptr;                 // the window's own context (CS_OWNDC), kept for its whole life
     std::unique_ptr<TDIB8Picture> Picture;  // the client's size at creation, the category colours first
     const TAlternatePaint* Paint = nullptr;  // the owner's, borrowed; null: the categories of the log
 };
 
-// For WM_CREATE: the record, stored in slot 0, with a picture of the client area.
-TPictureWindowData& CreatePictureWindowData(HWND window);
+// For WM_CREATE: record (the strip's own, or the view's derived one), stored in
+// slot 0 and owned by the window from now on, with a picture of the client area.
+TPictureWindowData& CreatePictureWindowData(
+    HWND window, std::unique_ptr<TPictureWindowData> record = std::make_unique<TPictureWindowData>());
 // For WM_DESTROY: the picture, the context and the record, in this order.
 void DestroyPictureWindowData(HWND window);
 

@@ -39,31 +39,6 @@ HCURSOR HandCursor() {
 
 HBRUSH BlackBrush() { return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)); }
 
-wchar_t FileNameBuffer[FileNameBufferSize];
-
-OPENFILENAMEW OpenLogDialog = [] {
-    OPENFILENAMEW record = {};
-    record.lpstrFilter = L"Журналы ZELK\0*.bin\0Любые файлы\0*.*\0";
-    record.nFilterIndex = 1;
-    record.lpstrFile = FileNameBuffer;
-    record.nMaxFile = FileNameBufferSize - 1;
-    record.lpstrInitialDir = L".\\";
-    record.lpstrTitle = L"Открыть журнал";
-    record.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING |
-                   OFN_DONTADDTORECENT;
-    record.lpstrDefExt = L"bin";
-    return record;
-}();
-
-void InitOpenLogDialog() {
-    // Systems before NT 5.0 know only the record without the three reserved fields.
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    GetVersionExA(&version);
-    const bool full = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5;
-    OpenLogDialog.lStructSize = full ? sizeof(OPENFILENAMEW) : OPENFILENAME_SIZE_VERSION_400W;
-}
-
 void LoadSharedResources() {
     // Taken now, before any window wants them.
     AccelTable();

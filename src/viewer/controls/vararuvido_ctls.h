@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "resource_ids.h"
+#include "view_layout.h"
 
-// Layout of the one block map view; read by the main window's zoom and search.
-extern int32_t ViewWidth, ViewHeight;  // the picture's size, fixed at creation
-extern int32_t BlocksPerRow, RowCount, VisibleRows, VisibleBlocks;
-extern int32_t GridWidth, GridHeight, MaxTopRow, PageRows;
-extern int32_t TopRow;  // first row shown, 0..MaxTopRow
-extern int32_t CellSize;  // side of a painted square: the pitch less the gap
+// A block map view's layout as it is now, asked by VIEW_GETLAYOUT.
+inline TMapLayout ViewLayoutOf(HWND view) {
+    TMapLayout layout;
+    SendMessageA(view, VIEW_GETLAYOUT, 0, LPARAM(&layout));
+    return layout;
+}
 
 // What the view sends with WM_NOTIFY; valid only during that call.
 struct TViewNotify {
