@@ -319,7 +319,8 @@ int32_t CopiedBlock() { return State().SelectedFields.Index >= 0 ? State().Selec
 // The open log is counted anew under the new bounds, and so is a difference being shown.
 void SettingsCommand() {
     SuspendDifference();
-    if (ShowSetupDialog(MainWindow)) {
+    if (const std::optional<TViewerSettings> chosen = ShowSetupDialog(MainWindow, Settings)) {
+        Settings = *chosen;
         RebuildCategoryResources();
         SendMessageA(State().ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
         StartCounting();

@@ -189,7 +189,7 @@ TEST_F(DpiLayoutTest, TheColourBoxesAreFilledToTheirEdges) {
 }
 
 TEST_F(DpiLayoutTest, TheSettingsAboutAndTermsDialogsKeepEveryControlInsideAndApart) {
-    CheckModal("Настройка", [] { ShowSetupDialog(MainWindow); });
+    CheckModal("Настройка", [] { ShowSetupDialog(MainWindow, Settings); });
     CheckModal("О программе", [] { ShowAboutDialog(MainWindow); });
     CheckModal("Антилицензия", [] { ShowTermsDialog(MainWindow); });
 }

@@ -52,7 +52,13 @@ protected:
 
     static bool Run(const TSteps& steps) {
         bool accepted = false;
-        RunWithSteps([&] { accepted = ShowSetupDialog(nullptr); }, steps);
+        RunWithSteps(
+            [&] {
+                const std::optional<TViewerSettings> chosen = ShowSetupDialog(nullptr, Settings);
+                if (chosen) Settings = *chosen;  // as the main window takes them
+                accepted = chosen.has_value();
+            },
+            steps);
         return accepted;
     }
 

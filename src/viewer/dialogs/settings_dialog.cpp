@@ -48,13 +48,20 @@ void ShowSettings(int32_t blockSize, const TCategoryColors& colors, const TCateg
     SendMessageA(ScaleSpin, UDM_SETPOS, 0, blockSize);
 }
 
-BOOL OnInitDialog(HWND dialog) {
+// The settings being edited: the caller's, handed in by DialogBoxParam and
+// kept in DWLP_USER; they take the dialog's values at OK.
+TViewerSettings& EditedSettings(HWND dialog) {
+    return *reinterpret_cast<TViewerSettings*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+BOOL OnInitDialog(HWND dialog, TViewerSettings& edited) {
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&edited));
     ColorChoice.hwndOwner = dialog;
     for (int i = 0; i < CategoryCount; ++i) ColorBoxes[i] = GetDlgItem(dialog, IDC_SETUP_COLOR_1 + i);
     for (int i = 0; i < EditableBounds; ++i) BoundEdits[i] = GetDlgItem(dialog, IDC_SETUP_BOUND_1 + i);
     ScaleSpin = GetDlgItem(dialog, IDC_SETUP_SPIN);
     SendMessageA(ScaleSpin, UDM_SETRANGE32, MinBlockSize, MaxBlockSize);
-    ShowSettings(Settings.BlockSize, Settings.Scheme.Colors, Settings.Scheme.Bounds);
+    ShowSettings(edited.BlockSize, edited.Scheme.Colors, edited.Scheme.Bounds);
     return TRUE;  // the focus goes to the first tab stop, the scale edit
 }
 
@@ -87,10 +94,11 @@ void CheckAndAccept(HWND dialog) {
     const int wrong = FirstWrongBound(texts, bounds);
     if (wrong >= 0) return ReportWrongInput(dialog, "Время проверки блока указано неправильно", BoundEdits[wrong]);
 
-    Settings.BlockSize = int32_t(scale);
-    Settings.Scheme.Colors = colors;
-    std::copy(bounds.begin(), bounds.end(), Settings.Scheme.Bounds.begin());  // the last bound stays INT64_MAX
-    SaveConfiguration(Settings);
+    TViewerSettings& edited = EditedSettings(dialog);
+    edited.BlockSize = int32_t(scale);
+    edited.Scheme.Colors = colors;
+    std::copy(bounds.begin(), bounds.end(), edited.Scheme.Bounds.begin());  // the last bound stays INT64_MAX
+    SaveConfiguration(edited);
     EndDialog(dialog, IDOK);
 }
 
@@ -110,7 +118,7 @@ void OnCommand(HWND dialog, int command, HWND control) {
 
 INT_PTR HandleSetupMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(dialog);
+        case WM_INITDIALOG: return OnInitDialog(dialog, *reinterpret_cast<TViewerSettings*>(lParam));
         case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); break;
     }
     return FALSE;
@@ -118,9 +126,11 @@ INT_PTR HandleSetupMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-bool ShowSetupDialog(HWND owner) {
+std::optional<TViewerSettings> ShowSetupDialog(HWND owner, const TViewerSettings& current) {
+    TViewerSettings edited = current;
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETUP), owner,
-                                           GuardedDialogProc<HandleSetupMessage>, 0);
+                                           GuardedDialogProc<HandleSetupMessage>, LPARAM(&edited));
     if (result == -1) RaiseError("Не удалось открыть окно \"%s\"", "Настройка", true);
-    return result == IDOK;
+    if (result != IDOK) return std::nullopt;
+    return edited;
 }

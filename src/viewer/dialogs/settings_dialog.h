@@ -2,6 +2,11 @@
 // The settings dialog: scale, category bounds and colours.
 #include <windows.h>
 
-// Runs the dialog modally over owner. True when it ended with OK: the
-// settings are then stored and saved, and the caller redraws with them.
-bool ShowSetupDialog(HWND owner);
+#include <optional>
+
+#include "settings_store.h"
+
+// Runs the dialog modally over owner, showing current. With OK, the new
+// settings (current with the dialog's scale, colours and bounds), saved
+// already; the caller takes them and redraws. Empty when cancelled.
+std::optional<TViewerSettings> ShowSetupDialog(HWND owner, const TViewerSettings& current);
