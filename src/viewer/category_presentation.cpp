@@ -10,13 +10,13 @@
 #include "user_locale.h"
 
 TPanelRow TCategoryPresentation::PanelRow(int row) const {
-    return {CategoryLabels[row], Settings.Scheme.Colors[row], counts_[row],
+    return {CategoryResources.Labels[row], Settings.Scheme.Colors[row], counts_[row],
             ShareText(counts_[row], OpenLog.Log.RecordCount), true};
 }
 
 long long TCategoryPresentation::PanelTotal() const { return OpenLog.Log.RecordCount; }
 
-std::wstring TCategoryPresentation::SearchItem(int n) const { return SearchItemText(n, CategoryLabels[n - 1]); }
+std::wstring TCategoryPresentation::SearchItem(int n) const { return SearchItemText(n, CategoryResources.Labels[n - 1]); }
 
 TBlockText TCategoryPresentation::Block(int32_t index) const {
     CheckOpenLogWhole();

@@ -45,7 +45,7 @@ void RegisterParentClass() {
 }  // namespace
 
 void PrepareControls() {
-    if (!CategoryBrushes[0]) LoadSharedResources();
+    if (!CategoryResources.Brushes[0]) LoadSharedResources();
     WNDCLASSEXA existing = {};
     existing.cbSize = sizeof existing;
     if (!GetClassInfoExA(GetModuleHandleA(nullptr), VIEW_CLASS, &existing)) RegisterWindowClasses();

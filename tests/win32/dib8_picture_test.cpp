@@ -134,10 +134,10 @@ TEST(DIB8Picture, DrawShowsTheAskedWidthAndANewTableRecoloursWithoutAFill) {
 TEST(DIB8Picture, AFillWithACategoryBrushLeavesThatCategorysIndex) {
     // What the views write directly must be what the category brushes would leave.
     PrepareControls();
-    TDIB8Picture picture(40, 4, CategoryCount, CategoryPalette);
+    TDIB8Picture picture(40, 4, CategoryCount, CategoryResources.Palette);
     for (int i = 0; i < CategoryCount; ++i) {
         RECT cell = {i * 5, 0, i * 5 + 3, 3};
-        FillRect(picture.DC, &cell, CategoryBrushes[i]);
+        FillRect(picture.DC, &cell, CategoryResources.Brushes[i]);
     }
     GdiFlush();
     for (int i = 0; i < CategoryCount; ++i) EXPECT_EQ(picture.Bits[i * 5 + 1], i);

@@ -60,16 +60,16 @@ TEST_F(OwnershipTest, EachRebuildLeavesExactlyOneLiveBrushPerCategoryOfItsColour
     for (int round = 0; round < Rounds; ++round) {
         HBRUSH old[CategoryCount];
         for (int i = 0; i < CategoryCount; ++i) {
-            old[i] = CategoryBrushes[i];
+            old[i] = CategoryResources.Brushes[i];
             Settings.Scheme.Colors[i] = ColorFor(round, i);
         }
         RebuildCategoryResources();
-        std::set<HBRUSH> live(CategoryBrushes, CategoryBrushes + CategoryCount);
+        std::set<HBRUSH> live(CategoryResources.Brushes, CategoryResources.Brushes + CategoryCount);
         ASSERT_EQ(live.size(), size_t(CategoryCount)) << "round " << round << ": a brush shared by two categories";
         for (int i = 0; i < CategoryCount; ++i) {
             ASSERT_FALSE(Exists(old[i]) && !live.count(old[i])) << "round " << round << ": old brush " << i << " kept";
-            ASSERT_EQ(GetObjectType(CategoryBrushes[i]), DWORD(OBJ_BRUSH)) << "round " << round << ", category " << i;
-            ASSERT_EQ(BrushColor(CategoryBrushes[i]), Settings.Scheme.Colors[i])
+            ASSERT_EQ(GetObjectType(CategoryResources.Brushes[i]), DWORD(OBJ_BRUSH)) << "round " << round << ", category " << i;
+            ASSERT_EQ(BrushColor(CategoryResources.Brushes[i]), Settings.Scheme.Colors[i])
                 << "round " << round << ", category " << i;
         }
     }
@@ -98,8 +98,8 @@ TEST_F(OwnershipTest, ColourBoxKeepsOneBrushOfItsColourAndBothGoWithTheWindow) {
 
 TEST_F(OwnershipTest, PictureAndKeptContextOfEachViewGoWithTheWindowSharedBrushesStay) {
     TTestParent parent;
-    const HBRUSH shared[] = {BlackBrush(),       CategoryBrushes[0], CategoryBrushes[1], CategoryBrushes[2],
-                             CategoryBrushes[3], CategoryBrushes[4], CategoryBrushes[5]};
+    const HBRUSH shared[] = {BlackBrush(),       CategoryResources.Brushes[0], CategoryResources.Brushes[1], CategoryResources.Brushes[2],
+                             CategoryResources.Brushes[3], CategoryResources.Brushes[4], CategoryResources.Brushes[5]};
     for (const char* className : {VIEW_CLASS, SCALEVIEW_CLASS}) {
         SCOPED_TRACE(className);
         for (int round = 0; round < WindowRounds; ++round) {

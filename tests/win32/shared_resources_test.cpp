@@ -51,10 +51,10 @@ TEST(SharedResources, LoadTakesEveryHandleAndFreeReleasesTheBrushes) {
     EXPECT_EQ(BlackBrush(), GetStockObject(BLACK_BRUSH));
     EXPECT_EQ(HotSpotOf(ViewCursor()), (std::pair<DWORD, DWORD>{15, 15}));
     EXPECT_EQ(HotSpotOf(HandCursor()), (std::pair<DWORD, DWORD>{13, 6}));
-    EXPECT_EQ(CategoryLabels[5], L"больше");
-    EXPECT_EQ(CategoryLabels[0], L"\u22643");
+    EXPECT_EQ(CategoryResources.Labels[5], L"больше");
+    EXPECT_EQ(CategoryResources.Labels[0], L"\u22643");
     HBRUSH brushes[CategoryCount];
-    std::copy(std::begin(CategoryBrushes), std::end(CategoryBrushes), brushes);
+    std::copy(std::begin(CategoryResources.Brushes), std::end(CategoryResources.Brushes), brushes);
 
     FreeSharedResources();
     for (HBRUSH brush : brushes) EXPECT_EQ(GetObjectType(brush), 0u);

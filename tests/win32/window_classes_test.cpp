@@ -23,7 +23,7 @@ bool IsRegistered(const char* name) {
 class WindowClassesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!CategoryBrushes[0]) LoadSharedResources();
+        if (!CategoryResources.Brushes[0]) LoadSharedResources();
         UnregisterAll();
     }
     void TearDown() override { UnregisterAll(); }

@@ -53,7 +53,7 @@ void FillThroughBrushes(const TBlockMapRecord& record) {
     RECT square = {0, 0, layout.CellSize, layout.CellSize};
     for (int64_t k = 0; k < count; ++k) {
         FillRect(picture.DC, &square,
-                 CategoryBrushes[ClassifyTime(OpenLog.Log.Records[first + k].Time, DefaultBounds)]);
+                 CategoryResources.Brushes[ClassifyTime(OpenLog.Log.Records[first + k].Time, DefaultBounds)]);
         OffsetRect(&square, Settings.BlockSize, 0);
         if ((k + 1) % layout.BlocksPerRow == 0) OffsetRect(&square, -square.left, Settings.BlockSize);
     }

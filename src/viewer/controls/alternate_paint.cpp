@@ -6,5 +6,5 @@ void SetViewColors(TDIB8Picture& picture, const TAlternatePaint* paint) {
     if (paint)
         picture.SetColorTable(paint->PaletteCount, paint->Palette);
     else
-        picture.SetColorTable(CategoryCount, CategoryPalette);
+        picture.SetColorTable(CategoryCount, CategoryResources.Palette);
 }

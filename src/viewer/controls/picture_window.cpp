@@ -9,7 +9,7 @@ TPictureWindowData& CreatePictureWindowData(HWND window, std::unique_ptr<TPictur
     RECT client = {};
     GetClientRect(window, &client);
     record->WindowDC = GetDC(window);
-    record->Picture = std::make_unique<TDIB8Picture>(client.right, client.bottom, CategoryCount, CategoryPalette);
+    record->Picture = std::make_unique<TDIB8Picture>(client.right, client.bottom, CategoryCount, CategoryResources.Palette);
     return *record;
 }
 

@@ -47,12 +47,12 @@ void LoadSharedResources() {
     ViewCursor();
     HandCursor();
     // Cleared so that the rebuild below deletes no stale brush.
-    ZeroMemory(CategoryPalette, sizeof CategoryPalette);
-    ZeroMemory(CategoryBrushes, sizeof CategoryBrushes);
+    ZeroMemory(CategoryResources.Palette, sizeof CategoryResources.Palette);
+    ZeroMemory(CategoryResources.Brushes, sizeof CategoryResources.Brushes);
     RebuildCategoryResources();
-    CategoryLabels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1, Settings.Scheme.Bounds);
+    CategoryResources.Labels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1, Settings.Scheme.Bounds);
 }
 
 void FreeSharedResources() {
-    for (HBRUSH brush : CategoryBrushes) DeleteObject(brush);
+    for (HBRUSH brush : CategoryResources.Brushes) DeleteObject(brush);
 }
