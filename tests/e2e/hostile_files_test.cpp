@@ -58,6 +58,35 @@ protected:
         return shown;
     }
 
+    // bytes as the file at a wide path: written under a plain name, then moved there.
+    void WriteFileAt(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+        const std::string written = dir_.File("written.bin");
+        WriteFileBytes(written, bytes);
+        ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), path.c_str()));
+    }
+
+    // A sample log of records records under a plain name in the temporary folder.
+    static std::vector<uint8_t> SampleLogBytes(int32_t records) {
+        SampleLogOptions options;
+        options.RecordCount = records;
+        return MakeSampleLog(options);
+    }
+
+    std::string WriteSampleLog(const char* name, int32_t records) {
+        const std::string path = dir_.File(name);
+        WriteFileBytes(path, SampleLogBytes(records));
+        return path;
+    }
+
+    // The open command of main, with path typed into the system's open dialog.
+    static void OpenThroughTheDialog(TProgramRun& run, HWND main, const std::wstring& path) {
+        PostMessageA(main, WM_COMMAND, CMD_OPEN, 0);
+        HWND dialog = run.WaitForWindow("Открыть журнал");
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(SetDlgItemTextW(dialog, OpenDialogFileNameId, path.c_str()));
+        PressButton(dialog, IDOK);
+    }
+
     TTempDir dir_;
 };
 
@@ -168,14 +197,8 @@ TEST_F(HostileFilesTest, ALogNamedOutsideTheAnsiCodePageOpensByEveryRoad) {
     const std::wstring folder = WideFrom(dir_.Path(), CP_ACP) + L"\\Δίσκοι 磁盘";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring path = folder + L"\\σάρωση.bin";
-    SampleLogOptions options;
-    options.RecordCount = 321;
-    const std::string written = dir_.File("written.bin");
-    WriteFileBytes(written, MakeSampleLog(options));
-    ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), path.c_str()));
-    const std::string other = dir_.File("other.bin");
-    options.RecordCount = 45;
-    WriteFileBytes(other, MakeSampleLog(options));
+    WriteFileAt(path, SampleLogBytes(321));
+    const std::string other = WriteSampleLog("other.bin", 45);
     const auto shownTotal = [](TProgramRun& run) {
         HWND main = run.WaitForWindow(MainCaptionEnd, true);
         return main && WaitForCounted(main) ? DialogItemText(main, IDC_TOTAL) : std::string("no main window");
@@ -191,11 +214,7 @@ TEST_F(HostileFilesTest, ALogNamedOutsideTheAnsiCodePageOpensByEveryRoad) {
         TProgramRun run({other});
         HWND main = run.WaitForWindow(MainCaptionEnd, true);
         ASSERT_TRUE(main);
-        PostMessageA(main, WM_COMMAND, CMD_OPEN, 0);
-        HWND dialog = run.WaitForWindow("Открыть журнал");
-        ASSERT_TRUE(dialog);
-        ASSERT_TRUE(SetDlgItemTextW(dialog, OpenDialogFileNameId, path.c_str()));
-        PressButton(dialog, IDOK);
+        OpenThroughTheDialog(run, main, path);
         EXPECT_TRUE(WaitUntil([&] { return DialogItemText(main, IDC_TOTAL) == "321"; })) << "from the open dialog";
         PostMessageA(main, WM_CLOSE, 0, 0);
         EXPECT_EQ(run.WaitForExit(), 0u);
@@ -228,18 +247,10 @@ TEST_F(HostileFilesTest, ANameOutsideTheAnsiCodePageShowsWholeInTheCaptionAndThe
     const std::wstring path = folder + L"\\Δίσκος 日本.bin";
     const std::wstring tooSmall = folder + L"\\Δίσκος 日本 (мал).bin";
     const std::wstring corrupt = folder + L"\\Δίσκος 日本 (повреждён).bin";
-    SampleLogOptions options;
-    options.RecordCount = 321;
-    const std::string written = dir_.File("written.bin");
-    WriteFileBytes(written, MakeSampleLog(options));
-    ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), path.c_str()));
-    WriteFileBytes(written, {1, 0, 0});
-    ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), tooSmall.c_str()));
-    WriteFileBytes(written, std::vector<uint8_t>(64, 0x7f));
-    ASSERT_TRUE(MoveFileW(WideFrom(written, CP_ACP).c_str(), corrupt.c_str()));
-    const std::string other = dir_.File("other.bin");
-    options.RecordCount = 45;
-    WriteFileBytes(other, MakeSampleLog(options));
+    WriteFileAt(path, SampleLogBytes(321));
+    WriteFileAt(tooSmall, {1, 0, 0});
+    WriteFileAt(corrupt, std::vector<uint8_t>(64, 0x7f));
+    const std::string other = WriteSampleLog("other.bin", 45);
     const std::wstring caption = MainWindowCaption(path);
     const struct {
         std::wstring Path, Message;
@@ -270,18 +281,11 @@ TEST_F(HostileFilesTest, ANameOutsideTheAnsiCodePageShowsWholeInTheCaptionAndThe
         TProgramRun run({other});
         HWND main = run.WaitForWindow(MainCaptionEnd, true);
         ASSERT_TRUE(main);
-        const auto openThroughTheDialog = [&](const std::wstring& chosen) {
-            PostMessageA(main, WM_COMMAND, CMD_OPEN, 0);
-            HWND dialog = run.WaitForWindow("Открыть журнал");
-            ASSERT_TRUE(dialog);
-            ASSERT_TRUE(SetDlgItemTextW(dialog, OpenDialogFileNameId, chosen.c_str()));
-            PressButton(dialog, IDOK);
-        };
-        openThroughTheDialog(path);
+        OpenThroughTheDialog(run, main, path);
         EXPECT_TRUE(WaitUntil([&] { return WideWindowText(main) == caption; })) << "from the open dialog";
         EXPECT_TRUE(WaitForCounted(main));
         for (const auto& failure : failures) {
-            openThroughTheDialog(failure.Path);
+            OpenThroughTheDialog(run, main, failure.Path);
             HWND box = run.WaitForWindow("Ошибка");
             ASSERT_TRUE(box) << "no error box";
             EXPECT_EQ(WideMessageBoxText(box), failure.Message);
