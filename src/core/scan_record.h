@@ -10,5 +10,10 @@ struct TScanRecord {
 };
 #pragma pack(pop)
 
+// The time a scan records for a block it could not read: longer than any
+// read that returns (about 16.7 minutes), so it falls into the last category
+// with any bounds, and small enough that four billion of them sum in int64_t.
+constexpr int64_t UnreadableBlockTime = 999999999;
+
 static_assert(sizeof(TScanRecord) == 16, "a log record is 16 bytes");
 static_assert(alignof(TScanRecord) == 1, "records are read in place at any alignment");
