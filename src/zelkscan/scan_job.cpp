@@ -19,6 +19,7 @@ uint64_t SectorsOf(const TDiskInfo& device) {
 TScanPlan PlanOf(const TDiskInfo& device, const TScanOptions& options) {
     TScanPlan plan;
     const uint64_t sectors = SectorsOf(device);
+    if (sectors == 0) throw Exception(EmptyDeviceText(device.Path));
     plan.StartLba = plan.FirstLba = options.From.value_or(0);
     plan.EndLba = options.To.value_or(sectors);
     if (plan.FirstLba >= sectors)
