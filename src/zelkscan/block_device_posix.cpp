@@ -128,16 +128,18 @@ std::unique_ptr<TBlockDevice> OpenBlockDevice(const std::string& path) {
 }
 
 bool IsOnDevice(const TBlockDevice& device, const std::string& logPath) {
-    dev_t logDevice;
-    if (!FileSystemOf(logPath, logDevice)) return false;
     const auto* posix = dynamic_cast<const TPosixBlockDevice*>(&device);
     if (!posix) return false;
     const struct stat& scanned = posix->Status();
-    if (S_ISREG(scanned.st_mode)) return logDevice == scanned.st_dev;
+    // An image scanned as a file is refused only as its own log.
+    if (S_ISREG(scanned.st_mode)) {
+        struct stat log;
+        return stat(logPath.c_str(), &log) == 0 && log.st_dev == scanned.st_dev && log.st_ino == scanned.st_ino;
+    }
+    // A disk: the log's file system on it or on one of its partitions. A
+    // loop device's backing file lies elsewhere, so a log beside it is fine.
+    dev_t logDevice;
+    if (!FileSystemOf(logPath, logDevice)) return false;
     const std::string disk = WholeDiskFolder(scanned.st_rdev);
-    if (!disk.empty() && WholeDiskFolder(logDevice) == disk) return true;
-    // A loop device's disk is its file's too.
-    struct stat backing;
-    const std::string& file = device.Info().BackingFile;
-    return !file.empty() && stat(file.c_str(), &backing) == 0 && backing.st_dev == logDevice;
+    return !disk.empty() && WholeDiskFolder(logDevice) == disk;
 }

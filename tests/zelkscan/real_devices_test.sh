@@ -158,11 +158,14 @@ bad "a folder" 2 "Это папка" scan "$WORK" -o "$WORK/logs/bad.bin"
 bad "--from beyond the end" 1 "--from (99999) за концом диска" scan "$DISK4K" -o "$WORK/logs/bad.bin" --from 99999
 bad "--block 0" 1 "параметра --block" scan "$DISK4K" -o "$WORK/logs/bad.bin" --block 0
 bad "a log in a missing folder" 2 "Не удалось открыть лог" scan "$DISK4K" -o "$WORK/missing/bad.bin"
-# The disk being scanned holds the log: the 4Kn disk's file is on /dev/shm,
-# and so is an image scanned as a file.
-bad "a log on the loop device's medium" 2 "лежит на проверяемом диске" scan "$DISK4K" -o "$SHM/bad.bin"
-[ ! -e "$SHM/bad.bin" ] || fail "a log on the scanned disk was made"
-bad "a log beside the scanned image" 2 "лежит на проверяемом диске" scan "$SHM/4kn.img" -o "$SHM/bad.bin"
+# The disk being scanned holds the log: a file system mounted from a loop
+# device; an image scanned as a file is refused as its own log. A log beside
+# a loop device's backing file is not on the scanned disk.
+truncate -s 8M "$WORK/fs.img" && mkfs.ext4 -q "$WORK/fs.img" && FSLOOP=$(losetup -f --show "$WORK/fs.img") && LOOPS+=("$FSLOOP") &&
+  mkdir -p "$WORK/fs" && mount "$FSLOOP" "$WORK/fs" && MOUNTS=("$WORK/fs" "${MOUNTS[@]}") || fail "no file system to mount"
+bad "a log on the scanned disk's file system" 2 "лежит на проверяемом диске" scan "$FSLOOP" -o "$WORK/fs/bad.bin"
+[ ! -e "$WORK/fs/bad.bin" ] || fail "a log on the scanned disk was made"
+bad "an image scanned as its own log" 2 "лежит на проверяемом диске" scan "$SHM/4kn.img" -o "$SHM/4kn.img" --resume
 if command -v runuser >/dev/null && runuser -u nobody -- true 2>/dev/null; then
   chmod 1777 "$WORK/logs"
   rm -f "$WORK/logs/bad.bin"
