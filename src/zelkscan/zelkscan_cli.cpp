@@ -1,5 +1,7 @@
 #include "zelkscan_cli.h"
 
+#include <filesystem>
+
 #include "console.h"
 #include "disk_list.h"
 #include "disk_list_text.h"
@@ -8,6 +10,7 @@
 #include "program_version.h"
 #include "scan_job.h"
 #include "scan_messages.h"
+#include "scan_header.h"
 #include "scan_progress.h"
 #include "stop_request.h"
 
@@ -26,6 +29,18 @@ int RunList(const TScanOptions& options, TTextOut& out) {
 
 void RefuseLogOnDevice(const TBlockDevice& device, const std::string& log) {
     if (IsOnDevice(device, log)) throw Exception(LogOnDeviceText(log, device.Info().Path));
+}
+
+// A new log that failed before its first whole record keeps nothing worth
+// keeping: it goes, so that no header-only file is left behind.
+void RemoveLogWithoutRecords(std::unique_ptr<TLogOutput>& log, const std::string& path) {
+    try {
+        if (log->Size() > ScanHeaderLength) return;
+    } catch (const Exception&) {
+    }
+    log.reset();
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::u8path(path), ignored);
 }
 
 // The progress goes straight to stderr, not through err's buffer.
@@ -55,6 +70,7 @@ int RunScan(const TScanOptions& options, TTextOut& err, bool errIsTerminal) {
     } catch (const Exception&) {
         // The terminal's line ends before the message comes under it.
         report.Finish(last);
+        if (!options.Resume) RemoveLogWithoutRecords(log, options.Log);
         throw;
     }
     report.Finish(last);

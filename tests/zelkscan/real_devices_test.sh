@@ -144,6 +144,13 @@ expect_text "a disk that vanishes" "$WORK/vanish.err" "\"$WORK/failing-mount/dis
 "$PY" "$CHECK" "$WORK/logs/vanish.bin" --first 0 --end $((256 * 5)) --block 256 --cut --header "Прервана: да" ||
   fail "the log of the vanished disk"
 
+# A log on a full medium: its message, and no header-only file left behind.
+mkdir -p "$WORK/failing/nospace"
+"$ZELKSCAN" scan "$DISK4K" -o "$WORK/failing-mount/nospace/full.bin" 2>"$WORK/full.err"
+expect_code "a log on a full medium" 2 $?
+expect_text "a log on a full medium" "$WORK/full.err" "full.bin"
+[ ! -e "$WORK/failing/nospace/full.bin" ] || fail "a log that got no record was left on the full medium"
+
 # Bad input: each a message naming what is wrong, the exit code, no log.
 bad() {  # what, expected code, expected text, arguments...
   local what=$1 code=$2 text=$3; shift 3
