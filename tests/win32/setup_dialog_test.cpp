@@ -16,6 +16,7 @@
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "settings_dialog.h"
+#include "viewer_values.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "settings_dialog.h"
+#include "viewer_values.h"
 
 namespace {
 
