@@ -1,5 +1,6 @@
 #include "background_pass.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -86,20 +87,34 @@ private:
 
 namespace {
 
-// The window's thread goes first: the pass takes whatever it leaves.
-void LowerThisThread() {
-    thread_local bool lowered = SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != FALSE;
-    (void)lowered;
-}
+// The window's thread goes first: the pass takes whatever it leaves. Each
+// thread of one pass is lowered once, at its first read.
+class TLoweredThreads {
+public:
+    void LowerThisThread() {
+        const DWORD id = GetCurrentThreadId();
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return;
+            ids_.push_back(id);
+        }
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<DWORD> ids_;
+};
 
 void RunPass(TOpenPass& pass, TLogReader* reader, const TScanRecord* records) {
     // The reader's handles close once the pass's threads have stopped, however it ended.
     const TScopeExit closeHandles([reader] {
         if (reader) reader->CloseHandles();
     });
+    TLoweredThreads lowered;
     pass.Run(
         [&](int64_t begin, int32_t count, TScanRecord* buffer) {
-            LowerThisThread();
+            lowered.LowerThisThread();
             return reader ? reader->Read(begin, count, buffer) : records + begin;
         },
         PassThreadCount());

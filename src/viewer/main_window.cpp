@@ -96,6 +96,7 @@ struct TMainWindowState {
     // What the Go to LBA and slow-block dialogs start with: their last OK in this run.
     std::string LastLbaInput;
     TSlowListOptions LastSlowChoice;
+    TColorChooserMemory ChooserMemory;  // the settings dialog's colour chooser, from one opening to the next
     TRecentLogMenu RecentLogs;
     TDifferenceView Difference{Window, Log, Settings};
     TLogPass Pass;
@@ -344,7 +345,7 @@ int32_t CopiedBlock(const TMainWindowState& s) {
 // The open log is counted anew under the new bounds, and so is a difference being shown.
 void SettingsCommand(TMainWindowState& s) {
     s.Difference.Suspend();
-    if (const std::optional<TViewerSettings> chosen = ShowSetupDialog(s.Window, s.Settings)) {
+    if (const std::optional<TViewerSettings> chosen = ShowSetupDialog(s.Window, s.Settings, s.ChooserMemory)) {
         s.Settings = *chosen;
         RebuildCategoryResources(s.Categories, s.Settings.Scheme);
         SendMessageA(s.ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);

@@ -191,7 +191,7 @@ TEST_F(DpiLayoutTest, TheColourBoxesAreFilledToTheirEdges) {
 }
 
 TEST_F(DpiLayoutTest, TheSettingsAboutAndTermsDialogsKeepEveryControlInsideAndApart) {
-    CheckModal("Настройка", [] { ShowSetupDialog(MainWindow, SettingsOf(MainWindow)); });
+    CheckModal("Настройка", [] { ShowSetupDialog(MainWindow, SettingsOf(MainWindow), ChooserMemory); });
     CheckModal("О программе", [] { ShowAboutDialog(MainWindow); });
     CheckModal("Антилицензия", [] { ShowTermsDialog(MainWindow); });
 }

@@ -55,7 +55,7 @@ protected:
         bool accepted = false;
         RunWithSteps(
             [&] {
-                const std::optional<TViewerSettings> chosen = ShowSetupDialog(nullptr, Settings);
+                const std::optional<TViewerSettings> chosen = ShowSetupDialog(nullptr, Settings, ChooserMemory);
                 if (chosen) Settings = *chosen;  // as the main window takes them
                 accepted = chosen.has_value();
             },

@@ -8,6 +8,7 @@
 TViewerSettings Settings;
 TOpenLog OpenLog;
 TCategoryResources CategoryResources;
+TColorChooserMemory ChooserMemory;
 HWND MainWindow = nullptr;
 const TViewSource TestViewSource = {&OpenLog, &Settings, &CategoryResources};
 

@@ -7,13 +7,16 @@
 #include "category_resources.h"
 #include "main_window.h"
 #include "open_log.h"
+#include "settings_dialog.h"
 #include "settings_store.h"
 #include "view_source.h"
 
 extern TViewerSettings Settings;
 extern TOpenLog OpenLog;
 extern TCategoryResources CategoryResources;
-// The three above, as a view is given them.
+// The settings dialog's colour chooser's memory, for the whole test program as for a run.
+extern TColorChooserMemory ChooserMemory;
+// The three first above, as a view is given them.
 extern const TViewSource TestViewSource;
 
 // CategoryResources from Settings.Scheme.
