@@ -43,8 +43,9 @@ if(BUILD_TESTING)
   # A test program run under Wine; discovery runs there too, at test time.
   function(add_wine_tests target)
     cmake_parse_arguments(ARG "" "" "SOURCES;PROPERTIES" ${ARGN})
-    add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:vararuvido_res>)
+    add_executable(${target} ${ARG_SOURCES} tests/win32/viewer_values.cpp $<TARGET_OBJECTS:vararuvido_res>)
     target_link_libraries(${target} PRIVATE viewer test_support modal_steps sample_log GTest::gmock GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win32)
     target_link_options(${target} PRIVATE ${VARARUVIDO_STATIC_LINK})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}."
@@ -155,7 +156,9 @@ if(BUILD_TESTING)
   # The layouts at 96, 144 and 192 DPI, each in a run of its own in a prefix
   # whose DPI the script sets (the system DPI is fixed while Wine runs), on a
   # display of its own.
-  add_executable(dpi_layout_tests tests/win32/dpi_layout_test.cpp $<TARGET_OBJECTS:vararuvido_res>)
+  add_executable(dpi_layout_tests tests/win32/dpi_layout_test.cpp tests/win32/viewer_values.cpp
+    $<TARGET_OBJECTS:vararuvido_res>)
+  target_include_directories(dpi_layout_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/win32)
   target_link_libraries(dpi_layout_tests PRIVATE viewer test_support modal_steps GTest::gtest_main)
   target_link_options(dpi_layout_tests PRIVATE ${VARARUVIDO_STATIC_LINK})
   add_test(NAME ${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96To192
@@ -163,7 +166,9 @@ if(BUILD_TESTING)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96To192 PROPERTIES TIMEOUT 300)
 
   # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
-  add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp $<TARGET_OBJECTS:vararuvido_res>)
+  add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp tests/win32/viewer_values.cpp
+    $<TARGET_OBJECTS:vararuvido_res>)
+  target_include_directories(setup_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/win32)
   target_link_libraries(setup_shot PRIVATE viewer test_support modal_steps GTest::gtest_main)
   target_link_options(setup_shot PRIVATE ${VARARUVIDO_STATIC_LINK})
 

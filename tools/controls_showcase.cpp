@@ -16,6 +16,7 @@
 #include "shared_resources.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
+#include "view_source.h"
 
 int main(int argc, char** argv) {
     const DWORD seconds = argc > 1 ? DWORD(std::atoi(argv[1])) : 20;
@@ -24,8 +25,13 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> image = MakeSampleLog(options);
     TLogLayout layout;
     if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
-    OpenLog.Log = ScanLogOf(image.data(), layout, "", "");
-    LoadSharedResources();
+    // What the main window would own and hand the views.
+    TViewerSettings settings;
+    TOpenLog log;
+    TCategoryResources categories;
+    const TViewSource source = {&log, &settings, &categories};
+    log.Log = ScanLogOf(image.data(), layout, "", "");
+    LoadSharedResources(categories, settings.Scheme);
     RegisterWindowClasses();
 
     HWND top = CreateWindowExA(0, DIALOG_CLASS, "controls showcase", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 740,
@@ -36,10 +42,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < CategoryCount; ++i) {
         HWND box = CreateSizedChild(COLORBOX_CLASS, top, 2000 + i, WS_VISIBLE | WS_TABSTOP, WS_EX_STATICEDGE, 640,
                                     8 + i * 30, 40, 20);
-        SendMessageA(box, COLORBOX_SETCOLOR, Settings.Scheme.Colors[i], 0);
+        SendMessageA(box, COLORBOX_SETCOLOR, settings.Scheme.Colors[i], 0);
         if (i == CategoryCount - 1) SetFocus(box);
     }
-    SendMessageA(view, VIEW_RELAYOUT, 0, 0);
+    SendMessageA(view, VIEW_SETSOURCE, 0, LPARAM(&source));
+    SendMessageA(strip, SCALEVIEW_SETSOURCE, 0, LPARAM(&source));
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 700);
     SendMessageA(strip, SCALEVIEW_REDRAW, 0, 0);
     UpdateWindow(top);

@@ -1,6 +1,7 @@
 #include "log_summary.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "block_scan.h"
@@ -38,6 +39,7 @@ struct TTimeAccumulator {
 struct TTallyPlan {
     int64_t Keys[TallyKeys];
     bool FromCounters;
+    TKeptBlocks* Pool;  // the time counters' memory
 };
 
 // What the step finder needs of each chunk once the chunks before it are known.
@@ -74,7 +76,7 @@ bool ChunkRises(const TScanRecord* records, int32_t begin, int32_t end, const TC
 
 void AccumulateChunk(const TScanRecord* records, int32_t begin, int32_t end, const TTallyPlan& tally,
                      TTimeAccumulator& acc, TChunkCheck& check) {
-    if (!acc.Times) acc.Times.emplace();
+    if (!acc.Times) acc.Times.emplace(*tally.Pool);
     uint64_t previous;
     ChunkStepCheck(records, begin, end, check.Step, previous);
     check.Steady = true;
@@ -164,11 +166,17 @@ TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tal
 }  // namespace
 
 std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, const TCategoryBounds& bounds,
-                                       int threads) {
+                                       int threads, TKeptBlocks* pool) {
+    std::unique_ptr<TKeptBlocks> ownPool;  // outlives the passes' counters, made after it
+    if (!pool) {
+        ownPool = std::make_unique<TKeptBlocks>();
+        pool = ownPool.get();
+    }
     const TCategoryTally tally = StartCategoryTally(bounds);
     TTallyPlan plan;
     std::copy(std::begin(tally.RisingBounds), std::end(tally.RisingBounds), plan.Keys);
     plan.FromCounters = TTimeCounts::InExactRange(plan.Keys);
+    plan.Pool = pool;
     std::vector<TLogPass> passes(logs.size());
     std::vector<int64_t> counts;
     int64_t chunks = 0;
@@ -178,7 +186,7 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, con
         counts.push_back(logs[i].Count);
         chunks += int64_t(passes[i].Checks.size());
     }
-    TTimeCounts::Prepare(size_t(std::min<int64_t>(std::max(threads, 1), chunks)) + logs.size());  // about the shares
+    TTimeCounts::Prepare(*pool, size_t(std::min<int64_t>(std::max(threads, 1), chunks)) + logs.size());  // about the shares
     TPassControl control;
     RunChunksOfInputs(
         counts, ChunkRecords, threads, control,
@@ -204,6 +212,7 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, con
     return summaries;
 }
 
-TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds, int threads) {
-    return SummarizeLogs({{records, count}}, bounds, threads)[0];
+TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds, int threads,
+                         TKeptBlocks* pool) {
+    return SummarizeLogs({{records, count}}, bounds, threads, pool)[0];
 }

@@ -10,6 +10,7 @@
 #include "categories.h"
 #include "lba_step.h"
 #include "scan_record.h"
+#include "kept_blocks.h"
 
 struct TLogSummary {
     int32_t Records = 0;
@@ -27,8 +28,11 @@ struct TLogSummary {
 };
 
 // Records must be at least 1; the pass runs on threads threads (RunChunks),
-// with the same result for any count.
-TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds, int threads);
+// with the same result for any count. Its scratch memory comes from pool, or
+// from one of the call's own without it: a caller that summarizes again and
+// again keeps one.
+TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds, int threads,
+                         TKeptBlocks* pool = nullptr);
 
 // Several logs read side by side, the threads shared among them
 // (RunChunksOfInputs): their summaries in the order given.
@@ -37,4 +41,4 @@ struct TLogRecords {
     int32_t Count;  // at least 1
 };
 std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, const TCategoryBounds& bounds,
-                                       int threads);
+                                       int threads, TKeptBlocks* pool = nullptr);

@@ -80,19 +80,20 @@ constexpr size_t CarryBytes = size_t(ExactTimes) * sizeof(uint32_t);
 
 }  // namespace
 
-void TTimeCounts::Prepare(size_t count) {
-    KeepBlocks(CounterBytes, count, true);
-    KeepBlocks(CarryBytes, count);
+void TTimeCounts::Prepare(TKeptBlocks& pool, size_t count) {
+    KeepBlocks(pool, CounterBytes, count, true);
+    KeepBlocks(pool, CarryBytes, count);
 }
 
 // Used counters are cleared here, by the thread that counts in them; new
 // ones are left to fault in as the counts reach them, not all at once while
 // the other threads fault in the records. The carries are cleared where
 // they were used, when given back.
-TTimeCounts::TTimeCounts()
-    : counters_(nullptr, TBlockReturn{CounterBytes, false}), carries_(nullptr, TBlockReturn{CarryBytes, true}) {
+TTimeCounts::TTimeCounts(TKeptBlocks& pool)
+    : counters_(nullptr, TBlockReturn{&pool, CounterBytes, false}),
+      carries_(nullptr, TBlockReturn{&pool, CarryBytes, true}) {
     bool zeroed;
-    counters_ = TakeKeptBlock(CounterBytes, false, zeroed);
+    counters_ = TakeKeptBlock(pool, CounterBytes, false, zeroed);
     if (!zeroed) std::memset(counters_.get(), 0, CounterBytes);
 }
 
@@ -140,7 +141,7 @@ void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
 
 void TTimeCounts::Carry(int64_t time) {
     bool zeroed;
-    if (!carries_) carries_ = TakeKeptBlock(CarryBytes, true, zeroed);
+    if (!carries_) carries_ = TakeKeptBlock(*carries_.get_deleter().Pool, CarryBytes, true, zeroed);
     if (Carries()[size_t(time)]++ == 0) carried_.push_back(int32_t(time));
 }
 

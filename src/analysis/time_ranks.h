@@ -46,19 +46,20 @@ inline uint32_t TimeBin(int64_t time) {
 // counts in its bin. A counter that wraps to 0 carries into a 32-bit one of
 // its time, made on the first wrap and touched only at its wraps. About
 // 0.6 MB a thread: the counters of all threads stay in the caches beside
-// the records streaming through them. The memory is kept for the next
-// counts once these are gone (TKeptBlock).
+// the records streaming through them. The memory is kept in the pool that it
+// came from for the next counts once these are gone (TKeptBlock).
 constexpr int64_t ExactTimes = int64_t(1) << 19;
 
 class TTimeCounts {
 public:
-    TTimeCounts();
+    // pool outlives the counts.
+    explicit TTimeCounts(TKeptBlocks& pool);
     TTimeCounts(TTimeCounts&&) = default;
     TTimeCounts& operator=(TTimeCounts&&) = default;
     ~TTimeCounts();
 
-    // Makes the memory of count counts now, before the threads of a pass start.
-    static void Prepare(size_t count);
+    // Makes the memory of count counts in pool now, before the threads of a pass start.
+    static void Prepare(TKeptBlocks& pool, size_t count);
 
     // Adds the count records' times.
     void Count(const TScanRecord* records, int32_t count);

@@ -3,19 +3,14 @@
 
 #include "console.h"
 #include "errors.h"
-
-namespace {
-
-std::atomic<bool> StdoutFailed{false};
-
-}  // namespace
+#include "console_process.h"
 
 void WriteStdout(const std::string& text) {
-    if (StdoutFailed || text.empty()) return;
+    if (ConsoleProcess.StdoutFailed || text.empty()) return;
     std::string reason;
     if (WriteStream(TStream::Out, text, reason)) return;
     // Once: what follows would fail as well, and a closed pipe wants no more.
-    StdoutFailed = true;
+    ConsoleProcess.StdoutFailed = true;
     throw Exception("Не удалось записать в стандартный вывод\n" + reason);
 }
 

@@ -121,10 +121,12 @@
 #define VIEW_PALETTECHANGED 1027
 #define VIEW_SETPAINT 1028 /* lParam: the owner's TAlternatePaint, or 0 for the categories */
 #define VIEW_GETLAYOUT 1029 /* lParam: a TMapLayout that the view fills */
+#define VIEW_SETSOURCE 1030 /* lParam: the owner's TViewSource, kept while the view lives; laid out anew from the first row */
 #define SCALEVIEW_REDRAW 1025
 #define SCALEVIEW_PALETTECHANGED 1026
 #define SCALEVIEW_SHOWCOLUMNS 1027
 #define SCALEVIEW_SETPAINT 1028 /* as VIEW_SETPAINT */
+#define SCALEVIEW_SETSOURCE 1029 /* as VIEW_SETSOURCE; nothing drawn until the next SCALEVIEW_REDRAW */
 #define COLORBOX_SETCOLOR 1025
 #define COLORBOX_GETCOLOR 1026
 

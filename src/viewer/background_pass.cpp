@@ -1,5 +1,6 @@
 #include "background_pass.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -9,14 +10,10 @@
 #include "done_message.h"
 #include "log_read.h"
 #include "mapped_file.h"
-#include "open_log.h"
 #include "resource_ids.h"
 #include "scan_log.h"
 #include "scope_exit.h"
-#include "settings_store.h"
 #include "sys_error.h"
-
-namespace {
 
 // Reads the log with ReadFile, which gives a failed read as an error code;
 // the pass never touches the mapped view. Each read under way has a handle
@@ -88,26 +85,36 @@ private:
     std::vector<HANDLE> free_;  // open, not in use
 };
 
-// The pass started last and what it reads through; kept until the next
-// start or stop, after its thread has ended.
-std::unique_ptr<TOpenPass> Pass;
-std::unique_ptr<TLogReader> Reader;  // null: the records are in memory only (no file behind them)
-TBackgroundWorker Worker;
+namespace {
 
-// The window's thread goes first: the pass takes whatever it leaves.
-void LowerThisThread() {
-    thread_local bool lowered = SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != FALSE;
-    (void)lowered;
-}
+// The window's thread goes first: the pass takes whatever it leaves. Each
+// thread of one pass is lowered once, at its first read.
+class TLoweredThreads {
+public:
+    void LowerThisThread() {
+        const DWORD id = GetCurrentThreadId();
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return;
+            ids_.push_back(id);
+        }
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<DWORD> ids_;
+};
 
 void RunPass(TOpenPass& pass, TLogReader* reader, const TScanRecord* records) {
     // The reader's handles close once the pass's threads have stopped, however it ended.
     const TScopeExit closeHandles([reader] {
         if (reader) reader->CloseHandles();
     });
+    TLoweredThreads lowered;
     pass.Run(
         [&](int64_t begin, int32_t count, TScanRecord* buffer) {
-            LowerThisThread();
+            lowered.LowerThisThread();
             return reader ? reader->Read(begin, count, buffer) : records + begin;
         },
         PassThreadCount());
@@ -115,24 +122,28 @@ void RunPass(TOpenPass& pass, TLogReader* reader, const TScanRecord* records) {
 
 }  // namespace
 
-void StartLogPass(HWND window, int32_t stripWidth) {
-    StopLogPass();
-    const TOpenPassPlan plan = PlanOpenPass(OpenLog.Log.RecordCount, stripWidth, 65536);
-    Pass = std::make_unique<TOpenPass>(plan, StartCategoryTally(Settings.Scheme.Bounds), &Worker.Control());
-    if (OpenLog.File && OpenLog.File->Data) Reader = std::make_unique<TLogReader>(*OpenLog.File, OpenLog.Log.Records);
-    TOpenPass* pass = Pass.get();
-    TLogReader* reader = Reader.get();
-    const TScanRecord* records = OpenLog.Log.Records;
-    Worker.Start([pass, reader, records](TWorkerControl&) { RunPass(*pass, reader, records); },
-                 DoneMessage(window, WM_PASS_DONE), plan.Chunks);
+TLogPass::TLogPass() = default;
+
+TLogPass::~TLogPass() { Stop(); }
+
+void TLogPass::Start(HWND window, int32_t stripWidth, const TOpenLog& log, const TCategoryBounds& bounds) {
+    Stop();
+    const TOpenPassPlan plan = PlanOpenPass(log.Log.RecordCount, stripWidth, 65536);
+    pass_ = std::make_unique<TOpenPass>(plan, StartCategoryTally(bounds), &worker_.Control());
+    if (log.File && log.File->Data) reader_ = std::make_unique<TLogReader>(*log.File, log.Log.Records);
+    TOpenPass* pass = pass_.get();
+    TLogReader* reader = reader_.get();
+    const TScanRecord* records = log.Log.Records;
+    worker_.Start([pass, reader, records](TWorkerControl&) { RunPass(*pass, reader, records); },
+                  DoneMessage(window, WM_PASS_DONE), plan.Chunks);
 }
 
-void StopLogPass() {
-    Worker.Stop();
-    Reader.reset();
-    Pass.reset();
+void TLogPass::Stop() {
+    worker_.Stop();
+    reader_.reset();
+    pass_.reset();
 }
 
-TOpenPass* RunningPass() { return Worker.Running() ? Pass.get() : nullptr; }
+TOpenPass* TLogPass::Running() { return worker_.Running() ? pass_.get() : nullptr; }
 
-TOpenPass* FinishLogPass(WPARAM generation) { return Worker.Finish(generation) ? Pass.get() : nullptr; }
+TOpenPass* TLogPass::Finish(WPARAM generation) { return worker_.Finish(generation) ? pass_.get() : nullptr; }

@@ -8,22 +8,45 @@
 // (a new open, exit, failure).
 #include <windows.h>
 
+#include <memory>
+
+#include "background_worker.h"
+#include "categories.h"
+#include "open_log.h"
 #include "open_pass.h"
 
-// Starts a pass over the open log for a strip of stripWidth columns, which
-// posts WM_PASS_DONE (wParam: its generation) to window at its end. A
-// running pass is stopped first. The categories are the bounds of now.
-void StartLogPass(HWND window, int32_t stripWidth);
+class TLogReader;
 
-// Cancels the running pass, if any, and waits for its threads: within one
-// piece's read (PassPieceRecords records) of each thread.
-void StopLogPass();
+// The main window owns one; it is stopped before the log it reads goes.
+class TLogPass {
+public:
+    TLogPass();
+    ~TLogPass();  // stops the pass
+    TLogPass(const TLogPass&) = delete;
+    TLogPass& operator=(const TLogPass&) = delete;
 
-// The pass while it runs, for its progress on the window thread; null when
-// none runs.
-TOpenPass* RunningPass();
+    // Starts a pass over log for a strip of stripWidth columns, counted by
+    // bounds, which posts WM_PASS_DONE (wParam: its generation) to window at
+    // its end. A running pass is stopped first.
+    void Start(HWND window, int32_t stripWidth, const TOpenLog& log, const TCategoryBounds& bounds);
 
-// For WM_PASS_DONE: the pass when generation is the current one's (its
-// threads are joined then), null for a stale message; rethrows what ended
-// it early (a failed read), if anything did. Valid until the next start or stop.
-TOpenPass* FinishLogPass(WPARAM generation);
+    // Cancels the running pass, if any, and waits for its threads: within one
+    // piece's read (PassPieceRecords records) of each thread.
+    void Stop();
+
+    // The pass while it runs, for its progress on the window thread; null
+    // when none runs.
+    TOpenPass* Running();
+
+    // For WM_PASS_DONE: the pass when generation is the current one's (its
+    // threads are joined then), null for a stale message; rethrows what ended
+    // it early (a failed read), if anything did. Valid until the next start or stop.
+    TOpenPass* Finish(WPARAM generation);
+
+private:
+    // The pass started last and what it reads through; kept until the next
+    // start or stop, after its thread has ended.
+    std::unique_ptr<TOpenPass> pass_;
+    std::unique_ptr<TLogReader> reader_;  // null: the records are in memory only (no file behind them)
+    TBackgroundWorker worker_;
+};

@@ -5,7 +5,6 @@
 
 #include "code_page_text.h"
 #include "main_window.h"
-#include "open_log.h"
 #include "save_names.h"
 #include "scan_log.h"
 #include "user_locale.h"
@@ -30,12 +29,12 @@ void PutOnClipboard(HWND owner, const std::wstring& text) {
 
 }  // namespace
 
-void CopyBlockCommand(HWND owner, HWND headerEdit, int32_t index) {
+void CopyBlockCommand(HWND owner, HWND headerEdit, const TScanLog& log, int32_t index) {
     if (GetFocus() == headerEdit) {
         SendMessageW(headerEdit, WM_COPY, 0, 0);
         return;
     }
     if (index < 0) return;
-    const TScanRecord& record = OpenLog.Log.Records[index];
+    const TScanRecord& record = log.Records[index];
     PutOnClipboard(owner, BlockClipboardText(record.Lba, record.Time, WideFrom(UserDecimalSeparator(), CP_ACP)));
 }

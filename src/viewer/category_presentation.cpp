@@ -10,23 +10,23 @@
 #include "user_locale.h"
 
 TPanelRow TCategoryPresentation::PanelRow(int row) const {
-    return {CategoryResources.Labels[row], Settings.Scheme.Colors[row], counts_[row],
-            ShareText(counts_[row], OpenLog.Log.RecordCount), true};
+    return {categories_.Labels[row], settings_.Scheme.Colors[row], counts_[row],
+            ShareText(counts_[row], log_.Log.RecordCount), true};
 }
 
-long long TCategoryPresentation::PanelTotal() const { return OpenLog.Log.RecordCount; }
+long long TCategoryPresentation::PanelTotal() const { return log_.Log.RecordCount; }
 
-std::wstring TCategoryPresentation::SearchItem(int n) const { return SearchItemText(n, CategoryResources.Labels[n - 1]); }
+std::wstring TCategoryPresentation::SearchItem(int n) const { return SearchItemText(n, categories_.Labels[n - 1]); }
 
 TBlockText TCategoryPresentation::Block(int32_t index) const {
-    CheckOpenLogWhole();
-    const TScanRecord& record = OpenLog.Log.Records[index];
+    CheckOpenLogWhole(log_);
+    const TScanRecord& record = log_.Log.Records[index];
     return {std::to_string(record.Lba), WideFrom(MillisecondsText(record.Time, UserDecimalSeparator()), CP_ACP),
-            Settings.Scheme.ColorOf(record.Time)};
+            settings_.Scheme.ColorOf(record.Time)};
 }
 
 int32_t TCategoryPresentation::FindNext(int n, int32_t start) const {
-    CheckOpenLogWhole();
-    return FindRecordInRange(OpenLog.Log.Records, OpenLog.Log.RecordCount, start,
-                             CategoryTimeRange(Settings.Scheme.Bounds, n));
+    CheckOpenLogWhole(log_);
+    return FindRecordInRange(log_.Log.Records, log_.Log.RecordCount, start,
+                             CategoryTimeRange(settings_.Scheme.Bounds, n));
 }

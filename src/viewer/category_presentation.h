@@ -2,12 +2,18 @@
 // The open log by the access-time categories of its blocks, as counted so
 // far: the main window's presentation whenever no other is shown.
 #include "categories.h"
+#include "category_resources.h"
+#include "open_log.h"
 #include "presentation.h"
+#include "settings_store.h"
 
 class TCategoryPresentation : public TPresentation {
 public:
-    // counts: the window's counts of the open log, which it fills as the pass goes.
-    explicit TCategoryPresentation(const TCategoryCounts& counts) : counts_(counts) {}
+    // counts: the window's counts of log, which it fills as the pass goes;
+    // the window's too are the log, its settings and their resources.
+    TCategoryPresentation(const TCategoryCounts& counts, const TOpenLog& log, const TViewerSettings& settings,
+                          const TCategoryResources& categories)
+        : counts_(counts), log_(log), settings_(settings), categories_(categories) {}
 
     TPanelRow PanelRow(int row) const override;
     long long PanelTotal() const override;
@@ -19,4 +25,7 @@ public:
 
 private:
     const TCategoryCounts& counts_;
+    const TOpenLog& log_;
+    const TViewerSettings& settings_;
+    const TCategoryResources& categories_;
 };

@@ -22,25 +22,8 @@
 #include "scan_difference.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
-#include "settings_store.h"
-#include "shared_resources.h"
 #include "sys_error.h"
 #include "user_locale.h"
-
-namespace {
-
-// The panel's rows, top to bottom, and their texts.
-const TChange RowChanges[ChangeCount] = {TChange::MuchSlower, TChange::Slower, TChange::Same, TChange::Faster,
-                                         TChange::OnlyInOne};
-const wchar_t* const RowLabels[ChangeCount] = {L"хуже на 2+", L"хуже на 1", L"так же", L"быстрее", L"в одном"};
-
-// By TChange: green, dark grey, black, orange, red (0x00BBGGRR).
-const COLORREF ChangeColors[ChangeCount] = {0x00A000, 0x383838, 0x000000, 0x0080FF, 0x0000FF};
-
-RGBQUAD PaletteEntry(COLORREF color) { return {GetBValue(color), GetGValue(color), GetRValue(color), 0}; }
-const RGBQUAD ChangePalette[ChangeCount] = {PaletteEntry(ChangeColors[0]), PaletteEntry(ChangeColors[1]),
-                                            PaletteEntry(ChangeColors[2]), PaletteEntry(ChangeColors[3]),
-                                            PaletteEntry(ChangeColors[4])};
 
 // The earlier log: checked through its mapping as the open command checks a
 // log, then read whole into memory by the job with ReadFile, so that a medium
@@ -57,20 +40,21 @@ struct TEarlierLog {
         if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
     }
 };
-std::unique_ptr<TEarlierLog> EarlierLog;
-TScanPair Pair;
-TDifference Result;
-HWND Window;           // the main window, which the job's messages go to
-bool Shown = false;    // the views paint the difference
-bool Recount = false;  // a job stopped for the settings, to be started again
 
-void BlockIndices(int32_t first, int32_t count, uint8_t* indices) { LookUpChanges(Pair, first, count, indices); }
+namespace {
 
-TAlternatePaint ChangePaint = {ChangePalette, ChangeCount, BlockIndices, nullptr, 0};
+// The panel's rows, top to bottom, and their texts.
+const TChange RowChanges[ChangeCount] = {TChange::MuchSlower, TChange::Slower, TChange::Same, TChange::Faster,
+                                         TChange::OnlyInOne};
+const wchar_t* const RowLabels[ChangeCount] = {L"хуже на 2+", L"хуже на 1", L"так же", L"быстрее", L"в одном"};
 
-// The one job: the earlier log's records read, then the difference counted.
-TBackgroundWorker Job;
-TDifference JobResult;  // the job's; taken on the window thread after its end
+// By TChange: green, dark grey, black, orange, red (0x00BBGGRR).
+const COLORREF ChangeColors[ChangeCount] = {0x00A000, 0x383838, 0x000000, 0x0080FF, 0x0000FF};
+
+RGBQUAD PaletteEntry(COLORREF color) { return {GetBValue(color), GetGValue(color), GetRValue(color), 0}; }
+const RGBQUAD ChangePalette[ChangeCount] = {PaletteEntry(ChangeColors[0]), PaletteEntry(ChangeColors[1]),
+                                            PaletteEntry(ChangeColors[2]), PaletteEntry(ChangeColors[3]),
+                                            PaletteEntry(ChangeColors[4])};
 
 // Records read at a time: 1 MiB, between two looks at the cancel flag.
 constexpr int32_t ReadPieceRecords = 1 << 16;
@@ -95,38 +79,101 @@ void ReadEarlierRecords(TEarlierLog& log, TWorkerControl& control) {
     log.Records = std::move(records);
 }
 
-void RunJob(TEarlierLog& log, TScanPair pair, const TDifferencePlan& plan, TWorkerControl& control) {
+void RunJob(TEarlierLog& log, TScanPair pair, const TDifferencePlan& plan, TWorkerControl& control,
+            TDifference& result) {
     if (!log.Records) ReadEarlierRecords(log, control);
     if (control.Cancelled) return;
     pair.Old = log.Records.get();
-    ComputeDifference(pair, plan, control, JobResult);
+    ComputeDifference(pair, plan, control, result);
 }
 
-int32_t StripWidth() {
+std::wstring OutOfOrderText(const std::wstring& path, const TScanRecord* records, int32_t index) {
+    return L"LBA в логе \"" + path + L"\" не возрастают: запись " + std::to_wstring(index) + L" (LBA " +
+           std::to_wstring(records[index].Lba) + L") не больше предыдущей (LBA " +
+           std::to_wstring(records[index - 1].Lba) + L"); сравнивать можно только логи с растущими LBA";
+}
+
+}  // namespace
+
+// The panel's five rows of changes (the sixth hidden), F1 … F5, "Курсор:" and
+// "Выбран:" with both times, and the views in the changes' colours.
+class TDifferenceView::TChangePresentation : public TPresentation {
+public:
+    explicit TChangePresentation(const TDifferenceView& view) : view_(view) {}
+
+    TPanelRow PanelRow(int row) const override {
+        if (row >= ChangeCount) return {L"", 0, 0, "", false};
+        const size_t change = size_t(RowChanges[row]);
+        return {RowLabels[row], ChangeColors[change], view_.result_.Counts[change],
+                ShareText(int32_t(view_.result_.Counts[change]), int32_t(view_.TotalCount())), true};
+    }
+    long long PanelTotal() const override { return view_.TotalCount(); }
+    std::wstring SearchItem(int) const override { return {}; }
+
+    TBlockText Block(int32_t index) const override {
+        const TScanPair& pair = view_.pair_;
+        const TScanRecord* records = view_.log_.Log.Records;
+        const int32_t old = MatchingOldRecord(pair, index);
+        uint8_t change = 0;
+        LookUpChanges(pair, index, 1, &change);
+        return {std::to_string(records[index].Lba),
+                BothTimesText(old >= 0, old >= 0 ? pair.Old[old].Time : 0, records[index].Time,
+                              UserDecimalSeparator()),
+                ChangeColors[change]};
+    }
+
+    int32_t FindNext(int n, int32_t start) const override {
+        return n >= 1 && n <= ChangeCount ? FindChange(view_.pair_, start, RowChanges[n - 1]) : -1;
+    }
+
+    std::wstring Caption(const std::wstring&) const override {
+        return DifferenceCaption(OpenLogPath(view_.log_), view_.earlierLog_->Path);
+    }
+    const TAlternatePaint* Paint() const override { return &view_.changePaint_; }
+
+private:
+    const TDifferenceView& view_;
+};
+
+TDifferenceView::TDifferenceView(HWND window, const TOpenLog& log, const TViewerSettings& settings)
+    : window_(window),
+      log_(log),
+      settings_(settings),
+      changePaint_{ChangePalette, ChangeCount,
+                   [this](int32_t first, int32_t count, uint8_t* indices) {
+                       LookUpChanges(pair_, first, count, indices);
+                   },
+                   nullptr, 0},
+      presentation_(std::make_unique<TChangePresentation>(*this)) {}
+
+TDifferenceView::~TDifferenceView() { Leave(); }
+
+int32_t TDifferenceView::StripWidth() const {
     RECT client = {};
-    GetClientRect(GetDlgItem(Window, IDC_SCALE_VIEW), &client);
+    GetClientRect(GetDlgItem(window_, IDC_SCALE_VIEW), &client);
     return client.right > 0 ? int32_t(client.right) : 1;
 }
 
-void StartJob() {
-    Pair.New = OpenLog.Log.Records;
-    Pair.NewCount = OpenLog.Log.RecordCount;
-    Pair.Bounds = Settings.Scheme.Bounds;
+void TDifferenceView::StartJob() {
+    pair_.New = log_.Log.Records;
+    pair_.NewCount = log_.Log.RecordCount;
+    pair_.Bounds = settings_.Scheme.Bounds;
     const TDifferencePlan plan = {StripWidth(), PassThreadCount()};
-    const int64_t reads = EarlierLog->Records ? 0 : ReadPieceCount(EarlierLog->Count);
-    TEarlierLog* log = EarlierLog.get();
-    const TScanPair pair = Pair;
-    Job.Start([log, pair, plan](TWorkerControl& control) { RunJob(*log, pair, plan, control); },
-              DoneMessage(Window, WM_DIFFERENCE_DONE), reads + DifferenceChunkCount(Pair, plan));
-    SetTimer(Window, TIMER_DIFFERENCE_PROGRESS, 100, nullptr);
-    OnDifferenceProgress();
+    const int64_t reads = earlierLog_->Records ? 0 : ReadPieceCount(earlierLog_->Count);
+    TEarlierLog* log = earlierLog_.get();
+    TDifference* result = &jobResult_;
+    const TScanPair pair = pair_;
+    job_.Start([log, pair, plan, result](TWorkerControl& control) { RunJob(*log, pair, plan, control, *result); },
+               DoneMessage(window_, WM_DIFFERENCE_DONE), reads + DifferenceChunkCount(pair_, plan));
+    SetTimer(window_, TIMER_DIFFERENCE_PROGRESS, 100, nullptr);
+    OnProgress();
 }
 
-void ShowError(const std::wstring& text) { ShowMessageBox(Window, text); }
+void TDifferenceView::ShowError(const std::wstring& text) const { ShowMessageBox(window_, text); }
 
 // Checks the earlier log as the open command does and keeps its file for the
 // job to read; the open log is not touched.
-bool TakeEarlierLog(const std::wstring& path) {
+bool TDifferenceView::TakeEarlierLog(const std::wstring& path) {
     try {
         const TMappedFile file(path);
         const TCheckedLog checked = CheckScanLog(file);
@@ -138,9 +185,9 @@ bool TakeEarlierLog(const std::wstring& path) {
         log->OpenedSize = uint64_t(file.SizeHigh) << 32 | file.SizeLow;
         log->RecordsOffset = checked.Layout.RecordsOffset;
         log->Count = checked.Layout.RecordCount;
-        Pair.Old = nullptr;
-        Pair.OldCount = log->Count;
-        EarlierLog = std::move(log);
+        pair_.Old = nullptr;
+        pair_.OldCount = log->Count;
+        earlierLog_ = std::move(log);
         return true;
     } catch (const std::exception& error) {
         ShowError(ErrorText(error));
@@ -148,135 +195,91 @@ bool TakeEarlierLog(const std::wstring& path) {
     }
 }
 
-std::wstring OutOfOrderText(const std::wstring& path, const TScanRecord* records, int32_t index) {
-    return L"LBA в логе \"" + path + L"\" не возрастают: запись " + std::to_wstring(index) + L" (LBA " +
-           std::to_wstring(records[index].Lba) + L") не больше предыдущей (LBA " +
-           std::to_wstring(records[index - 1].Lba) + L"); сравнивать можно только логи с растущими LBA";
-}
-
 // Whether the counted difference may be shown: both logs rise, and logs
 // that are plainly of other disks are shown only when the user wants them.
-bool Acceptable(const TDifference& difference) {
+bool TDifferenceView::Acceptable(const TDifference& difference) {
     if (difference.OldOutOfOrder >= 0) {
-        ShowError(OutOfOrderText(EarlierLog->Path, Pair.Old, difference.OldOutOfOrder));
+        ShowError(OutOfOrderText(earlierLog_->Path, pair_.Old, difference.OldOutOfOrder));
         return false;
     }
     if (difference.NewOutOfOrder >= 0) {
-        ShowError(OutOfOrderText(OpenLogPath(), Pair.New, difference.NewOutOfOrder));
+        ShowError(OutOfOrderText(OpenLogPath(log_), pair_.New, difference.NewOutOfOrder));
         return false;
     }
     if (!PlainlyDifferentDisks(difference)) return true;
     const auto utf8 = [](const std::wstring& path) { return NarrowFrom(path, CP_UTF8); };
     const std::wstring text =
-        WideFrom(OtherDisksText(utf8(EarlierLog->Path), utf8(OpenLogPath()), DiskSignsOf(difference)), CP_UTF8) +
+        WideFrom(OtherDisksText(utf8(earlierLog_->Path), utf8(OpenLogPath(log_)), DiskSignsOf(difference)),
+                 CP_UTF8) +
         L"\n\nВсё равно сравнить?";
-    return ShowMessageBox(Window, text, L"Сравнение", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
+    return ShowMessageBox(window_, text, L"Сравнение", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
 }
 
-int64_t TotalCount() {
+int64_t TDifferenceView::TotalCount() const {
     int64_t total = 0;
-    for (int64_t count : Result.Counts) total += count;
+    for (int64_t count : result_.Counts) total += count;
     return total;
 }
 
-// The panel's five rows of changes (the sixth hidden), F1 … F5, "Курсор:" and
-// "Выбран:" with both times, and the views in the changes' colours.
-class TDifferencePresentation : public TPresentation {
-public:
-    TPanelRow PanelRow(int row) const override {
-        if (row >= ChangeCount) return {L"", 0, 0, "", false};
-        const size_t change = size_t(RowChanges[row]);
-        return {RowLabels[row], ChangeColors[change], Result.Counts[change],
-                ShareText(int32_t(Result.Counts[change]), int32_t(TotalCount())), true};
-    }
-    long long PanelTotal() const override { return TotalCount(); }
-    std::wstring SearchItem(int) const override { return {}; }
-
-    TBlockText Block(int32_t index) const override {
-        const int32_t old = MatchingOldRecord(Pair, index);
-        uint8_t change = 0;
-        LookUpChanges(Pair, index, 1, &change);
-        return {
-            std::to_string(OpenLog.Log.Records[index].Lba),
-            BothTimesText(old >= 0, old >= 0 ? Pair.Old[old].Time : 0, OpenLog.Log.Records[index].Time, UserDecimalSeparator()),
-            ChangeColors[change]};
-    }
-
-    int32_t FindNext(int n, int32_t start) const override {
-        return n >= 1 && n <= ChangeCount ? FindChange(Pair, start, RowChanges[n - 1]) : -1;
-    }
-
-    std::wstring Caption(const std::wstring&) const override {
-        return DifferenceCaption(OpenLogPath(), EarlierLog->Path);
-    }
-    const TAlternatePaint* Paint() const override { return &ChangePaint; }
-};
-
-const TDifferencePresentation Presentation;
-
-TDifferenceChange ShowDifference(TDifference difference) {
-    Shown = true;
-    Result = std::move(difference);
-    ChangePaint.StripColumns = Result.Strip.data();
-    ChangePaint.StripColumnCount = int32_t(Result.Strip.size());
+TDifferenceChange TDifferenceView::Show(TDifference difference) {
+    shown_ = true;
+    result_ = std::move(difference);
+    changePaint_.StripColumns = result_.Strip.data();
+    changePaint_.StripColumnCount = int32_t(result_.Strip.size());
     return TDifferenceChange::Shown;
 }
 
-}  // namespace
+const TPresentation* TDifferenceView::Presentation() const { return shown_ ? presentation_.get() : nullptr; }
 
-bool DifferenceShown() { return Shown; }
-
-const TPresentation* DifferencePresentation() { return Shown ? &Presentation : nullptr; }
-
-TDifferenceChange CompareWithEarlierCommand(HWND mainWindow, std::wstring& lastChoice) {
-    Window = mainWindow;
-    if (Shown || Job.Running()) return LeaveDifferenceView();
-    const std::wstring path = ChooseLogFile(mainWindow, lastChoice);
+TDifferenceChange TDifferenceView::CompareCommand(std::wstring& lastChoice) {
+    if (shown_ || job_.Running()) return Leave();
+    const std::wstring path = ChooseLogFile(window_, lastChoice);
     if (path.empty()) return TDifferenceChange::None;
     lastChoice = path;
     if (TakeEarlierLog(path)) StartJob();
     return TDifferenceChange::None;
 }
 
-TDifferenceChange LeaveDifferenceView() {
-    const bool active = EarlierLog != nullptr;
-    Job.Stop();
-    Recount = false;
-    if (Window) KillTimer(Window, TIMER_DIFFERENCE_PROGRESS);
-    Shown = false;
-    Result = TDifference();
-    Pair = TScanPair();
-    EarlierLog.reset();  // after the job has stopped: nothing reads it any more
+TDifferenceChange TDifferenceView::Leave() {
+    const bool active = earlierLog_ != nullptr;
+    job_.Stop();
+    recount_ = false;
+    KillTimer(window_, TIMER_DIFFERENCE_PROGRESS);
+    shown_ = false;
+    result_ = TDifference();
+    pair_ = TScanPair();
+    earlierLog_.reset();  // after the job has stopped: nothing reads it any more
     return active ? TDifferenceChange::Left : TDifferenceChange::None;
 }
 
-TDifferenceChange FinishDifference(WPARAM generation) {
+TDifferenceChange TDifferenceView::Finish(WPARAM generation) {
     try {
-        if (!Job.Finish(generation)) return TDifferenceChange::None;
+        if (!job_.Finish(generation)) return TDifferenceChange::None;
     } catch (...) {
-        LeaveDifferenceView();
+        Leave();
         throw;
     }
-    KillTimer(Window, TIMER_DIFFERENCE_PROGRESS);
-    TDifference difference = std::move(JobResult);
-    Pair.Old = EarlierLog->Records.get();
+    KillTimer(window_, TIMER_DIFFERENCE_PROGRESS);
+    TDifference difference = std::move(jobResult_);
+    pair_.Old = earlierLog_->Records.get();
     // A recount after the settings asks nothing again.
-    if (!Shown && !Acceptable(difference)) return LeaveDifferenceView();
-    return ShowDifference(std::move(difference));
+    if (!shown_ && !Acceptable(difference)) return Leave();
+    return Show(std::move(difference));
 }
 
-void OnDifferenceProgress() {
-    if (Job.Running()) SetWindowTextW(Window, DifferenceProgressCaption(OpenLogPath(), Job.Percent()).c_str());
+void TDifferenceView::OnProgress() {
+    if (job_.Running())
+        SetWindowTextW(window_, DifferenceProgressCaption(OpenLogPath(log_), job_.Percent()).c_str());
 }
 
-void SuspendDifference() {
-    Recount = Shown || Job.Running();
-    Job.Stop();
-    if (Window) KillTimer(Window, TIMER_DIFFERENCE_PROGRESS);
+void TDifferenceView::Suspend() {
+    recount_ = shown_ || job_.Running();
+    job_.Stop();
+    KillTimer(window_, TIMER_DIFFERENCE_PROGRESS);
 }
 
-void ResumeDifference() {
-    if (!Recount) return;
-    Recount = false;
+void TDifferenceView::Resume() {
+    if (!recount_) return;
+    recount_ = false;
     StartJob();
 }

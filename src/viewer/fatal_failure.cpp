@@ -4,10 +4,9 @@
 
 #include "error_box.h"
 #include "program_info.h"
+#include "viewer_process.h"
 
 namespace {
-
-LONG FailureShown = 0;
 
 DWORD WINAPI ShowFailureBox(void* message) {
     ShowMessageBox(nullptr, *static_cast<const std::wstring*>(message), ProgramTitleWide);
@@ -17,7 +16,7 @@ DWORD WINAPI ShowFailureBox(void* message) {
 }  // namespace
 
 bool ShowFatalFailure(const std::wstring& message) {
-    if (InterlockedExchange(&FailureShown, 1) != 0) return false;
+    if (InterlockedExchange(&ViewerProcess.FailureShown, 1) != 0) return false;
     std::wstring text = message;
     HANDLE box = CreateThread(nullptr, 0, ShowFailureBox, &text, 0, nullptr);
     if (!box) {

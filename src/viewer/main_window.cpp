@@ -17,6 +17,7 @@
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "open_log.h"
+#include "presentation.h"
 #include "progress_dialog.h"
 #include "recent_logs.h"
 #include "resource_ids.h"
@@ -24,6 +25,7 @@
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "shared_resources.h"
+#include "view_source.h"
 #include "about_dialog.h"
 #include "error_box.h"
 #include "settings_store.h"
@@ -52,8 +54,22 @@ struct TCategoryRow {
 };
 
 // What the main window keeps: made at WM_INITDIALOG, reached through
-// DWLP_USER, gone with the window.
+// DWLP_USER, gone with the window. Members go in the reverse order: the
+// pass and the difference's job stop before the log they read is released.
 struct TMainWindowState {
+    TMainWindowState(HWND window, TMainWindowStart&& start)
+        : Window(window),
+          Settings(start.Settings),
+          Log(std::move(start.Log)),
+          Categories(std::move(start.Categories)),
+          LastChoice(std::move(start.ChosenPath)) {}
+
+    const HWND Window;
+    // The window's own values, which its views, commands and dialogs are given.
+    TViewerSettings Settings;
+    TOpenLog Log;
+    TCategoryResources Categories;  // drawn from Settings.Scheme
+    const TViewSource ViewSource{&Log, &Settings, &Categories};
     // The controls, taken at initialisation; the dialog owns them.
     HWND BlockView = nullptr, ScaleView = nullptr, HeaderEdit = nullptr, TotalField = nullptr;
     HMENU MenuBar = nullptr;
@@ -61,10 +77,10 @@ struct TMainWindowState {
     TCategoryRow CategoryRows[CategoryCount] = {};
     // The counts of the open log so far, as the pass gives them.
     TCategoryCounts ShownCounts = {};
-    const TCategoryPresentation Categories{ShownCounts};
+    const TCategoryPresentation CategoryView{ShownCounts, Log, Settings, Categories};
     // What the window shows of the open log: its categories, or the
     // difference while it is shown. Never null.
-    const TPresentation* Presentation = &Categories;
+    const TPresentation* Presentation = &CategoryView;
     // The counts and the strip come from a pass in the background; until its
     // first progress the counts are 0 and the strip is empty. The pass starts
     // from the queue, so that the window is shown before its threads take the
@@ -77,14 +93,18 @@ struct TMainWindowState {
     // The path chosen last in an open dialog, the log's or the comparison's:
     // the next one starts there. Empty: the current folder.
     std::wstring LastChoice;
+    // What the Go to LBA and slow-block dialogs start with: their last OK in this run.
+    std::string LastLbaInput;
+    TSlowListOptions LastSlowChoice;
+    TColorChooserMemory ChooserMemory;  // the settings dialog's colour chooser, from one opening to the next
+    TRecentLogMenu RecentLogs;
+    TDifferenceView Difference{Window, Log, Settings};
+    TLogPass Pass;
 };
 
 TMainWindowState* StateOf(HWND window) {
     return reinterpret_cast<TMainWindowState*>(GetWindowLongPtrW(window, DWLP_USER));
 }
-
-// The state of the main window while it exists; the handlers run only then.
-TMainWindowState& State() { return *StateOf(MainWindow); }
 
 const int ColorBoxIds[CategoryCount] = {CMD_FIND_1, CMD_FIND_2, CMD_FIND_3, CMD_FIND_4, CMD_FIND_5, CMD_FIND_6};
 const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3, IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6};
@@ -96,17 +116,17 @@ void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_stri
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
 // The presentation's caption, given the open log's own.
-void SetCaption(const std::wstring& logCaption) {
-    SetWindowTextW(MainWindow, State().Presentation->Caption(logCaption).c_str());
+void SetCaption(TMainWindowState& s, const std::wstring& logCaption) {
+    SetWindowTextW(s.Window, s.Presentation->Caption(logCaption).c_str());
 }
 
-void UpdateCaption() { SetCaption(MainWindowCaption(OpenLogPath())); }
+void UpdateCaption(TMainWindowState& s) { SetCaption(s, MainWindowCaption(OpenLogPath(s.Log))); }
 
-void UpdateCounts() {
+void UpdateCounts(TMainWindowState& s) {
     for (int i = 0; i < CategoryCount; ++i) {
-        const TPanelRow row = State().Presentation->PanelRow(i);
-        SetNumber(State().CategoryRows[i].Count, row.Count);
-        SetWindowTextA(State().CategoryRows[i].Share, row.Share.c_str());
+        const TPanelRow row = s.Presentation->PanelRow(i);
+        SetNumber(s.CategoryRows[i].Count, row.Count);
+        SetWindowTextA(s.CategoryRows[i].Share, row.Share.c_str());
     }
 }
 
@@ -119,65 +139,65 @@ void ShowPanelRow(const TCategoryRow& fields, const TPanelRow& row) {
     SetWindowTextA(fields.Share, row.Share.c_str());
 }
 
-void UpdateStatsPanel() {
+void UpdateStatsPanel(TMainWindowState& s) {
     // The sixth item, "&6: больше", never changes.
     for (int n = 1; n < CategoryCount; ++n) {
-        const std::wstring item = State().Presentation->SearchItem(n);
+        const std::wstring item = s.Presentation->SearchItem(n);
         const UINT command = CMD_FIND_1 - 1 + n;
-        if (!item.empty()) ModifyMenuW(State().MenuBar, command, MF_BYCOMMAND | MF_STRING, command, item.c_str());
+        if (!item.empty()) ModifyMenuW(s.MenuBar, command, MF_BYCOMMAND | MF_STRING, command, item.c_str());
     }
-    for (int i = 0; i < CategoryCount; ++i) ShowPanelRow(State().CategoryRows[i], State().Presentation->PanelRow(i));
-    SetNumber(State().TotalField, State().Presentation->PanelTotal());
+    for (int i = 0; i < CategoryCount; ++i) ShowPanelRow(s.CategoryRows[i], s.Presentation->PanelRow(i));
+    SetNumber(s.TotalField, s.Presentation->PanelTotal());
 }
 
-void StartCounting() {
-    StopLogPass();
-    State().ShownCounts = {};
-    SendMessageA(State().ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
-    SetCaption(CountingCaption(OpenLogPath(), 0, OpenLog.Log.RecordCount));
-    if (!State().PassStartPosted) State().PassStartPosted = PostMessageA(MainWindow, WM_PASS_START, 0, 0) != FALSE;
+void StartCounting(TMainWindowState& s) {
+    s.Pass.Stop();
+    s.ShownCounts = {};
+    SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
+    SetCaption(s, CountingCaption(OpenLogPath(s.Log), 0, s.Log.Log.RecordCount));
+    if (!s.PassStartPosted) s.PassStartPosted = PostMessageA(s.Window, WM_PASS_START, 0, 0) != FALSE;
 }
 
 // The pass's progress is shown this often, on the window's timer: input and
 // painting come first, and a slow medium's pass shows its steps all the same.
 constexpr UINT PassProgressMs = 50;
 
-void OnPassStart() {
-    State().PassStartPosted = false;
+void OnPassStart(TMainWindowState& s) {
+    s.PassStartPosted = false;
     RECT strip = {};
-    GetClientRect(State().ScaleView, &strip);
-    StartLogPass(MainWindow, strip.right);
-    SetTimer(MainWindow, TIMER_PASS_PROGRESS, PassProgressMs, nullptr);
+    GetClientRect(s.ScaleView, &strip);
+    s.Pass.Start(s.Window, strip.right, s.Log, s.Settings.Scheme.Bounds);
+    SetTimer(s.Window, TIMER_PASS_PROGRESS, PassProgressMs, nullptr);
 }
 
 // The pass's state so far: the counts of its done chunks, the strip's final
 // columns, the percent in the caption; at the end, the plain caption.
-void ShowPassState(TOpenPass& pass, bool done) {
-    State().ShownCounts = pass.Counts();
-    UpdateCounts();
+void ShowPassState(TMainWindowState& s, TOpenPass& pass, bool done) {
+    s.ShownCounts = pass.Counts();
+    UpdateCounts(s);
     // A strip in another presentation's paint keeps the columns for its next redraw.
-    SendMessageA(State().ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
-    if (done) UpdateCaption();
-    else SetCaption(CountingCaption(OpenLogPath(), pass.RecordsDone(), OpenLog.Log.RecordCount));
+    SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
+    if (done) UpdateCaption(s);
+    else SetCaption(s, CountingCaption(OpenLogPath(s.Log), pass.RecordsDone(), s.Log.Log.RecordCount));
 }
 
-void OnPassProgress() {
-    if (TOpenPass* pass = RunningPass()) ShowPassState(*pass, false);
+void OnPassProgress(TMainWindowState& s) {
+    if (TOpenPass* pass = s.Pass.Running()) ShowPassState(s, *pass, false);
 }
 
 // A failed read ends the program with its message (through the message
 // loop's owner): nothing the window shows would still be true.
-void OnPassDone(WPARAM generation) {
-    TOpenPass* pass = FinishLogPass(generation);
+void OnPassDone(TMainWindowState& s, WPARAM generation) {
+    TOpenPass* pass = s.Pass.Finish(generation);
     if (!pass) return;  // of a pass stopped since
-    KillTimer(MainWindow, TIMER_PASS_PROGRESS);
-    ShowPassState(*pass, true);
+    KillTimer(s.Window, TIMER_PASS_PROGRESS);
+    ShowPassState(s, *pass, true);
 }
 
 // A group of block fields shows record index, or nothing (and black) for -1.
-void ShowBlockInfo(TBlockFields& fields, int32_t index) {
+void ShowBlockInfo(const TMainWindowState& s, TBlockFields& fields, int32_t index) {
     fields.Index = index;
-    const TBlockText text = index >= 0 ? State().Presentation->Block(index) : TBlockText();
+    const TBlockText text = index >= 0 ? s.Presentation->Block(index) : TBlockText();
     SetWindowTextA(fields.Lba, text.Lba.c_str());
     SetWindowTextW(fields.Time, text.Time.c_str());
     SetBoxColor(fields.Color, text.Color);
@@ -185,240 +205,251 @@ void ShowBlockInfo(TBlockFields& fields, int32_t index) {
 
 // The panel, the views and the caption show presentation from now on; the
 // block fields stay until the next report of the map.
-void ShowPresentation(const TPresentation& presentation) {
-    State().Presentation = &presentation;
-    UpdateStatsPanel();
-    SendMessageA(State().BlockView, VIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
-    SendMessageA(State().ScaleView, SCALEVIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
-    UpdateCaption();
+void ShowPresentation(TMainWindowState& s, const TPresentation& presentation) {
+    s.Presentation = &presentation;
+    UpdateStatsPanel(s);
+    SendMessageA(s.BlockView, VIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
+    SendMessageA(s.ScaleView, SCALEVIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
+    UpdateCaption(s);
 }
 
 // The open log's categories, as after opening it.
-void ShowCategories() {
-    ShowPresentation(State().Categories);
-    ShowBlockInfo(State().HoverFields, -1);
-    ShowBlockInfo(State().SelectedFields, -1);
+void ShowCategories(TMainWindowState& s) {
+    ShowPresentation(s, s.CategoryView);
+    ShowBlockInfo(s, s.HoverFields, -1);
+    ShowBlockInfo(s, s.SelectedFields, -1);
 }
 
-void ShowDifferenceChange(TDifferenceChange change) {
+void ShowDifferenceChange(TMainWindowState& s, TDifferenceChange change) {
     switch (change) {
-        case TDifferenceChange::Shown: ShowPresentation(*DifferencePresentation()); break;
-        case TDifferenceChange::Left: ShowCategories(); break;
+        case TDifferenceChange::Shown: ShowPresentation(s, *s.Difference.Presentation()); break;
+        case TDifferenceChange::Left: ShowCategories(s); break;
         case TDifferenceChange::None: break;
     }
 }
 
-void ShowError(const std::exception& error) { ShowMessageBox(MainWindow, ErrorText(error)); }
+void ShowError(const TMainWindowState& s, const std::exception& error) {
+    ShowMessageBox(s.Window, ErrorText(error));
+}
 
 // A comparison whose earlier log failed is left, and its message names that
 // log; the open log is shown as before and the program goes on.
-void OnDifferenceDone(WPARAM generation) {
+void OnDifferenceDone(TMainWindowState& s, WPARAM generation) {
     TDifferenceChange change;
     try {
-        change = FinishDifference(generation);
+        change = s.Difference.Finish(generation);
     } catch (const std::exception& error) {
-        ShowCategories();
-        ShowError(error);
+        ShowCategories(s);
+        ShowError(s, error);
         return;
     }
-    ShowDifferenceChange(change);
+    ShowDifferenceChange(s, change);
 }
 
-void TakeControls(HWND window) {
-    State().BlockView = GetDlgItem(window, IDC_BLOCK_VIEW);
-    State().ScaleView = GetDlgItem(window, IDC_SCALE_VIEW);
-    State().HeaderEdit = GetDlgItem(window, IDC_HEADER_EDIT);
-    State().MenuBar = GetMenu(window);
-    State().HoverFields = {GetDlgItem(window, IDC_HOVER_LBA), GetDlgItem(window, IDC_HOVER_TIME),
-                   GetDlgItem(window, IDC_HOVER_COLOR)};
-    State().SelectedFields = {GetDlgItem(window, IDC_SELECTED_LBA), GetDlgItem(window, IDC_SELECTED_TIME),
-                      GetDlgItem(window, IDC_SELECTED_COLOR)};
-    State().TotalField = GetDlgItem(window, IDC_TOTAL);
+void TakeControls(TMainWindowState& s) {
+    const HWND window = s.Window;
+    s.BlockView = GetDlgItem(window, IDC_BLOCK_VIEW);
+    s.ScaleView = GetDlgItem(window, IDC_SCALE_VIEW);
+    s.HeaderEdit = GetDlgItem(window, IDC_HEADER_EDIT);
+    s.MenuBar = GetMenu(window);
+    s.HoverFields = {GetDlgItem(window, IDC_HOVER_LBA), GetDlgItem(window, IDC_HOVER_TIME),
+                     GetDlgItem(window, IDC_HOVER_COLOR)};
+    s.SelectedFields = {GetDlgItem(window, IDC_SELECTED_LBA), GetDlgItem(window, IDC_SELECTED_TIME),
+                        GetDlgItem(window, IDC_SELECTED_COLOR)};
+    s.TotalField = GetDlgItem(window, IDC_TOTAL);
 }
 
-void TakeCategoryRows(HWND window) {
+void TakeCategoryRows(TMainWindowState& s) {
     for (int i = 0; i < CategoryCount; ++i)
-        State().CategoryRows[i] = {GetDlgItem(window, LabelFieldIds[i]), GetDlgItem(window, ColorBoxIds[i]),
-                           GetDlgItem(window, CountFieldIds[i]), GetDlgItem(window, ShareFieldIds[i])};
+        s.CategoryRows[i] = {GetDlgItem(s.Window, LabelFieldIds[i]), GetDlgItem(s.Window, ColorBoxIds[i]),
+                             GetDlgItem(s.Window, CountFieldIds[i]), GetDlgItem(s.Window, ShareFieldIds[i])};
 }
 
 // The open log joins the recent logs: its file's own path.
-void NoteOpenLog() { NoteRecentLog(OpenLogPath()); }
+void NoteOpenLog(TMainWindowState& s) { s.RecentLogs.Note(OpenLogPath(s.Log)); }
 
-BOOL OnInitDialog(HWND window, const std::wstring* chosenAtStart) {
+BOOL OnInitDialog(HWND window, TMainWindowStart& start) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
-    MainWindow = window;
-    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(new TMainWindowState));
-    if (chosenAtStart) State().LastChoice = *chosenAtStart;
-    UpdateCaption();
-    if (Settings.FirstRun) ShowTermsDialog(window);  // before the window is ever visible
-    SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_RELAYOUT, 0, 0);
-    TakeControls(window);
-    LoadRecentLogs(GetSubMenu(State().MenuBar, 0));
-    NoteOpenLog();
+    auto* state = new TMainWindowState(window, std::move(start));
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+    TMainWindowState& s = *state;
+    UpdateCaption(s);
+    if (s.Settings.FirstRun) ShowTermsDialog(window);  // before the window is ever visible
+    // The views draw the window's log from now on.
+    SendMessageA(GetDlgItem(window, IDC_SCALE_VIEW), SCALEVIEW_SETSOURCE, 0, LPARAM(&s.ViewSource));
+    SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_SETSOURCE, 0, LPARAM(&s.ViewSource));
+    TakeControls(s);
+    s.RecentLogs.Load(GetSubMenu(s.MenuBar, 0));
+    NoteOpenLog(s);
     DragAcceptFiles(window, TRUE);
-    SetWindowTextA(State().HeaderEdit, OpenLog.Log.HeaderText.c_str());
-    TakeCategoryRows(window);
-    StartCounting();
-    UpdateStatsPanel();
+    SetWindowTextA(s.HeaderEdit, s.Log.Log.HeaderText.c_str());
+    TakeCategoryRows(s);
+    StartCounting(s);
+    UpdateStatsPanel(s);
     return TRUE;  // the dialog manager focuses the first tab stop, the block map
 }
 
 // The whole window shows the open log anew, from its first row.
-void ShowNewLog() {
-    SetWindowTextA(State().HeaderEdit, OpenLog.Log.HeaderText.c_str());
-    StartCounting();
-    UpdateStatsPanel();
-    SendMessageA(State().BlockView, VIEW_RELAYOUT, VIEW_FROM_FIRST_ROW, 0);
+void ShowNewLog(TMainWindowState& s) {
+    SetWindowTextA(s.HeaderEdit, s.Log.Log.HeaderText.c_str());
+    StartCounting(s);
+    UpdateStatsPanel(s);
+    SendMessageA(s.BlockView, VIEW_RELAYOUT, VIEW_FROM_FIRST_ROW, 0);
     // The block fields described blocks of the previous log.
-    ShowTopLba(State().BlockView, 0);
-    ShowBlockInfo(State().HoverFields, -1);
-    ShowBlockInfo(State().SelectedFields, -1);
+    ShowTopLba(s.BlockView, s.Log, 0);
+    ShowBlockInfo(s, s.HoverFields, -1);
+    ShowBlockInfo(s, s.SelectedFields, -1);
 }
 
 // Opens the log at path in place of the open one, which stays open and
 // shown when path cannot be read. False after the message.
-bool OpenLogFile(const std::wstring& path) {
-    ShowDifferenceChange(LeaveDifferenceView());  // before the log it compares against may be released
+bool OpenLogFile(TMainWindowState& s, const std::wstring& path) {
+    ShowDifferenceChange(s, s.Difference.Leave());  // before the log it compares against may be released
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
         if (BackgroundJobRunning()) throw std::runtime_error("Лог нельзя сменить, пока идёт сохранение.");
-        ReplaceScanLog(path, StopLogPass);  // the old log's pass ends before its mapping
-        ShowNewLog();
-        NoteOpenLog();
+        ReplaceScanLog(s.Log, path, [&s] { s.Pass.Stop(); });  // the old log's pass ends before its mapping
+        ShowNewLog(s);
+        NoteOpenLog(s);
         return true;
     } catch (const std::exception& error) {
         // The previous log is still open and shown: nothing was replaced.
-        ShowError(error);
+        ShowError(s, error);
         return false;
     }
 }
 
-void OpenLogCommand() {
-    const std::wstring path = ChooseLogFile(MainWindow, State().LastChoice);
+void OpenLogCommand(TMainWindowState& s) {
+    const std::wstring path = ChooseLogFile(s.Window, s.LastChoice);
     if (path.empty()) return;
-    State().LastChoice = path;
-    OpenLogFile(path);
+    s.LastChoice = path;
+    OpenLogFile(s, path);
 }
 
 // A recent log that no longer opens leaves the list.
-void OpenRecentCommand(int command) {
-    const std::wstring path = RecentLogPath(command);
-    if (!path.empty() && !OpenLogFile(path)) ForgetRecentLog(path);
+void OpenRecentCommand(TMainWindowState& s, int command) {
+    const std::wstring path = s.RecentLogs.PathOf(command);
+    if (!path.empty() && !OpenLogFile(s, path)) s.RecentLogs.Forget(path);
 }
 
-void OnDropFiles(HDROP drop) {
+void OnDropFiles(TMainWindowState& s, HDROP drop) {
     const std::wstring path = TakeFirstDroppedFile(drop);
-    if (!path.empty()) OpenLogFile(path);
+    if (!path.empty()) OpenLogFile(s, path);
 }
 
 // The selected block, else the one under the pointer, else -1.
-int32_t CopiedBlock() { return State().SelectedFields.Index >= 0 ? State().SelectedFields.Index : State().HoverFields.Index; }
-
-// The open log is counted anew under the new bounds, and so is a difference being shown.
-void SettingsCommand() {
-    SuspendDifference();
-    if (const std::optional<TViewerSettings> chosen = ShowSetupDialog(MainWindow, Settings)) {
-        Settings = *chosen;
-        RebuildCategoryResources();
-        SendMessageA(State().ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
-        StartCounting();
-        UpdateStatsPanel();
-        SendMessageA(State().BlockView, VIEW_PALETTECHANGED, 0, 0);
-        SendMessageA(State().BlockView, VIEW_RELAYOUT, 0, 0);
-    }
-    ResumeDifference();
+int32_t CopiedBlock(const TMainWindowState& s) {
+    return s.SelectedFields.Index >= 0 ? s.SelectedFields.Index : s.HoverFields.Index;
 }
 
+// The open log is counted anew under the new bounds, and so is a difference being shown.
+void SettingsCommand(TMainWindowState& s) {
+    s.Difference.Suspend();
+    if (const std::optional<TViewerSettings> chosen = ShowSetupDialog(s.Window, s.Settings, s.ChooserMemory)) {
+        s.Settings = *chosen;
+        RebuildCategoryResources(s.Categories, s.Settings.Scheme);
+        SendMessageA(s.ScaleView, SCALEVIEW_PALETTECHANGED, 0, 0);
+        StartCounting(s);
+        UpdateStatsPanel(s);
+        SendMessageA(s.BlockView, VIEW_PALETTECHANGED, 0, 0);
+        SendMessageA(s.BlockView, VIEW_RELAYOUT, 0, 0);
+    }
+    s.Difference.Resume();
+}
 
-void ExitCommand() {
-    if (IsWindowEnabled(MainWindow)) {
-        DestroyWindow(MainWindow);
+void ExitCommand(TMainWindowState& s) {
+    if (IsWindowEnabled(s.Window)) {
+        DestroyWindow(s.Window);
         return;
     }
-    State().ExitDeferred = true;
+    s.ExitDeferred = true;
 }
 
 // Posted, so that the exit comes once the modal loop that enabled the window has returned.
-void OnEnable(bool enabled) {
-    if (!enabled || !State().ExitDeferred) return;
-    State().ExitDeferred = false;
-    PostMessageA(MainWindow, WM_COMMAND, CMD_EXIT, 0);
+void OnEnable(TMainWindowState& s, bool enabled) {
+    if (!enabled || !s.ExitDeferred) return;
+    s.ExitDeferred = false;
+    PostMessageA(s.Window, WM_COMMAND, CMD_EXIT, 0);
 }
 
 // Menu items, accelerators and the legend's colour boxes share these numbers.
-void OnCommand(int command) {
+void OnCommand(TMainWindowState& s, int command) {
+    const HWND window = s.Window;
     switch (command) {
-        case CMD_EXIT: ExitCommand(); break;
-        case CMD_OPEN: OpenLogCommand(); break;
-        case CMD_SAVE_REPORT: SaveReportCommand(MainWindow); break;
-        case CMD_SAVE_PICTURE: SavePictureCommand(MainWindow); break;
-        case CMD_SAVE_SLOW: SaveSlowBlocksCommand(MainWindow); break;
-        case CMD_ZOOM_IN: ZoomBy(State().BlockView, +1); break;
-        case CMD_ZOOM_OUT: ZoomBy(State().BlockView, -1); break;
+        case CMD_EXIT: ExitCommand(s); break;
+        case CMD_OPEN: OpenLogCommand(s); break;
+        case CMD_SAVE_REPORT: SaveReportCommand(window, s.Log, s.Settings.Scheme); break;
+        case CMD_SAVE_PICTURE: SavePictureCommand(window, s.Log, s.Settings.Scheme); break;
+        case CMD_SAVE_SLOW: SaveSlowBlocksCommand(window, s.Log, s.Settings.Scheme, s.LastSlowChoice); break;
+        case CMD_ZOOM_IN: ZoomBy(s.BlockView, s.Settings, +1); break;
+        case CMD_ZOOM_OUT: ZoomBy(s.BlockView, s.Settings, -1); break;
         case CMD_FIND_1:
         case CMD_FIND_2:
         case CMD_FIND_3:
         case CMD_FIND_4:
         case CMD_FIND_5:
-        case CMD_FIND_6: FindNextBlock(State().BlockView, *State().Presentation, command - (CMD_FIND_1 - 1)); break;
-        case CMD_GOTO_LBA: GoToLbaCommand(State().BlockView); break;
-        case CMD_COPY_BLOCK: CopyBlockCommand(MainWindow, State().HeaderEdit, CopiedBlock()); break;
-        case CMD_COMPARE: ShowDifferenceChange(CompareWithEarlierCommand(MainWindow, State().LastChoice)); break;
-        case CMD_LEAVE_DIFFERENCE: ShowDifferenceChange(LeaveDifferenceView()); break;
-        case CMD_SETTINGS: SettingsCommand(); break;
-        case CMD_ABOUT: ShowAboutDialog(MainWindow); break;
-        case CMD_TERMS: ShowTermsDialog(MainWindow); break;
+        case CMD_FIND_6: FindNextBlock(s.BlockView, s.Log, *s.Presentation, command - (CMD_FIND_1 - 1)); break;
+        case CMD_GOTO_LBA: GoToLbaCommand(s.BlockView, s.Log, s.LastLbaInput); break;
+        case CMD_COPY_BLOCK: CopyBlockCommand(window, s.HeaderEdit, s.Log.Log, CopiedBlock(s)); break;
+        case CMD_COMPARE: ShowDifferenceChange(s, s.Difference.CompareCommand(s.LastChoice)); break;
+        case CMD_LEAVE_DIFFERENCE: ShowDifferenceChange(s, s.Difference.Leave()); break;
+        case CMD_SETTINGS: SettingsCommand(s); break;
+        case CMD_ABOUT: ShowAboutDialog(window); break;
+        case CMD_TERMS: ShowTermsDialog(window); break;
         default:
-            if (command >= CMD_RECENT_FIRST && command <= CMD_RECENT_LAST) OpenRecentCommand(command);
+            if (command >= CMD_RECENT_FIRST && command <= CMD_RECENT_LAST) OpenRecentCommand(s, command);
     }
 }
 
-void OnNotify(const NMHDR& header) {
+void OnNotify(TMainWindowState& s, const NMHDR& header) {
     if (header.idFrom != IDC_BLOCK_VIEW) return;
     const int32_t index = reinterpret_cast<const TViewNotify&>(header).Index;
     switch (header.code) {
-        case VIEWN_TOPROWCHANGED: ShowTopLba(State().BlockView, index); break;
-        case VIEWN_SELECTED: ShowBlockInfo(State().SelectedFields, index); break;
-        case VIEWN_HOVER: ShowBlockInfo(State().HoverFields, index); break;
+        case VIEWN_TOPROWCHANGED: ShowTopLba(s.BlockView, s.Log, index); break;
+        case VIEWN_SELECTED: ShowBlockInfo(s, s.SelectedFields, index); break;
+        case VIEWN_HOVER: ShowBlockInfo(s, s.HoverFields, index); break;
     }
 }
 
-void OnTimer(WPARAM timer) {
+void OnTimer(TMainWindowState& s, WPARAM timer) {
     switch (timer) {
-        case TIMER_PASS_PROGRESS: OnPassProgress(); break;
-        case TIMER_DIFFERENCE_PROGRESS: OnDifferenceProgress(); break;
+        case TIMER_PASS_PROGRESS: OnPassProgress(s); break;
+        case TIMER_DIFFERENCE_PROGRESS: s.Difference.OnProgress(); break;
     }
 }
 
+// The children are gone by now: nothing borrows the state's values any more.
 void OnNcDestroy(HWND window) {
-    delete StateOf(window);
+    TMainWindowState* state = StateOf(window);
     SetWindowLongPtrW(window, DWLP_USER, 0);
+    delete state;
 }
 
-void OnDestroy() {
-    ShowDifferenceChange(LeaveDifferenceView());  // its job stops before the window and the logs go
-    StopLogPass();
-    SaveConfiguration(Settings);
-    SaveRecentLogs();
+void OnDestroy(TMainWindowState& s) {
+    ShowDifferenceChange(s, s.Difference.Leave());  // its job stops before the window and the logs go
+    s.Pass.Stop();
+    SaveConfiguration(s.Settings);
+    s.RecentLogs.Save();
     PostQuitMessage(0);
 }
 
 INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return OnInitDialog(window, *reinterpret_cast<TMainWindowStart*>(lParam));
     // Before WM_INITDIALOG and after WM_NCDESTROY the window has no state to show.
-    if (message != WM_INITDIALOG && !StateOf(window)) return FALSE;
+    TMainWindowState* state = StateOf(window);
+    if (!state) return FALSE;
+    TMainWindowState& s = *state;
     switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(window, reinterpret_cast<const std::wstring*>(lParam));
-        case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
-        case WM_CLOSE: ExitCommand(); return TRUE;
-        case WM_ENABLE: OnEnable(wParam != FALSE); break;
-        case WM_NOTIFY: OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); break;
-        case WM_PASS_START: OnPassStart(); break;
-        case WM_PASS_DONE: OnPassDone(wParam); break;
-        case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); break;
-        case WM_DIFFERENCE_DONE: OnDifferenceDone(wParam); break;
-        case WM_TIMER: OnTimer(wParam); break;
-        case WM_DESTROY: OnDestroy(); break;
+        case WM_COMMAND: OnCommand(s, LOWORD(wParam)); break;
+        case WM_CLOSE: ExitCommand(s); return TRUE;
+        case WM_ENABLE: OnEnable(s, wParam != FALSE); break;
+        case WM_NOTIFY: OnNotify(s, *reinterpret_cast<const NMHDR*>(lParam)); break;
+        case WM_PASS_START: OnPassStart(s); break;
+        case WM_PASS_DONE: OnPassDone(s, wParam); break;
+        case WM_DROPFILES: OnDropFiles(s, reinterpret_cast<HDROP>(wParam)); break;
+        case WM_DIFFERENCE_DONE: OnDifferenceDone(s, wParam); break;
+        case WM_TIMER: OnTimer(s, wParam); break;
+        case WM_DESTROY: OnDestroy(s); break;
         case WM_NCDESTROY: OnNcDestroy(window); break;
     }
     return FALSE;
@@ -433,4 +464,20 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
 std::wstring LastLogChoice(HWND mainWindow) {
     const TMainWindowState* state = StateOf(mainWindow);
     return state ? state->LastChoice : std::wstring();
+}
+
+void StopMainWindowWork(HWND mainWindow) {
+    if (TMainWindowState* state = StateOf(mainWindow)) {
+        state->Difference.Suspend();
+        state->Pass.Stop();
+    }
+}
+
+TOpenLog& OpenLogOf(HWND mainWindow) { return StateOf(mainWindow)->Log; }
+
+TViewerSettings& SettingsOf(HWND mainWindow) { return StateOf(mainWindow)->Settings; }
+
+bool DifferenceShownIn(HWND mainWindow) {
+    const TMainWindowState* state = StateOf(mainWindow);
+    return state && state->Difference.Shown();
 }

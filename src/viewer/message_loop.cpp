@@ -17,25 +17,27 @@ bool IsCommandOnlyKey(const MSG& message) { return message.message == WM_KEYDOWN
 
 }  // namespace
 
-void RunMessageLoop(const std::wstring& chosenAtStart) {
+void RunMessageLoop(TMainWindowStart& start) {
     ClearDeferredException();
     // The wide form, so that the controls take the wide labels ("≤" has no ANSI form).
-    MainWindow = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
-                                    LPARAM(&chosenAtStart));
+    const HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                                           MainDialogProc, LPARAM(&start));
     // Without a window nothing could ever post WM_QUIT.
-    if (!MainWindow) RaiseError("Не удалось создать главное окно \"%s\"", ProgramTitle, true);
-    if (!ExceptionDeferred()) ShowWindow(MainWindow, SW_SHOW);
+    if (!window) RaiseError("Не удалось создать главное окно \"%s\"", ProgramTitle, true);
+    if (!ExceptionDeferred()) ShowWindow(window, SW_SHOW);
 
     // Only keystrokes that became commands reach IsDialogMessage: Tab, Esc and
     // Enter stay with the focused control instead of acting as dialog keys.
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (!TranslateAcceleratorA(MainWindow, AccelTable(), &message)) {
+        if (!TranslateAcceleratorA(window, AccelTable(), &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
-        } else if (!IsCommandOnlyKey(message) && !IsDialogMessageA(MainWindow, &message)) {
+        } else if (!IsCommandOnlyKey(message) && !IsDialogMessageA(window, &message)) {
             DispatchMessageA(&message);
         }
     }
+    // A window left by an exception keeps its state, but nothing of it runs on meanwhile.
+    if (ExceptionDeferred()) StopMainWindowWork(window);
     RethrowDeferredException();
 }

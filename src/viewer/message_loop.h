@@ -1,8 +1,8 @@
 #pragma once
 // Creates the main window and pumps messages until WM_QUIT.
-#include <string>
+#include "main_window.h"
 
+// Makes the main window from start (see TMainWindowStart), which it empties.
 // Returns when the main window is gone, or rethrows an exception that a
-// window procedure handed over with DeferException. chosenAtStart: the path
-// chosen in the start-up open dialog, empty when the log came otherwise.
-void RunMessageLoop(const std::wstring& chosenAtStart = std::wstring());
+// window procedure handed over with DeferException.
+void RunMessageLoop(TMainWindowStart& start);

@@ -3,25 +3,30 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
+#include "open_log.h"
 #include "presentation.h"
+#include "settings_store.h"
 
-// One pixel more (+1) or less (-1) per block within 4..32. At a limit nothing
-// is redrawn; the new size is saved with the configuration, not here.
-void ZoomBy(HWND view, int32_t delta);
+// One pixel more (+1) or less (-1) per block of settings (the view's) within
+// 4..32. At a limit nothing is redrawn; the new size is saved with the
+// configuration, not here.
+void ZoomBy(HWND view, TViewerSettings& settings, int32_t delta);
 
-// Moves the map to the next block of the presentation's row n (1..6) from
-// the row below the top row, wrapping once, and shows its LBA in "Окно:";
-// without a match nothing happens.
-void FindNextBlock(HWND view, const TPresentation& presentation, int n);
+// Moves the map to the next block of the presentation's row n (1..6) of
+// log (the view's) from the row below the top row, wrapping once, and shows
+// its LBA in "Окно:"; without a match nothing happens.
+void FindNextBlock(HWND view, const TOpenLog& log, const TPresentation& presentation, int n);
 
 // A search's find: the map moves to block found's row and "Окно:" shows its
 // LBA; -1 (no match) leaves everything as it is.
-void ShowFoundBlock(HWND view, int32_t found);
+void ShowFoundBlock(HWND view, const TOpenLog& log, int32_t found);
 
-// "Окно:" of view's window shows record index's LBA; index is a record of the open log.
-void ShowTopLba(HWND view, int32_t index);
+// "Окно:" of view's window shows record index's LBA; index is a record of log.
+void ShowTopLba(HWND view, const TOpenLog& log, int32_t index);
 
-// Asks for an LBA; the map then shows the block that holds it in its visible
+// Asks for an LBA of log, the dialog starting with lastInput (see
+// AskBlockByLba); the map then shows the block that holds it in its visible
 // rows, and that block becomes the selected one, as after a click on it.
-void GoToLbaCommand(HWND view);
+void GoToLbaCommand(HWND view, const TOpenLog& log, std::string& lastInput);

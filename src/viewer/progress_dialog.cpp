@@ -9,6 +9,7 @@
 #include "resource_ids.h"
 #include "scope_exit.h"
 #include "sys_error.h"
+#include "viewer_process.h"
 #include "window_record.h"
 
 namespace {
@@ -24,8 +25,6 @@ struct TJob {
     TBackgroundWorker Worker;
     uintptr_t Generation = 0;  // of the work, once the dialog has started it
 };
-
-std::atomic<bool> JobRunning{false};
 
 // The work as the worker runs it: a cancel seen at a step ends it as finished
 // work, the worker's flag telling the two apart.
@@ -93,14 +92,14 @@ INT_PTR HandleProgressMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-bool BackgroundJobRunning() { return JobRunning; }
+bool BackgroundJobRunning() { return ViewerProcess.JobRunning; }
 
 bool RunWithProgress(HWND owner, const std::wstring& what, const TJobWork& work) {
     TJob job;
     job.Work = &work;
     job.What = what;
-    JobRunning = true;
-    TScopeExit notRunning([] { JobRunning = false; });
+    ViewerProcess.JobRunning = true;
+    TScopeExit notRunning([] { ViewerProcess.JobRunning = false; });
     const INT_PTR result = ShowModalDialog<HandleProgressMessage>(owner, IDD_PROGRESS, &job);
     if (result == -1) {
         job.Worker.Stop();  // the work ends before the log may go

@@ -15,7 +15,6 @@
 #include "progress_dialog.h"
 #include "save_names.h"
 #include "scan_log.h"
-#include "settings_store.h"
 #include "slow_blocks_dialog.h"
 
 namespace {
@@ -47,10 +46,9 @@ constexpr int PiecesPerStep = 256;
 
 void ShowError(HWND owner, const std::wstring& message) { ShowMessageBox(owner, message); }
 
-bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
+bool AskSavePath(HWND owner, const TMappedFile& log, const TSavedFile& kind, std::wstring& path) {
     std::vector<wchar_t> buffer(32768, L'\0');
-    const std::wstring suggested =
-        WideFrom(SavedFilePath(NarrowFrom(OpenLog.File->Path, CP_UTF8), kind.Ending), CP_UTF8);
+    const std::wstring suggested = WideFrom(SavedFilePath(NarrowFrom(log.Path, CP_UTF8), kind.Ending), CP_UTF8);
     suggested.copy(buffer.data(), buffer.size() - 1);
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
@@ -71,17 +69,17 @@ bool AskSavePath(HWND owner, const TSavedFile& kind, std::wstring& path) {
 }
 
 // The open log as zelkstat reads it: its path in UTF-8, its header from code page 866.
-TLog LogForExport() {
-    return ReadLogImage(OpenLog.File->Data, OpenLog.File->SizeLow, NarrowFrom(OpenLog.File->Path, CP_UTF8));
+TLog LogForExport(const TMappedFile& log) {
+    return ReadLogImage(log.Data, log.SizeLow, NarrowFrom(log.Path, CP_UTF8));
 }
 
 TMapPlan PictureOf(const TLog& log) { return PlanMap(log.Count, DefaultMapWidth, 0); }
 
-void SaveFile(HWND owner, const TSavedFile& kind, const TProducer& produce) {
+void SaveFile(HWND owner, const TMappedFile& source, const TSavedFile& kind, const TProducer& produce) {
     std::wstring target;
-    if (!AskSavePath(owner, kind, target)) return;
+    if (!AskSavePath(owner, source, kind, target)) return;
     try {
-        const TLog log = LogForExport();
+        const TLog log = LogForExport(source);
         TAtomicFile file(target);
         if (!RunWithProgress(owner, kind.Work, [&](const TStepProgress& progress) { produce(log, file, progress); }))
             return;  // cancelled: the temporary file goes, the target stays as it was
@@ -106,25 +104,26 @@ void WriteSlowListTo(const TLog& log, const TSlowListOptions& options, TAtomicFi
 
 }  // namespace
 
-void SaveReportCommand(HWND owner) {
-    SaveFile(owner, ReportFile,
-             [scheme = Settings.Scheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+void SaveReportCommand(HWND owner, const TOpenLog& source, const TCategoryScheme& scheme) {
+    SaveFile(owner, *source.File, ReportFile,
+             [scheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
                  file.Write(ReportHtml(log, PictureOf(log), scheme, PassThreadCount(), progress));
              });
 }
 
-void SavePictureCommand(HWND owner) {
-    SaveFile(owner, PictureFile,
-             [scheme = Settings.Scheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
+void SavePictureCommand(HWND owner, const TOpenLog& source, const TCategoryScheme& scheme) {
+    SaveFile(owner, *source.File, PictureFile,
+             [scheme](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
                  file.Write(SurfaceMapPng(log, PictureOf(log), scheme, PassThreadCount(), progress));
              });
 }
 
-void SaveSlowBlocksCommand(HWND owner) {
+void SaveSlowBlocksCommand(HWND owner, const TOpenLog& source, const TCategoryScheme& scheme,
+                           TSlowListOptions& lastChoice) {
     TSlowListOptions options;
     options.Threads = PassThreadCount();
-    if (!AskSlowListOptions(owner, options)) return;
-    SaveFile(owner, options.Format == TSlowFormat::Csv ? SlowCsvFile : SlowTextFile,
+    if (!AskSlowListOptions(owner, scheme.Bounds, lastChoice, options)) return;
+    SaveFile(owner, *source.File, options.Format == TSlowFormat::Csv ? SlowCsvFile : SlowTextFile,
              [&options](const TLog& log, TAtomicFile& file, const TStepProgress& progress) {
                  WriteSlowListTo(log, options, file, progress);
              });

@@ -59,7 +59,7 @@ TScanLog ScanLogOfFile(const TMappedFile& file, TCheckedLog log) {
     return ScanLogOf(file.Data, log.Layout, file.FileName, std::move(log.HeaderText));
 }
 
-void ParseScanLog() { OpenLog.Log = ScanLogOfFile(*OpenLog.File, CheckScanLog(*OpenLog.File)); }
+void ParseScanLog(TOpenLog& log) { log.Log = ScanLogOfFile(*log.File, CheckScanLog(*log.File)); }
 
 TOpenLog LoadScanLog(const std::wstring& path) {
     TOpenLog log;
@@ -68,11 +68,13 @@ TOpenLog LoadScanLog(const std::wstring& path) {
     return log;
 }
 
-void ReplaceScanLog(const std::wstring& path, void (*beforeRelease)()) {
+void ReplaceScanLog(TOpenLog& open, const std::wstring& path, const std::function<void()>& beforeRelease) {
     // Everything that can fail happens before the open log is touched.
     TOpenLog loaded = LoadScanLog(path);
     if (beforeRelease) beforeRelease();
-    OpenLog = std::move(loaded);  // the previous file goes here
+    open = std::move(loaded);  // the previous file goes here
 }
 
-std::wstring OpenLogPath() { return OpenLog.File ? OpenLog.File->Path : WideFrom(OpenLog.Log.FileName, CP_ACP); }
+std::wstring OpenLogPath(const TOpenLog& log) {
+    return log.File ? log.File->Path : WideFrom(log.Log.FileName, CP_ACP);
+}

@@ -1,5 +1,6 @@
 #pragma once
 // Reading the open log: checks a mapped file's bytes and publishes the log state.
+#include <functional>
 #include <string>
 
 #include "open_log.h"
@@ -21,19 +22,19 @@ TCheckedLog CheckScanLog(const TMappedFile& file);
 // mapped while the value is in use (counted by the window's pass).
 TScanLog ScanLogOfFile(const TMappedFile& file, TCheckedLog log);
 
-// Checks the open log's file and makes its records the open log's; on
-// failure, raised naming the file, the records stay as they were.
-void ParseScanLog();
+// Checks log's file and makes its records log's; on failure, raised naming
+// the file, the records stay as they were.
+void ParseScanLog(TOpenLog& log);
 
 // Maps and checks the file at path: a new open log. Raises naming the file.
 TOpenLog LoadScanLog(const std::wstring& path);
 
-// Loads the file at path; only when it is a valid log does it become the
-// open log (the previous one is freed). On any error the open log stays as
-// it was. beforeRelease runs just before the previous log is freed:
-// whatever still reads it stops there.
-void ReplaceScanLog(const std::wstring& path, void (*beforeRelease)() = nullptr);
+// Loads the file at path; only when it is a valid log does it become open
+// (the previous one is freed). On any error open stays as it was.
+// beforeRelease runs just before the previous log is freed: whatever still
+// reads it stops there.
+void ReplaceScanLog(TOpenLog& open, const std::wstring& path, const std::function<void()>& beforeRelease = {});
 
-// The open log's path as it was opened (records shown without a file are
-// known by their name alone).
-std::wstring OpenLogPath();
+// log's path as it was opened (records shown without a file are known by
+// their name alone).
+std::wstring OpenLogPath(const TOpenLog& log);

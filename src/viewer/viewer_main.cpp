@@ -8,9 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "open_log.h"
 #include "terms_dialog.h"
-#include "background_pass.h"
 #include "dll_search.h"
 #include "error_box.h"
 #include "fatal_failure.h"
@@ -38,16 +36,17 @@ std::wstring LogOfCommandLine() {
 }
 
 // chosen: whether path was chosen in the open dialog, where the window's first open then starts.
+// The main window owns the log, the settings and the categories from its
+// creation on, and stops its pass before the log goes.
 void RunViewer(const std::wstring& path, bool chosen) {
-    Settings = LoadConfiguration();
-    LoadSharedResources();
+    TMainWindowStart start;
+    start.Settings = LoadConfiguration();
+    LoadSharedResources(start.Categories, start.Settings.Scheme);
     InitCommonControls();
     RegisterWindowClasses();
-    TScopeExit freeResources(FreeSharedResources);
-    TScopeExit closeLog(CloseOpenLog);  // frees whichever log is open by then
-    OpenLog = LoadScanLog(path);
-    TScopeExit stopPass(StopLogPass);  // before the log's release, on every path
-    RunMessageLoop(chosen ? path : std::wstring());
+    start.Log = LoadScanLog(path);
+    if (chosen) start.ChosenPath = path;
+    RunMessageLoop(start);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code_page_text.h"
+#include "process_state.h"
 #include "sys_error.h"
 
 TSaveError::TSaveError(const std::wstring& message, const std::wstring& reason)
@@ -31,27 +32,27 @@ DWORD KeptAttributes(DWORD attributes) {
 
 // The temporary files of this process not yet committed or removed, for
 // RemoveUnfinishedFiles.
-std::mutex UnfinishedLock;
-std::vector<std::wstring> Unfinished;
+decltype(TProcessState::Unfinished)& Unfinished() { return ProcessState.Unfinished; }
 
 void NoteUnfinished(const std::wstring& temporary) {
-    std::lock_guard<std::mutex> guard(UnfinishedLock);
-    Unfinished.push_back(temporary);
+    std::lock_guard<std::mutex> guard(Unfinished().Lock);
+    Unfinished().Paths.push_back(temporary);
 }
 
 void ForgetUnfinished(const std::wstring& temporary) {
-    std::lock_guard<std::mutex> guard(UnfinishedLock);
-    Unfinished.erase(std::remove(Unfinished.begin(), Unfinished.end(), temporary), Unfinished.end());
+    std::lock_guard<std::mutex> guard(Unfinished().Lock);
+    Unfinished().Paths.erase(std::remove(Unfinished().Paths.begin(), Unfinished().Paths.end(), temporary),
+                           Unfinished().Paths.end());
 }
 
 }  // namespace
 
 void RemoveUnfinishedFiles() {
     // The thread that holds the lock may be the one that can never go on.
-    std::unique_lock<std::mutex> guard(UnfinishedLock, std::try_to_lock);
+    std::unique_lock<std::mutex> guard(Unfinished().Lock, std::try_to_lock);
     if (!guard.owns_lock()) return;
-    for (const std::wstring& temporary : Unfinished) DeleteFileW(temporary.c_str());
-    Unfinished.clear();
+    for (const std::wstring& temporary : Unfinished().Paths) DeleteFileW(temporary.c_str());
+    Unfinished().Paths.clear();
 }
 
 TAtomicFile::TAtomicFile(const std::wstring& target) : target_(target), replaced_(target) {

@@ -5,21 +5,18 @@
 #include <exception>
 #include <utility>
 
-namespace {
+#include "process_state.h"
 
-std::exception_ptr PendingException;
-
-}  // namespace
 
 void DeferException() {
-    if (!PendingException) PendingException = std::current_exception();
+    if (!ProcessState.PendingException) ProcessState.PendingException = std::current_exception();
     PostQuitMessage(0);
 }
 
-bool ExceptionDeferred() { return bool(PendingException); }
+bool ExceptionDeferred() { return bool(ProcessState.PendingException); }
 
-void ClearDeferredException() { PendingException = nullptr; }
+void ClearDeferredException() { ProcessState.PendingException = nullptr; }
 
 void RethrowDeferredException() {
-    if (PendingException) std::rethrow_exception(std::exchange(PendingException, nullptr));
+    if (ProcessState.PendingException) std::rethrow_exception(std::exchange(ProcessState.PendingException, nullptr));
 }

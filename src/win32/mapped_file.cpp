@@ -4,19 +4,19 @@
 #include <vector>
 
 #include "code_page_text.h"
+#include "process_state.h"
 #include "sys_error.h"
 
 namespace {
 
-// Every view mapped now (the open log, the earlier one of a comparison),
-// for the in-page handler, which may run on any thread.
-SRWLOCK ViewsLock = SRWLOCK_INIT;
-std::vector<const TMappedFile*> Views;
+// Every view mapped now, for the in-page handler, which may run on any thread.
+decltype(TProcessState::Views)& Views() { return ProcessState.Views; }
 
 void ForgetView(const TMappedFile* file) {
-    AcquireSRWLockExclusive(&ViewsLock);
-    Views.erase(std::remove(Views.begin(), Views.end(), file), Views.end());
-    ReleaseSRWLockExclusive(&ViewsLock);
+    auto& views = Views();
+    AcquireSRWLockExclusive(&views.Lock);
+    views.Files.erase(std::remove(views.Files.begin(), views.Files.end(), file), views.Files.end());
+    ReleaseSRWLockExclusive(&views.Lock);
 }
 
 }  // namespace
@@ -24,10 +24,10 @@ void ForgetView(const TMappedFile* file) {
 const TMappedFile* MappedFileAt(const void* address) {
     const auto* byte = static_cast<const uint8_t*>(address);
     const TMappedFile* found = nullptr;
-    AcquireSRWLockShared(&ViewsLock);
-    for (const TMappedFile* file : Views)
+    AcquireSRWLockShared(&Views().Lock);
+    for (const TMappedFile* file : Views().Files)
         if (byte >= file->Data && byte < file->Data + file->SizeLow) found = file;
-    ReleaseSRWLockShared(&ViewsLock);
+    ReleaseSRWLockShared(&Views().Lock);
     return found;
 }
 
@@ -59,9 +59,9 @@ void TMappedFile::Open() {
 
     Data = static_cast<const uint8_t*>(MapViewOfFile(MappingHandle, FILE_MAP_READ, 0, 0, SizeLow));
     if (Data == nullptr) RaiseError(ViewFailedFormat, Path, true);
-    AcquireSRWLockExclusive(&ViewsLock);
-    Views.push_back(this);
-    ReleaseSRWLockExclusive(&ViewsLock);
+    AcquireSRWLockExclusive(&Views().Lock);
+    Views().Files.push_back(this);
+    ReleaseSRWLockExclusive(&Views().Lock);
 }
 
 void TMappedFile::Release() {

@@ -8,8 +8,6 @@
 #include "categories.h"
 #include "reg.h"
 
-TViewerSettings Settings;
-
 const char* const ConfigKeyPath = "Software\\Orvo\\ZELKLogViewer";
 
 namespace {

@@ -16,9 +16,6 @@ struct TViewerSettings {
     int32_t CellSize() const { return CellSizeFor(BlockSize); }
 };
 
-// The viewer's settings, read and changed on the window thread only.
-extern TViewerSettings Settings;
-
 // HKEY_CURRENT_USER\ConfigKeyPath holds every setting.
 extern const char* const ConfigKeyPath;
 

@@ -3,13 +3,14 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "console_process.h"
 #include "stop_request.h"
 
 namespace {
 
-volatile sig_atomic_t Requested = 0;
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
 
-void OnStopSignal(int) { Requested = 1; }
+void OnStopSignal(int) { ConsoleProcess.StopRequested = true; }
 
 }  // namespace
 
@@ -22,4 +23,4 @@ void CatchStopRequests() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-bool StopRequested() { return Requested != 0; }
+bool StopRequested() { return ConsoleProcess.StopRequested; }

@@ -17,13 +17,12 @@
 #include "errors.h"
 #include "log_views.h"
 #include "zelk_log.h"
+#include "zelkstat_process.h"
 
 namespace {
 
-sem_t FaultSeen;
-const TLogView* FaultView = nullptr;
-const uint8_t* FaultAddress = nullptr;
-struct sigaction EarlierBusAction, EarlierSegvAction;
+// The fault that the handler records, for the reporter it wakes.
+decltype(TZelkstatProcess::Fault)& Fault() { return ZelkstatProcess.Fault; }
 
 // The system's reason for a read of the faulting page, as the fault itself
 // does not carry it: an error, or none left to read (the file shrank).
@@ -41,10 +40,10 @@ std::string FaultReason(const TLogView& view, const uint8_t* address) {
 }
 
 [[noreturn]] void ReportFaults() {
-    while (sem_wait(&FaultSeen) != 0) {
+    while (sem_wait(&Fault().Seen) != 0) {
     }
     const std::string message =
-        LoaderMessage(ReadFailedFormat, FaultView->Path) + "\n" + FaultReason(*FaultView, FaultAddress) + "\n";
+        LoaderMessage(ReadFailedFormat, Fault().View->Path) + "\n" + FaultReason(*Fault().View, Fault().Address) + "\n";
     for (size_t done = 0; done < message.size();) {
         const ssize_t written = write(STDERR_FILENO, message.data() + done, message.size() - done);
         if (written <= 0 && errno != EINTR) break;
@@ -57,33 +56,32 @@ void OnFault(int signal, siginfo_t* info, void*) {
     const TLogView* view = LogViewAt(info->si_addr);
     if (!view || info->si_code <= 0) {
         // Not a log's: as without this handler (a fault raises itself again on return).
-        sigaction(signal, signal == SIGBUS ? &EarlierBusAction : &EarlierSegvAction, nullptr);
+        sigaction(signal, signal == SIGBUS ? &Fault().EarlierBusAction : &Fault().EarlierSegvAction, nullptr);
         if (info->si_code <= 0) raise(signal);
         return;
     }
     if (IsFirstLogFault()) {
-        FaultView = view;
-        FaultAddress = static_cast<const uint8_t*>(info->si_addr);
-        sem_post(&FaultSeen);
+        Fault().View = view;
+        Fault().Address = static_cast<const uint8_t*>(info->si_addr);
+        sem_post(&Fault().Seen);
     }
     // The faulting code cannot go on; the reporter ends the process.
     for (;;) pause();
 }
 
 void Install() {
-    sem_init(&FaultSeen, 0, 0);
+    sem_init(&Fault().Seen, 0, 0);
     std::thread(ReportFaults).detach();
     struct sigaction action = {};
     action.sa_sigaction = OnFault;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGBUS, &action, &EarlierBusAction);
-    sigaction(SIGSEGV, &action, &EarlierSegvAction);
+    sigaction(SIGBUS, &action, &Fault().EarlierBusAction);
+    sigaction(SIGSEGV, &action, &Fault().EarlierSegvAction);
 }
 
 }  // namespace
 
 void WatchLogFaults() {
-    static std::once_flag installed;
-    std::call_once(installed, Install);
+    std::call_once(ZelkstatProcess.FaultHandlerInstalled, Install);
 }

@@ -12,10 +12,9 @@
 #include "mapped_file.h"
 #include "sys_error.h"
 #include "zelk_log.h"
+#include "zelkstat_process.h"
 
 namespace {
-
-std::atomic<bool> FaultTaken{false};
 
 LONG CALLBACK OnLogFault(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
@@ -26,7 +25,7 @@ LONG CALLBACK OnLogFault(EXCEPTION_POINTERS* exception) {
     const TMappedFile* file = MappedFileAt(address);
     if (!file) return EXCEPTION_CONTINUE_SEARCH;
     // The first fault is reported; the others' threads wait for the end.
-    if (FaultTaken.exchange(true)) Sleep(INFINITE);
+    if (ZelkstatProcess.FaultTaken.exchange(true)) Sleep(INFINITE);
     const DWORD code = ViewFaultCode(file->FileHandle, file->Data, file->SizeLow, address, record);
     WriteStderr(LoaderMessage(ReadFailedFormat, NarrowFrom(file->Path, CP_UTF8)) + "\n" +
                 SysErrorUtf8(code) + "\n");
@@ -37,6 +36,5 @@ LONG CALLBACK OnLogFault(EXCEPTION_POINTERS* exception) {
 }  // namespace
 
 void WatchLogFaults() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { AddVectoredExceptionHandler(1, OnLogFault); });
+    std::call_once(ZelkstatProcess.FaultHandlerInstalled, [] { AddVectoredExceptionHandler(1, OnLogFault); });
 }

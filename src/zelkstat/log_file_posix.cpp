@@ -9,15 +9,10 @@
 
 #include "errors.h"
 #include "log_file.h"
+#include "zelkstat_process.h"
 #include "log_views.h"
 
-namespace {
-
-bool LeaveToTheExit = false;
-
-}  // namespace
-
-void LeaveLogMappingsToTheExit() { LeaveToTheExit = true; }
+void LeaveLogMappingsToTheExit() { ZelkstatProcess.LeaveMappingsToTheExit = true; }
 
 struct TLogFile::TMapping {
     int File = -1;
@@ -27,7 +22,7 @@ struct TLogFile::TMapping {
     dev_t Device = 0;
     ino_t Inode = 0;
     ~TMapping() {
-        if (LeaveToTheExit) return;
+        if (ZelkstatProcess.LeaveMappingsToTheExit) return;
         if (View >= 0) ForgetLogView(View);
         if (Data != MAP_FAILED) munmap(Data, Size);
         if (File >= 0) close(File);

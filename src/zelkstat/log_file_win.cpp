@@ -5,14 +5,13 @@
 #include "console.h"
 #include "errors.h"
 #include "log_file.h"
+#include "zelkstat_process.h"
 #include "log_fault_win.h"
 #include "log_read.h"
 #include "mapped_file.h"
 #include "sys_error.h"
 
 namespace {
-
-bool LeaveToTheExit = false;
 
 // Opened for its attributes only: no access asked, every sharing allowed.
 HANDLE OpenToLookAt(const std::string& path) {
@@ -46,13 +45,13 @@ bool IdentityOf(HANDLE file, TFileIdentity& identity) {
 
 }  // namespace
 
-void LeaveLogMappingsToTheExit() { LeaveToTheExit = true; }
+void LeaveLogMappingsToTheExit() { ZelkstatProcess.LeaveMappingsToTheExit = true; }
 
 struct TLogFile::TMapping {
     std::unique_ptr<TMappedFile> File;  // its view known to the fault handler while it lives
     TFileIdentity Identity;
     ~TMapping() {
-        if (LeaveToTheExit) (void)File.release();  // the process's end closes it
+        if (ZelkstatProcess.LeaveMappingsToTheExit) (void)File.release();  // the process's end closes it
     }
 };
 

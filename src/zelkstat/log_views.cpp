@@ -2,38 +2,38 @@
 
 #include <atomic>
 
-namespace {
+#include "zelkstat_process.h"
 
 // An append-only list: a slot is never freed, so that a handler walking it
 // never meets freed memory; a forgotten slot is taken again by the next log.
-struct TSlot {
+struct TLogViewSlot {
     TLogView View;
     std::atomic<const uint8_t*> Begin{nullptr};  // null: free, or not yet published
     std::atomic<bool> Taken{false};
-    TSlot* Next = nullptr;
+    TLogViewSlot* Next = nullptr;
     int Index = 0;
 };
 
-std::atomic<TSlot*> Slots{nullptr};
-std::atomic<int> SlotCount{0};
-std::atomic<bool> FaultTaken{false};
+namespace {
+
+using TSlot = TLogViewSlot;
 
 TSlot* TakeSlot() {
-    for (TSlot* slot = Slots.load(); slot; slot = slot->Next) {
+    for (TSlot* slot = ZelkstatProcess.Views.Slots.load(); slot; slot = slot->Next) {
         bool free = false;
         if (slot->Taken.compare_exchange_strong(free, true)) return slot;
     }
     TSlot* slot = new TSlot;
     slot->Taken = true;
-    slot->Index = SlotCount.fetch_add(1);
-    slot->Next = Slots.load();
-    while (!Slots.compare_exchange_weak(slot->Next, slot)) {
+    slot->Index = ZelkstatProcess.Views.SlotCount.fetch_add(1);
+    slot->Next = ZelkstatProcess.Views.Slots.load();
+    while (!ZelkstatProcess.Views.Slots.compare_exchange_weak(slot->Next, slot)) {
     }
     return slot;
 }
 
 TSlot* SlotAt(int index) {
-    for (TSlot* slot = Slots.load(); slot; slot = slot->Next)
+    for (TSlot* slot = ZelkstatProcess.Views.Slots.load(); slot; slot = slot->Next)
         if (slot->Index == index) return slot;
     return nullptr;
 }
@@ -60,11 +60,11 @@ void ForgetLogView(int slot) {
 
 const TLogView* LogViewAt(const void* address) {
     const auto byte = static_cast<const uint8_t*>(address);
-    for (TSlot* slot = Slots.load(std::memory_order_acquire); slot; slot = slot->Next) {
+    for (TSlot* slot = ZelkstatProcess.Views.Slots.load(std::memory_order_acquire); slot; slot = slot->Next) {
         const uint8_t* begin = slot->Begin.load(std::memory_order_acquire);
         if (begin && byte >= begin && byte < begin + slot->View.Size) return &slot->View;
     }
     return nullptr;
 }
 
-bool IsFirstLogFault() { return !FaultTaken.exchange(true); }
+bool IsFirstLogFault() { return !ZelkstatProcess.Views.FaultTaken.exchange(true); }

@@ -3,6 +3,7 @@
 
 #include "category_resources.h"
 #include "settings_store.h"
+#include "viewer_values.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "reg.h"
 #include "test_support.h"
 #include "settings_store.h"
+#include "viewer_values.h"
 
 namespace {
 

@@ -3,13 +3,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "category_resources.h"
 #include "control_window.h"
-#include "open_log.h"
 #include "scan_log.h"
-#include "settings_store.h"
 #include "shared_resources.h"
 #include "vararuvido_ctls.h"
+#include "viewer_values.h"
 
 namespace {
 
@@ -82,6 +80,7 @@ HWND CreateChild(const char* className, HWND parent, int id, DWORD style, DWORD 
                  int clientHeight) {
     HWND child = CreateSizedChild(className, parent, id, style, exStyle, x, y, clientWidth, clientHeight);
     if (!child) throw std::runtime_error(std::string("no window of ") + className);
+    GiveViewSource(child);
     PumpMessages();
     return child;
 }
@@ -91,6 +90,7 @@ HWND CreateDialogWithControl(const char* className, int id, DWORD style, DWORD e
     PrepareControls();
     HWND dialog = CreateControlDialog(className, id, style, exStyle, x, y, width, height);
     if (!dialog) throw std::runtime_error("CreateDialogIndirectParam failed, error " + std::to_string(GetLastError()));
+    GiveViewSource(GetDlgItem(dialog, id));
     SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);  // over any other test's window
     PumpMessages();
     return dialog;

@@ -9,6 +9,7 @@
 
 #include "exe_driver.h"  // PumpMessages, WaitUntil
 #include "scan_record.h"
+#include "viewer_values.h"
 
 // The shared handles, the category resources and the window classes, made
 // once per process (the classes again if a test unregistered them).
@@ -46,7 +47,8 @@ private:
     HWND window_ = nullptr;
 };
 
-// A child of className whose client area is clientWidth x clientHeight.
+// A child of className whose client area is clientWidth x clientHeight; a
+// view or strip is given the test program's values (viewer_values.h).
 HWND CreateChild(const char* className, HWND parent, int id, DWORD style, DWORD exStyle, int x, int y, int clientWidth,
                  int clientHeight);
 

@@ -26,6 +26,7 @@
 #include "about_dialog.h"
 #include "settings_store.h"
 #include "settings_dialog.h"
+#include "viewer_values.h"
 
 namespace {
 
@@ -132,8 +133,9 @@ protected:
         OpenLog.Log.Records = records_.data();
         OpenLog.Log.RecordCount = int32_t(records_.size());
         RebuildCategoryResources();
-        MainWindow =
-            CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
+        TMainWindowStart start = StartFromTestValues();
+        MainWindow = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
+                                        LPARAM(&start));
         ASSERT_TRUE(MainWindow);
         ShowWindow(MainWindow, SW_SHOW);
     }
@@ -189,7 +191,7 @@ TEST_F(DpiLayoutTest, TheColourBoxesAreFilledToTheirEdges) {
 }
 
 TEST_F(DpiLayoutTest, TheSettingsAboutAndTermsDialogsKeepEveryControlInsideAndApart) {
-    CheckModal("Настройка", [] { ShowSetupDialog(MainWindow, Settings); });
+    CheckModal("Настройка", [] { ShowSetupDialog(MainWindow, SettingsOf(MainWindow), ChooserMemory); });
     CheckModal("О программе", [] { ShowAboutDialog(MainWindow); });
     CheckModal("Антилицензия", [] { ShowTermsDialog(MainWindow); });
 }

@@ -34,10 +34,15 @@
 #include "test_support.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
+#include "viewer_values.h"
 
 namespace {
 
 const std::wstring Le = L"\u2264";  // "≤"
+
+// The window's log and settings while it exists, the test program's (its start) before.
+TOpenLog& ShownLog() { return IsWindow(MainWindow) ? OpenLogOf(MainWindow) : OpenLog; }
+TViewerSettings& ShownSettings() { return IsWindow(MainWindow) ? SettingsOf(MainWindow) : Settings; }
 
 // Messages of the program's own that reached a spied-on control, in order;
 // a question about the view's layout changes nothing and is left out.
@@ -95,10 +100,10 @@ protected:
 
     void SetUp() override {
         DeleteConfigKey();
-        Settings.FirstRun = false;
-        Settings.BlockSize = 6;
-        Settings.Scheme.Bounds = DefaultBounds;
-        Settings.Scheme.Colors = DefaultColors;
+        ShownSettings().FirstRun = false;
+        ShownSettings().BlockSize = 6;
+        ShownSettings().Scheme.Bounds = DefaultBounds;
+        ShownSettings().Scheme.Colors = DefaultColors;
         LoadSharedResources();
     }
 
@@ -108,38 +113,39 @@ protected:
         while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         MainWindow = nullptr;
-        CloseOpenLog();
+        OpenLog = {};
         FreeSharedResources();
-        Settings.Scheme.Bounds = DefaultBounds;
-        Settings.Scheme.Colors = DefaultColors;
-        Settings.BlockSize = 6;
+        ShownSettings().Scheme.Bounds = DefaultBounds;
+        ShownSettings().Scheme.Colors = DefaultColors;
+        ShownSettings().BlockSize = 6;
         DeleteConfigKey();
     }
 
     // Shows records (kept by the fixture) as the open log named name.
     void Show(std::vector<TScanRecord> records, const std::string& name = "C:\\logs\\scan1.bin") {
         records_ = std::move(records);
-        OpenLog.Log.FileName = name;
-        OpenLog.Log.HeaderText = "Диск 1\r\nМодель";
-        OpenLog.Log.Records = records_.data();
-        OpenLog.Log.RecordCount = int32_t(records_.size());
+        ShownLog().Log.FileName = name;
+        ShownLog().Log.HeaderText = "Диск 1\r\nМодель";
+        ShownLog().Log.Records = records_.data();
+        ShownLog().Log.RecordCount = int32_t(records_.size());
         RebuildCategoryResources();
         CreateMainWindow();
     }
 
     // Maps and parses a log file as the program does at start-up, then shows it.
     void ShowFile(const std::string& path) {
-        OpenLog.Log.FileName = path;
-        OpenLog.File = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP));
-        ParseScanLog();
+        ShownLog().Log.FileName = path;
+        ShownLog().File = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP));
+        ParseScanLog(OpenLog);
         CreateMainWindow();
     }
 
     void CreateMainWindow() {
         ViewMessages.clear();
         ScaleMessages.clear();
-        MainWindow =
-            CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
+        TMainWindowStart start = StartFromTestValues();
+        MainWindow = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
+                                        LPARAM(&start));
         ASSERT_TRUE(MainWindow);
         view_ = GetDlgItem(MainWindow, IDC_BLOCK_VIEW);
         scale_ = GetDlgItem(MainWindow, IDC_SCALE_VIEW);
@@ -153,7 +159,7 @@ protected:
     // has a caption of its own).
     void FinishCounting() {
         EXPECT_TRUE(WaitUntil([&] {
-            return Caption() == MainWindowCaption(OpenLog.Log.FileName) || DifferenceShown();
+            return Caption() == MainWindowCaption(ShownLog().Log.FileName) || DifferenceShownIn(MainWindow);
         })) << Caption();
     }
 
@@ -204,7 +210,7 @@ protected:
             EXPECT_EQ(TextW(IDC_LABEL_1 + i), labels[i]) << "label " << i + 1;
             EXPECT_EQ(Text(CountId(i)), counts[i]) << "count " << i + 1;
             EXPECT_EQ(Text(IDC_SHARE_1 + i), shares[i]) << "share " << i + 1;
-            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), Settings.Scheme.Colors[i]) << "colour " << i + 1;
+            EXPECT_EQ(BoxColor(CMD_FIND_1 + i), ShownSettings().Scheme.Colors[i]) << "colour " << i + 1;
         }
     }
     static int CountId(int i) { return IDC_COUNT_1 + 2 * i; }
@@ -254,7 +260,7 @@ std::function<bool()> CloseModal(const std::string& caption, bool* mainVisible =
 }
 
 TEST_F(MainWindowTest, FirstRunShowsTheTermsBeforeTheWindowIsVisible) {
-    Settings.FirstRun = true;
+    ShownSettings().FirstRun = true;
     bool mainVisible = true;
     WithModalScript({CloseModal("Антилицензия", &mainVisible)}, [&] { Show({{1, 1000}}); });
     EXPECT_FALSE(mainVisible);
@@ -269,7 +275,7 @@ TEST_F(MainWindowTest, AboutAndTermsCommandsShowTheirDialogs) {
 }
 
 TEST_F(MainWindowTest, ChangedBoundsRelabelThePanelAndTheMenu) {
-    Settings.Scheme.Bounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
+    ShownSettings().Scheme.Bounds = {4000, 10000, 50000, 150000, 1500000, INT64_MAX};
     Show({{1, 3500}, {2, 4001}, {3, 600000}});
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"1500", L"больше"},
                {"1", "1", "0", "0", "1", "0"}, {"33.3", "33.3", "0.0", "0.0", "33.3", "0.0"});
@@ -297,7 +303,7 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
     Notify(VIEWN_HOVER, 0);
     EXPECT_EQ(Text(IDC_HOVER_LBA), "9000000000");
     EXPECT_EQ(Text(IDC_HOVER_TIME), "0,25");  // the user's separator under ru_RU
-    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), Settings.Scheme.Colors[0]);
+    EXPECT_EQ(BoxColor(IDC_HOVER_COLOR), ShownSettings().Scheme.Colors[0]);
     EXPECT_EQ(Text(IDC_SELECTED_LBA), "") << "hovering leaves the selection alone";
 
     Notify(VIEWN_SELECTED, 1);
@@ -305,7 +311,7 @@ TEST_F(MainWindowTest, HoverAndSelectionFillAndClearTheirFields) {
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "0,00");
     Notify(VIEWN_SELECTED, 2);
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "600,00");
-    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), Settings.Scheme.Colors[5]);
+    EXPECT_EQ(BoxColor(IDC_SELECTED_COLOR), ShownSettings().Scheme.Colors[5]);
 
     Notify(VIEWN_HOVER, -1);
     EXPECT_EQ(Text(IDC_HOVER_LBA), "");
@@ -329,27 +335,27 @@ TEST_F(MainWindowTest, ZoomStepsWithinFourToThirtyTwoAndSavesNothing) {
     const int32_t firstShown = 9 * Layout().BlocksPerRow;
     ViewMessages.clear();
     ASSERT_TRUE(Key(VK_ADD));
-    EXPECT_EQ(Settings.BlockSize, 7);
+    EXPECT_EQ(ShownSettings().BlockSize, 7);
     EXPECT_EQ(Layout().TopRow, firstShown / Layout().BlocksPerRow) << "the first block stays in the top row";
     Command(CMD_ZOOM_IN);
-    EXPECT_EQ(Settings.BlockSize, 8);
+    EXPECT_EQ(ShownSettings().BlockSize, 8);
     EXPECT_EQ(Layout().CellSize, 7);
     EXPECT_EQ(ViewMessages, (std::vector<UINT>{VIEW_RELAYOUT, VIEW_RELAYOUT}));
     EXPECT_FALSE(ConfigKeyExists()) << "a zoom is saved at exit, not at once";
 
-    Settings.BlockSize = 32;
+    ShownSettings().BlockSize = 32;
     ViewMessages.clear();
     Command(CMD_ZOOM_IN);
-    EXPECT_EQ(Settings.BlockSize, 32);
+    EXPECT_EQ(ShownSettings().BlockSize, 32);
     EXPECT_TRUE(ViewMessages.empty()) << "nothing is redrawn at the limit";
 
-    Settings.BlockSize = 4;
+    ShownSettings().BlockSize = 4;
     ASSERT_TRUE(Key(VK_SUBTRACT));
-    EXPECT_EQ(Settings.BlockSize, 4);
+    EXPECT_EQ(ShownSettings().BlockSize, 4);
     EXPECT_TRUE(ViewMessages.empty());
-    Settings.BlockSize = 5;
+    ShownSettings().BlockSize = 5;
     Command(CMD_ZOOM_OUT);
-    EXPECT_EQ(Settings.BlockSize, 4);
+    EXPECT_EQ(ShownSettings().BlockSize, 4);
     EXPECT_EQ(Layout().CellSize, 3);
     EXPECT_EQ(ViewMessages, std::vector<UINT>{VIEW_RELAYOUT});
 }
@@ -419,7 +425,7 @@ TEST_F(MainWindowSearchTest, StepsDownRowByRowSkipsASecondMatchInTheRowAndWraps)
 
 TEST_F(MainWindowSearchTest, MatchBeyondTheLastScrollPositionShowsTheLastPage) {
     ShowLongLog();
-    const int32_t last = OpenLog.Log.RecordCount - 1;
+    const int32_t last = ShownLog().Log.RecordCount - 1;
     records_[size_t(last)].Time = 100000;
     Put(3, 1, 100000);
     ScrollTo(10);
@@ -459,7 +465,7 @@ TEST_F(MainWindowSearchTest, EachTimeIsFoundOnlyByTheCategoryItIsDrawnIn) {
 }
 
 TEST_F(MainWindowSearchTest, FallingBoundsLeaveACategoryThatFindsNothing) {
-    Settings.Scheme.Bounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
+    ShownSettings().Scheme.Bounds = {3000, 2000, 50000, 150000, 500000, INT64_MAX};
     ShowLongLog(600000);
     Put(25, 0, 2500);
     ScrollTo(0);
@@ -517,25 +523,25 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
             for (size_t i = 0; i < records.size(); ++i) records[i] = {SampleLba(int64_t(i)), SampleTime(5, int64_t(i))};
             Show(records);
         }
-        TCategoryTally tally = StartCategoryTally(Settings.Scheme.Bounds);
-        TallyCategories(tally, OpenLog.Log.Records, OpenLog.Log.RecordCount);
+        TCategoryTally tally = StartCategoryTally(ShownSettings().Scheme.Bounds);
+        TallyCategories(tally, ShownLog().Log.Records, ShownLog().Log.RecordCount);
         const std::array<int32_t, CategoryCount> counts = CategoryCountsOf(tally);
         for (int i = 0; i < CategoryCount; ++i) {
             EXPECT_EQ(Text(CountId(i)), std::to_string(counts[size_t(i)])) << i;
-            EXPECT_EQ(Text(IDC_SHARE_1 + i), ShareText(counts[size_t(i)], OpenLog.Log.RecordCount)) << i;
+            EXPECT_EQ(Text(IDC_SHARE_1 + i), ShareText(counts[size_t(i)], ShownLog().Log.RecordCount)) << i;
         }
         const TDIB8Picture& shown = *WindowRecord<TPictureWindowData>(scale_)->Picture;
         const TIndexCanvas canvas = FlushedCanvas(shown);
         std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
         const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
         FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-        PaintStrip(reference, OpenLog.Log.Records, OpenLog.Log.RecordCount, Settings.Scheme.Bounds);
+        PaintStrip(reference, ShownLog().Log.Records, ShownLog().Log.RecordCount, ShownSettings().Scheme.Bounds);
         for (int32_t y = 0; y < canvas.Height; ++y)
             ASSERT_EQ(0, std::memcmp(canvas.Bits + int64_t(y) * canvas.Stride, bits.data() + int64_t(y) * canvas.Stride,
                                      size_t(canvas.Width)))
                 << "strip row " << y;
         DestroyWindow(MainWindow);
-        CloseOpenLog();
+        OpenLog = {};
     }
 }
 
@@ -553,22 +559,22 @@ protected:
 
     // What the window shows of the open log.
     std::vector<std::string> Snapshot() const {
-        std::vector<std::string> texts = {Caption(), Text(IDC_HEADER_EDIT), Text(IDC_TOTAL), OpenLog.Log.FileName,
-                                          std::to_string(OpenLog.Log.RecordCount)};
+        std::vector<std::string> texts = {Caption(), Text(IDC_HEADER_EDIT), Text(IDC_TOTAL), ShownLog().Log.FileName,
+                                          std::to_string(ShownLog().Log.RecordCount)};
         for (int i = 0; i < CategoryCount; ++i) texts.push_back(Text(CountId(i)));
         return texts;
     }
 
     // The open command on path ending in the error box; the previous log must stay.
     void ExpectRefused(const std::string& path, const std::string& message) {
-        const TScanRecord* records = OpenLog.Log.Records;
+        const TScanRecord* records = ShownLog().Log.Records;
         std::string shown;
         ViewMessages.clear();
         WithModalScript({ChooseInOpenDialog(path), DismissErrorBox(shown)}, [&] { Command(CMD_OPEN); });
         EXPECT_EQ(shown, message);
         EXPECT_EQ(Snapshot(), shown_);
-        EXPECT_EQ(OpenLog.Log.Records, records);
-        EXPECT_EQ(OpenLog.Log.Records[OpenLog.Log.RecordCount - 1].Lba, SampleLba(OpenLog.Log.RecordCount - 1))
+        EXPECT_EQ(ShownLog().Log.Records, records);
+        EXPECT_EQ(ShownLog().Log.Records[ShownLog().Log.RecordCount - 1].Lba, SampleLba(ShownLog().Log.RecordCount - 1))
             << "the view is still mapped";
         EXPECT_TRUE(ViewMessages.empty()) << "the map was not redrawn";
         EXPECT_EQ(Text(IDC_HOVER_LBA), std::to_string(SampleLba(3)));
@@ -583,7 +589,7 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     ScrollTo(20);
     ViewMessages.clear();
     WithModalScript({ChooseInOpenDialog(second)}, [&] { Command(CMD_OPEN); });
-    EXPECT_EQ(OpenLog.Log.FileName, second);
+    EXPECT_EQ(ShownLog().Log.FileName, second);
     EXPECT_EQ(Caption(), "second.bin - " + std::string(ProgramTitle));
     EXPECT_EQ(Text(IDC_TOTAL), "70000");
     EXPECT_EQ(Layout().TopRow, 0);
@@ -652,8 +658,7 @@ protected:
         Show(now);
     }
     void TearDown() override {
-        LeaveDifferenceView();
-        MainWindowTest::TearDown();
+        MainWindowTest::TearDown();  // the window's difference goes with it
     }
 
     // The sample writer's log of the four bands in both logs, with their old
@@ -692,14 +697,14 @@ protected:
 
 TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirColours) {
     WithModalScript({ChooseInOpenDialog(earlier_)}, [&] { Command(CMD_COMPARE); });
-    ASSERT_TRUE(WaitUntil([] { return DifferenceShown(); }));
+    ASSERT_TRUE(WaitUntil([] { return DifferenceShownIn(MainWindow); }));
     PumpMessages();
 
     const TMapLayout layout = Layout();
     int wrong = 0;
-    for (int32_t block = 0; block < OpenLog.Log.RecordCount; ++block) {
-        const int x = block % layout.BlocksPerRow * Settings.BlockSize,
-                  y = block / layout.BlocksPerRow * Settings.BlockSize;
+    for (int32_t block = 0; block < ShownLog().Log.RecordCount; ++block) {
+        const int x = block % layout.BlocksPerRow * ShownSettings().BlockSize,
+                  y = block / layout.BlocksPerRow * ShownSettings().BlockSize;
         const COLORREF expected = ChangeBands[block / BandBlocks].Rgb;
         for (const POINT corner : {POINT{x, y}, POINT{x + layout.CellSize - 1, y + layout.CellSize - 1}})
             if (PixelRgb(view_, corner.x, corner.y) != expected && ++wrong < 5)
@@ -710,10 +715,10 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
 
     // Each column of the strip: the worst change of its group of blocks.
     const int32_t width = PictureOf(scale_).Canvas().Width, height = PictureOf(scale_).Canvas().Height;
-    const int32_t group = StripGroupSize(OpenLog.Log.RecordCount, width);
+    const int32_t group = StripGroupSize(ShownLog().Log.RecordCount, width);
     for (int32_t column = 0; column < width; ++column) {
         int worstBand = -1;
-        for (int32_t block = column * group; block < std::min(OpenLog.Log.RecordCount, (column + 1) * group); ++block)
+        for (int32_t block = column * group; block < std::min(ShownLog().Log.RecordCount, (column + 1) * group); ++block)
             if (worstBand < 0 || BandSeverity[block / BandBlocks] > BandSeverity[worstBand])
                 worstBand = block / BandBlocks;
         const COLORREF expected = worstBand < 0 ? 0 : ChangeBands[worstBand].Rgb;  // past the last group: background
@@ -734,19 +739,19 @@ TEST_F(MainWindowDifferenceTest, SquaresStripAndPanelShowTheFiveChangesInTheirCo
 
     // The same command again: the categories, as before the comparison.
     Command(CMD_COMPARE);
-    EXPECT_FALSE(DifferenceShown());
+    EXPECT_FALSE(DifferenceShownIn(MainWindow));
     PumpMessages();
     RGBQUAD table[256];
     GetDIBColorTable(PictureOf(view_).DC, 0, 256, table);
     for (int32_t block : {0, 160, 700}) {
-        const int x = block % layout.BlocksPerRow * Settings.BlockSize,
-                  y = block / layout.BlocksPerRow * Settings.BlockSize;
+        const int x = block % layout.BlocksPerRow * ShownSettings().BlockSize,
+                  y = block / layout.BlocksPerRow * ShownSettings().BlockSize;
         EXPECT_EQ(PictureOf(view_).Bits[y * PictureOf(view_).Stride + x],
-                  ClassifyTime(records_[size_t(block)].Time, Settings.Scheme.Bounds))
+                  ClassifyTime(records_[size_t(block)].Time, ShownSettings().Scheme.Bounds))
             << "block " << block;
     }
     const RGBQUAD first = table[0];
-    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(Settings.Scheme.Colors[0]));
+    EXPECT_EQ(RGB(first.rgbRed, first.rgbGreen, first.rgbBlue), COLORREF(ShownSettings().Scheme.Colors[0]));
 }
 
 // Answers the warning about logs of other disks with button, keeping its text.
@@ -765,7 +770,7 @@ TEST_F(MainWindowDifferenceTest, AnEarlierLogOfAnotherDiskIsComparedOnlyWhenTheU
     const std::string other = WriteEarlierLog(128);
     const std::string caption = Caption();
     const std::string expected =
-        "Логи \"" + other + "\" и \"" + OpenLog.Log.FileName +
+        "Логи \"" + other + "\" и \"" + ShownLog().Log.FileName +
         "\", похоже, сняты с разных дисков: у них нет ни одного общего LBA.\n\nВсё равно сравнить?";
     for (const int button : {IDNO, IDYES}) {
         std::string text;
@@ -775,7 +780,7 @@ TEST_F(MainWindowDifferenceTest, AnEarlierLogOfAnotherDiskIsComparedOnlyWhenTheU
             PumpMessages();
         });
         EXPECT_EQ(text, expected);
-        EXPECT_EQ(DifferenceShown(), button == IDYES);
+        EXPECT_EQ(DifferenceShownIn(MainWindow), button == IDYES);
     }
     EXPECT_NE(Caption(), caption);
     for (int row = 0; row < 4; ++row) EXPECT_EQ(Text(CountId(row)), "0") << "row " << row + 1;
@@ -796,7 +801,7 @@ TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
                         return true;
                     }},
                     [&] { Command(CMD_SETTINGS); });
-    EXPECT_EQ(Settings.Scheme.Bounds[0], 4000);
+    EXPECT_EQ(ShownSettings().Scheme.Bounds[0], 4000);
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"}, {"2", "0", "1", "0", "0", "0"},
                {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
     EXPECT_EQ(MenuText(CMD_FIND_1), L"&1: " + Le + L"4 ms\tF1");
@@ -819,7 +824,7 @@ TEST_F(MainWindowTest, CancelledSettingsRedrawNothing) {
                         return true;
                     }},
                     [&] { Command(CMD_SETTINGS); });
-    EXPECT_EQ(Settings.Scheme.Bounds[0], 3000);
+    EXPECT_EQ(ShownSettings().Scheme.Bounds[0], 3000);
     EXPECT_TRUE(ViewMessages.empty());
     EXPECT_EQ(TextW(IDC_LABEL_1), Le + L"3");
 }
@@ -913,7 +918,7 @@ TEST_F(MainWindowOpenTest, ADropOpensItsFirstFileAndAFolderGetsTheOpenMessage) {
     const std::string second = WriteLog(dir_, "second.bin", 700, 2);
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second, first_})), 0);
     FinishCounting();
-    EXPECT_EQ(OpenLog.Log.FileName, second);
+    EXPECT_EQ(ShownLog().Log.FileName, second);
     EXPECT_EQ(Text(IDC_TOTAL), "700");
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(second));
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST + 1), L"&2 " + Widened(first_));
@@ -963,7 +968,7 @@ TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) 
     SendMessageA(MainWindow, WM_DROPFILES, WPARAM(MakeDrop({second})), 0);
     Command(CMD_RECENT_FIRST + 1);
     FinishCounting();
-    EXPECT_EQ(OpenLog.Log.FileName, first_);
+    EXPECT_EQ(ShownLog().Log.FileName, first_);
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 " + Widened(first_));
 
     ASSERT_TRUE(DeleteFileA(second.c_str()));

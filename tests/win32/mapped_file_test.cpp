@@ -9,13 +9,14 @@
 #include "scan_log_loader.h"
 #include "sys_error.h"
 #include "test_support.h"
+#include "viewer_values.h"
 
 namespace {
 
 class MappedFileTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        CloseOpenLog();
+        OpenLog = {};
         OpenLog.Log.HeaderText.clear();
     }
 
@@ -87,7 +88,7 @@ TEST_F(MappedFileTest, ParseConvertsTheHeaderFromTheOemCodePage) {
     WriteFileBytes(path, bytes);
 
     Open(path);
-    ParseScanLog();
+    ParseScanLog(OpenLog);
     EXPECT_EQ(OpenLog.Log.HeaderText, "Диск При");
     ASSERT_EQ(OpenLog.Log.RecordCount, 1);
     EXPECT_EQ(int64_t{OpenLog.Log.Records[0].Lba}, 1);
@@ -110,12 +111,12 @@ TEST_F(MappedFileTest, HeadersAroundTheFirstReadsEndAreTakenWhole) {
         const std::string path = dir_.File("header" + std::to_string(headerLength) + ".bin");
         WriteFileBytes(path, bytes);
         Open(path);
-        ParseScanLog();
+        ParseScanLog(OpenLog);
         ASSERT_EQ(OpenLog.Log.HeaderText.size(), headerLength - 4);
         EXPECT_EQ(OpenLog.Log.HeaderText.back(), 'z');
         ASSERT_EQ(OpenLog.Log.RecordCount, 3);
         EXPECT_EQ(int64_t{OpenLog.Log.Records[2].Lba}, 2);
-        CloseOpenLog();
+        OpenLog = {};
     }
 }
 
@@ -124,13 +125,13 @@ TEST_F(MappedFileTest, CorruptLogRaisesAndPublishesNothing) {
     WriteFileBytes(good, {5, 0, 0, 0, 'A', 1, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x27, 0, 0, 0, 0, 0, 0});  // time 10000
     WriteFileBytes(bad, {5, 0, 0, 0, 'A', 1, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x27, 0, 0, 0, 0, 0});       // 15 bytes left
     Open(good);
-    ParseScanLog();
+    ParseScanLog(OpenLog);
     const TScanRecord* records = OpenLog.Log.Records;
 
     const std::unique_ptr<TMappedFile> previous = std::move(OpenLog.File);  // its records stay readable
     Open(bad);
     try {
-        ParseScanLog();
+        ParseScanLog(OpenLog);
         FAIL() << "a corrupt log was accepted";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), "Файл \"" + bad + "\" повреждён, либо не является логом ZELK, либо его формат не "

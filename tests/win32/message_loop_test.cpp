@@ -15,6 +15,7 @@
 #include "shared_resources.h"
 #include "test_support.h"
 #include "settings_store.h"
+#include "viewer_values.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ std::vector<std::function<void()>> Steps;
 size_t NextStep;
 
 void CALLBACK RunNextStep(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (HWND found = MainWindowOfThisThread()) MainWindow = found;  // the loop made it
     if (NextStep < Steps.size()) {
         Steps[NextStep++]();
     } else {
@@ -55,7 +57,9 @@ protected:
         Steps = std::move(steps);
         NextStep = 0;
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, RunNextStep);
-        RunMessageLoop();
+        TMainWindowStart start = StartFromTestValues();
+        MainWindow = nullptr;
+        RunMessageLoop(start);
         KillTimer(nullptr, timer);
     }
 

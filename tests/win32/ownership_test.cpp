@@ -138,7 +138,7 @@ TEST_F(OwnershipTest, SettingsDialogLeavesNoBrushOrContextOfItsColourBoxesBehind
                              Choose(box, RGB(17 * round, 200, 255 - round)) +
                              TSteps{OnDialog("keep them again", keep)} + Press(IDCANCEL);
         bool accepted = true;
-        RunWithSteps([&] { accepted = ShowSetupDialog(nullptr, Settings).has_value(); }, steps);
+        RunWithSteps([&] { accepted = ShowSetupDialog(nullptr, Settings, ChooserMemory).has_value(); }, steps);
         EXPECT_FALSE(accepted);
         ASSERT_EQ(made.size(), size_t(4 * CategoryCount));
         for (HGDIOBJ object : made) EXPECT_FALSE(Exists(object)) << "an object of a colour box outlived the dialog";

@@ -16,6 +16,7 @@
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "settings_dialog.h"
+#include "viewer_values.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
         bool accepted = false;
         RunWithSteps(
             [&] {
-                const std::optional<TViewerSettings> chosen = ShowSetupDialog(nullptr, Settings);
+                const std::optional<TViewerSettings> chosen = ShowSetupDialog(nullptr, Settings, ChooserMemory);
                 if (chosen) Settings = *chosen;  // as the main window takes them
                 accepted = chosen.has_value();
             },

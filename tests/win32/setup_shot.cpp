@@ -21,6 +21,7 @@
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "settings_dialog.h"
+#include "viewer_values.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(SetupShot, ChangedSettingsAreShownThenAccepted) {
     Settings = LoadConfiguration();
 
     bool accepted = false;
-    RunWithSteps([&] { accepted = ShowSetupDialog(nullptr, Settings).has_value(); },
+    RunWithSteps([&] { accepted = ShowSetupDialog(nullptr, Settings, ChooserMemory).has_value(); },
                  Type(IDC_SETUP_SCALE, "9") + Type(IDC_SETUP_BOUND_1, "4") +
                      Choose(IDC_SETUP_COLOR_1, RGB(0xFF, 0x80, 0x00)) + TSteps{HoldForTheScreenshot(ready, taken)} +
                      Press(IDOK),

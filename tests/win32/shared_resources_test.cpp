@@ -8,6 +8,7 @@
 #include "category_resources.h"
 #include "open_log_dialog.h"
 #include "shared_resources.h"
+#include "viewer_values.h"
 
 namespace {
 

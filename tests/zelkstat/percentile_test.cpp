@@ -2,6 +2,8 @@
 // against a plain sort.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 
 #include "sample_log.h"
@@ -18,6 +20,7 @@ std::vector<int64_t> SortedRanks(std::vector<int64_t> times, const std::vector<i
 
 // The histogram of times counted in parts of the given sizes (the rest in a last one).
 struct TCounted {
+    std::unique_ptr<TKeptBlocks> Pool = std::make_unique<TKeptBlocks>();  // outlives the parts, kept by address
     std::vector<TTimeCounts> Parts;
     std::vector<uint32_t> Histogram = std::vector<uint32_t>(TimeBinCount, 0);
     std::vector<const TTimeCounts*> PartsIn() const {
@@ -29,7 +32,7 @@ struct TCounted {
 TCounted CountInParts(const std::vector<TScanRecord>& records, size_t partSize) {
     TCounted counted;
     for (size_t from = 0; from < records.size() || counted.Parts.empty(); from += partSize) {
-        counted.Parts.emplace_back();
+        counted.Parts.emplace_back(*counted.Pool);
         counted.Parts.back().Count(records.data() + from, int32_t(std::min(partSize, records.size() - from)));
         counted.Parts.back().AddBinsTo(counted.Histogram.data());
     }

@@ -19,17 +19,18 @@ int main(int argc, char** argv) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     double best = 1e30, total = 0;
+    TOpenLog log;
     for (int round = 0; round < rounds; ++round) {
         QueryPerformanceCounter(&start);
         try {
-            OpenLog.File = std::make_unique<TMappedFile>(WideFrom(argv[1], CP_ACP));
-            ParseScanLog();
+            log.File = std::make_unique<TMappedFile>(WideFrom(argv[1], CP_ACP));
+            ParseScanLog(log);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "open_bench: %s\n", error.what());
             return 1;
         }
         QueryPerformanceCounter(&end);
-        CloseOpenLog();
+        log = {};
         const double ms = double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
         if (ms < best) best = ms;
         total += ms;

@@ -19,8 +19,15 @@
 #include "shared_resources.h"
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
+#include "view_source.h"
 
 namespace {
+
+// What the main window would own and hand the view.
+TViewerSettings Settings;
+TOpenLog OpenLog;
+TCategoryResources CategoryResources;
+const TViewSource Source = {&OpenLog, &Settings, &CategoryResources};
 
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     LARGE_INTEGER frequency;
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
     if (!LocateLogParts(image.data(), uint32_t(image.size()), layout)) return 1;
     OpenLog.Log = ScanLogOf(image.data(), layout, "", "");
 
-    LoadSharedResources();
+    LoadSharedResources(CategoryResources, Settings.Scheme);
     RegisterWindowClasses();
     Settings.BlockSize = 4;
     const DWORD style = WS_VISIBLE | WS_VSCROLL | WS_TABSTOP;
@@ -121,12 +128,14 @@ int main(int argc, char** argv) {
                                GetModuleHandleA(nullptr), nullptr);
     HWND view = CreateSizedChild(VIEW_CLASS, top, 1002, style, WS_EX_CLIENTEDGE, 10, 10, 600, 587);
     if (!view) return 1;
+    SendMessageA(view, VIEW_SETSOURCE, 0, LPARAM(&Source));
     Measure(view, rounds, "free-standing");
     DestroyWindow(top);
 
     // 300 x 293 dialog units in the main dialog's font, whatever size the system makes of them.
     HWND dialog = CreateControlDialog(VIEW_CLASS, 1002, style, WS_EX_CLIENTEDGE, 4, 4, 300, 293);
     if (!dialog) return 1;
+    SendMessageA(GetDlgItem(dialog, 1002), VIEW_SETSOURCE, 0, LPARAM(&Source));
     Measure(GetDlgItem(dialog, 1002), rounds, "in the main dialog's size");
     DestroyWindow(dialog);
     return 0;

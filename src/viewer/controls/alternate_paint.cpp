@@ -1,10 +1,12 @@
 #include "alternate_paint.h"
 
 #include "category_resources.h"
+#include "picture_window.h"
+#include "view_source.h"
 
-void SetViewColors(TDIB8Picture& picture, const TAlternatePaint* paint) {
-    if (paint)
-        picture.SetColorTable(paint->PaletteCount, paint->Palette);
-    else
-        picture.SetColorTable(CategoryCount, CategoryResources.Palette);
+void SetViewColors(const TPictureWindowData& view) {
+    if (view.Paint)
+        view.Picture->SetColorTable(view.Paint->PaletteCount, view.Paint->Palette);
+    else if (view.Source)
+        view.Picture->SetColorTable(CategoryCount, view.Source->Categories->Palette);
 }

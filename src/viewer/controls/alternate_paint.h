@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "DIB8picture.h"
 
@@ -13,10 +14,12 @@ struct TAlternatePaint {
     const RGBQUAD* Palette;  // PaletteCount entries from index 0; the background index stays black
     int32_t PaletteCount;
     // The indices of the open log's blocks [first, first + count).
-    void (*BlockIndices)(int32_t first, int32_t count, uint8_t* indices);
+    std::function<void(int32_t first, int32_t count, uint8_t* indices)> BlockIndices;
     const uint8_t* StripColumns;  // one index a column of the strip
     int32_t StripColumnCount;
 };
 
-// The colour table of a view's picture: paint's, or the categories' without one.
-void SetViewColors(TDIB8Picture& picture, const TAlternatePaint* paint);
+struct TPictureWindowData;
+
+// The colour table of a view's picture: its paint's, or its source's categories without one.
+void SetViewColors(const TPictureWindowData& view);

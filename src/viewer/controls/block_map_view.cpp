@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "alternate_paint.h"
-#include "category_resources.h"
 #include "mapped_file.h"
 #include "open_log.h"
 #include "picture_window.h"
@@ -15,6 +14,7 @@
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "view_layout.h"
+#include "view_source.h"
 #include "window_record.h"
 
 namespace {
@@ -23,15 +23,27 @@ TBlockMapRecord& RecordOf(HWND view) { return static_cast<TBlockMapRecord&>(*Win
 
 TMapLayout& LayoutOf(HWND view) { return RecordOf(view).Layout; }
 
-void ComputeLayout(TMapLayout& layout) {
-    static_cast<TViewLayout&>(layout) =
-        ComputeViewLayout(layout.ViewWidth, layout.ViewHeight, Settings.BlockSize, OpenLog.Log.RecordCount);
+// Without a source the view shows no block, at the default pitch.
+const TScanLog NoLog = {};
+const TViewerSettings NoSettings = {};
+
+const TScanLog& ShownLog(const TBlockMapRecord& record) { return record.Source ? record.Source->Log->Log : NoLog; }
+
+const TViewerSettings& ShownSettings(const TBlockMapRecord& record) {
+    return record.Source ? *record.Source->Settings : NoSettings;
+}
+
+void ComputeLayout(TBlockMapRecord& record) {
+    TMapLayout& layout = record.Layout;
+    static_cast<TViewLayout&>(layout) = ComputeViewLayout(layout.ViewWidth, layout.ViewHeight,
+                                                          ShownSettings(record).BlockSize, ShownLog(record).RecordCount);
 }
 
 void Repaint(HWND view) {
-    CheckOpenLogWhole();
     const TBlockMapRecord& record = RecordOf(view);
-    RenderMap(record, record.Layout, OpenLog.Log, Settings.Scheme.Bounds, Settings.BlockSize);
+    if (record.Source) CheckOpenLogWhole(*record.Source->Log);
+    const TViewerSettings& settings = ShownSettings(record);
+    RenderMap(record, record.Layout, ShownLog(record), settings.Scheme.Bounds, settings.BlockSize);
 }
 
 // The bar shows the range 0..MaxTopRow and the position TopRow. Only what
@@ -131,7 +143,7 @@ void Relayout(HWND view, bool fromFirstRow) {
     TMapLayout& layout = LayoutOf(view);
     const int32_t oldTopRow = fromFirstRow ? 0 : layout.TopRow;
     const int32_t oldBlocksPerRow = layout.BlocksPerRow, oldMaxTopRow = layout.MaxTopRow;
-    ComputeLayout(layout);
+    ComputeLayout(RecordOf(view));
     ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, layout.BlocksPerRow), true);
     if (layout.MaxTopRow != oldMaxTopRow) UpdateScrollBarNow(view);
 }
@@ -157,9 +169,11 @@ void OnMouseWheel(HWND view, WPARAM wParam) {
 }
 
 void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
-    const TMapLayout& layout = LayoutOf(view);
+    const TBlockMapRecord& record = RecordOf(view);
+    const TMapLayout& layout = record.Layout;
     const TBlockAt at = BlockAtPoint(LOWORD(lParam), HIWORD(lParam), layout.GridWidth, layout.GridHeight,
-                                     Settings.BlockSize, layout.BlocksPerRow, layout.TopRow, OpenLog.Log.RecordCount);
+                                     ShownSettings(record).BlockSize, layout.BlocksPerRow, layout.TopRow,
+                                     ShownLog(record).RecordCount);
     if (at.Hit == TBlockHit::Outside) return;
     SendNotify(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
 }
@@ -169,7 +183,7 @@ void OnCreate(HWND view) {
     TMapLayout& layout = LayoutOf(view);
     layout.ViewWidth = record.Picture->BoundsRect.right;
     layout.ViewHeight = record.Picture->BoundsRect.bottom;
-    ComputeLayout(layout);
+    ComputeLayout(RecordOf(view));
     UpdateScrollBar(view);
     Repaint(view);
 }
@@ -182,14 +196,19 @@ void OnPaint(HWND view) {
 }
 
 void OnPaletteChanged(HWND view) {
-    const TPictureWindowData& record = *WindowRecord<TPictureWindowData>(view);
-    SetViewColors(*record.Picture, record.Paint);
+    SetViewColors(RecordOf(view));
     Repaint(view);
 }
 
 void OnSetPaint(HWND view, const TAlternatePaint* paint) {
-    WindowRecord<TPictureWindowData>(view)->Paint = paint;
+    RecordOf(view).Paint = paint;
     OnPaletteChanged(view);
+}
+
+void OnSetSource(HWND view, const TViewSource* source) {
+    RecordOf(view).Source = source;
+    SetViewColors(RecordOf(view));
+    Relayout(view, true);
 }
 
 LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -214,6 +233,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         case VIEW_SCROLLTOROW: ShowRow(view, int32_t(lParam), false); return 0;
         case VIEW_PALETTECHANGED: OnPaletteChanged(view); return 0;
         case VIEW_SETPAINT: OnSetPaint(view, reinterpret_cast<const TAlternatePaint*>(lParam)); return 0;
+        case VIEW_SETSOURCE: OnSetSource(view, reinterpret_cast<const TViewSource*>(lParam)); return 0;
         case VIEW_GETLAYOUT: *reinterpret_cast<TMapLayout*>(lParam) = LayoutOf(view); return 0;
     }
     return DefWindowProcA(view, message, wParam, lParam);

@@ -2,11 +2,7 @@
 
 #include "log_read.h"
 
-TOpenLog OpenLog;
-
-void CloseOpenLog() { OpenLog = {}; }
-
-void CheckOpenLogWhole() {
-    const TMappedFile* file = OpenLog.File.get();
+void CheckOpenLogWhole(const TOpenLog& log) {
+    const TMappedFile* file = log.File.get();
     if (file) RaiseIfShorter(file->FileHandle, file->Path, file->SizeLow);
 }

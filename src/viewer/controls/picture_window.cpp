@@ -1,6 +1,5 @@
 #include "picture_window.h"
 
-#include "category_resources.h"
 #include "window_record.h"
 
 TPictureWindowData& CreatePictureWindowData(HWND window, std::unique_ptr<TPictureWindowData> owned) {
@@ -9,7 +8,7 @@ TPictureWindowData& CreatePictureWindowData(HWND window, std::unique_ptr<TPictur
     RECT client = {};
     GetClientRect(window, &client);
     record->WindowDC = GetDC(window);
-    record->Picture = std::make_unique<TDIB8Picture>(client.right, client.bottom, CategoryCount, CategoryResources.Palette);
+    record->Picture = std::make_unique<TDIB8Picture>(client.right, client.bottom, 0, nullptr);
     return *record;
 }
 

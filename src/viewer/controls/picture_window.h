@@ -8,13 +8,15 @@
 #include "DIB8picture.h"
 
 struct TAlternatePaint;
+struct TViewSource;
 
 // The block map view keeps a record derived from this one: it is deleted through this type.
 struct TPictureWindowData {
     virtual ~TPictureWindowData() = default;
     HDC WindowDC = nullptr;                 // the window's own context (CS_OWNDC), kept for its whole life
-    std::unique_ptr<TDIB8Picture> Picture;  // the client's size at creation, the category colours first
+    std::unique_ptr<TDIB8Picture> Picture;  // the client's size at creation, black until a source comes
     const TAlternatePaint* Paint = nullptr;  // the owner's, borrowed; null: the categories of the log
+    const TViewSource* Source = nullptr;     // the owner's, borrowed; null: nothing to show yet
 };
 
 // For WM_CREATE: record (the strip's own, or the view's derived one), stored in

@@ -2,9 +2,6 @@
 
 #include "category_resources.h"
 #include "resource_ids.h"
-#include "settings_store.h"
-
-HWND MainWindow;
 
 namespace {
 
@@ -39,20 +36,14 @@ HCURSOR HandCursor() {
 
 HBRUSH BlackBrush() { return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)); }
 
-void LoadSharedResources() {
+void LoadSharedResources(TCategoryResources& categories, const TCategoryScheme& scheme) {
     // Taken now, before any window wants them.
     AccelTable();
     MainIcon();
     ArrowCursor();
     ViewCursor();
     HandCursor();
-    // Cleared so that the rebuild below deletes no stale brush.
-    ZeroMemory(CategoryResources.Palette, sizeof CategoryResources.Palette);
-    ZeroMemory(CategoryResources.Brushes, sizeof CategoryResources.Brushes);
-    RebuildCategoryResources();
-    CategoryResources.Labels[CategoryCount - 1] = CategoryLabel(CategoryCount - 1, Settings.Scheme.Bounds);
+    RebuildCategoryResources(categories, scheme);
 }
 
-void FreeSharedResources() {
-    for (HBRUSH brush : CategoryResources.Brushes) DeleteObject(brush);
-}
+void FreeSharedResources(TCategoryResources& categories) { categories.FreeBrushes(); }

@@ -8,9 +8,11 @@ HCURSOR ArrowCursor();
 HCURSOR ViewCursor();
 HCURSOR HandCursor();
 HBRUSH BlackBrush();
-extern HWND MainWindow;
 
-// Loads the accelerators, icon, cursors and brushes and builds the category resources.
-void LoadSharedResources();
+struct TCategoryResources;
+struct TCategoryScheme;
+
+// Loads the accelerators, icon, cursors and brushes and builds categories from scheme.
+void LoadSharedResources(TCategoryResources& categories, const TCategoryScheme& scheme);
 // Releases the category brushes; the rest are the system's shared handles.
-void FreeSharedResources();
+void FreeSharedResources(TCategoryResources& categories);

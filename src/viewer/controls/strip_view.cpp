@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "alternate_paint.h"
-#include "category_resources.h"
 #include "open_log.h"
 #include "picture_window.h"
 #include "scan_log.h"
 #include "settings_store.h"
 #include "strip_columns.h"
 #include "vararuvido_ctls.h"
+#include "view_source.h"
 #include "window_record.h"
 
 namespace {
@@ -30,8 +30,9 @@ void RenderStrip(const TPictureWindowData& record) {
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
     if (record.Paint)
         PaintAlternateStrip(canvas, *record.Paint);
-    else
-        PaintStrip(canvas, OpenLog.Log.Records, OpenLog.Log.RecordCount, Settings.Scheme.Bounds);
+    else if (record.Source)
+        PaintStrip(canvas, record.Source->Log->Log.Records, record.Source->Log->Log.RecordCount,
+                   record.Source->Settings->Scheme.Bounds);
 }
 
 void OnPaint(HWND strip, const TPictureWindowData& record) {
@@ -57,15 +58,20 @@ void OnShowColumns(const TPictureWindowData& record, int32_t count, const uint8_
 }
 
 void OnPaletteChanged(const TPictureWindowData& record) {
-    SetViewColors(*record.Picture, record.Paint);
+    SetViewColors(record);
     record.Picture->Draw(record.WindowDC);
 }
 
 // Another paint: its colours and its columns, or the categories' from the log.
 void OnSetPaint(TPictureWindowData& record, const TAlternatePaint* paint) {
     record.Paint = paint;
-    SetViewColors(*record.Picture, paint);
+    SetViewColors(record);
     OnRedraw(record);
+}
+
+void OnSetSource(TPictureWindowData& record, const TViewSource* source) {
+    record.Source = source;
+    SetViewColors(record);
 }
 
 LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -81,6 +87,7 @@ LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
         case SCALEVIEW_REDRAW: OnRedraw(*record); return 0;
         case SCALEVIEW_SHOWCOLUMNS: OnShowColumns(*record, int32_t(wParam), reinterpret_cast<const uint8_t*>(lParam)); return 0;
         case SCALEVIEW_PALETTECHANGED: OnPaletteChanged(*record); return 0;
+        case SCALEVIEW_SETSOURCE: OnSetSource(*record, reinterpret_cast<const TViewSource*>(lParam)); return 0;
         case SCALEVIEW_SETPAINT: OnSetPaint(*record, reinterpret_cast<const TAlternatePaint*>(lParam)); return 0;
     }
     return DefWindowProcA(strip, message, wParam, lParam);

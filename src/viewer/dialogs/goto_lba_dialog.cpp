@@ -15,11 +15,9 @@ struct TLbaSearch {
     const TScanRecord* Records;
     int32_t Count;
     int64_t BlockSectors;
+    std::string& LastInput;
     int32_t Found = -1;
 };
-
-// The one text this run remembers: the last LBA asked for.
-std::string LastInput;
 
 TLbaSearch& SearchOf(HWND dialog) { return *reinterpret_cast<TLbaSearch*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -33,7 +31,7 @@ void OnInitDialog(HWND dialog, TLbaSearch& search) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&search));
     const HWND edit = GetDlgItem(dialog, IDC_GOTO_LBA_EDIT);
     SendMessageA(edit, EM_LIMITTEXT, 64, 0);
-    SetWindowTextA(edit, LastInput.c_str());
+    SetWindowTextA(edit, search.LastInput.c_str());
     SendMessageA(edit, EM_SETSEL, 0, -1);
 }
 
@@ -54,7 +52,7 @@ void OnOk(HWND dialog) {
                                   "разделять пробелами) или шестнадцатеричное с 0x.");
     const int32_t found = FindBlockForLba(search.Records, search.Count, search.BlockSectors, lba);
     if (found < 0) return Refuse(dialog, "LBA " + std::to_string(lba) + " лежит за концом последнего блока лога.");
-    LastInput = text;
+    search.LastInput = text;
     search.Found = found;
     EndDialog(dialog, IDOK);
 }
@@ -73,7 +71,8 @@ INT_PTR HandleGotoLbaMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-int32_t AskBlockByLba(HWND owner, const TScanRecord* records, int32_t count, int64_t blockSectors) {
-    TLbaSearch search{records, count, blockSectors};
+int32_t AskBlockByLba(HWND owner, const TScanRecord* records, int32_t count, int64_t blockSectors,
+                      std::string& lastInput) {
+    TLbaSearch search{records, count, blockSectors, lastInput};
     return ShowModalDialog<HandleGotoLbaMessage>(owner, IDD_GOTO_LBA, &search) == IDOK ? search.Found : -1;
 }

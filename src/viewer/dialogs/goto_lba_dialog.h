@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "scan_record.h"
 
@@ -10,4 +11,7 @@
 // (each block covering blockSectors) or is cancelled. The record's index,
 // or -1 when cancelled. Text that is no number, or a number past the last
 // block, gets a message and the focus back in the edit with its text selected.
-int32_t AskBlockByLba(HWND owner, const TScanRecord* records, int32_t count, int64_t blockSectors);
+// The edit starts with lastInput, the caller's memory of the text of the last
+// block found, which a find replaces.
+int32_t AskBlockByLba(HWND owner, const TScanRecord* records, int32_t count, int64_t blockSectors,
+                      std::string& lastInput);

@@ -17,23 +17,18 @@
 
 namespace {
 
-// Controls of the open dialog, taken at its initialisation.
-HWND ColorBoxes[CategoryCount];
-HWND BoundEdits[EditableBounds];
-HWND ScaleSpin;
+// The open dialog's record, handed in by DialogBoxParam and kept in DWLP_USER.
+struct TSetupDialog {
+    TSetupDialog(const TViewerSettings& current, TColorChooserMemory& chooser) : Edited(current), Chooser(chooser) {}
+    TViewerSettings Edited;  // the caller's, taking the dialog's values at OK
+    TColorChooserMemory& Chooser;
+    // Controls, taken at the initialisation.
+    HWND ColorBoxes[CategoryCount] = {};
+    HWND BoundEdits[EditableBounds] = {};
+    HWND ScaleSpin = nullptr;
+};
 
-// The chooser keeps its last colour and its custom colours for the whole
-// run, from one opening of the dialog to the next; neither is ever stored.
-COLORREF CustomColors[16];
-CHOOSECOLORA ColorChoice = {sizeof(CHOOSECOLORA),  // 36 in the 32-bit build
-                            nullptr,               // owner: the dialog, set at each opening
-                            nullptr,
-                            0,  // the colour the chooser opens on: black until one is chosen
-                            CustomColors,
-                            CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR,
-                            0,
-                            nullptr,
-                            nullptr};
+TSetupDialog& SetupOf(HWND dialog) { return *reinterpret_cast<TSetupDialog*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 std::string GetWindowTextString(HWND window) {
     std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
@@ -41,33 +36,37 @@ std::string GetWindowTextString(HWND window) {
     return text.substr(0, text.find('\0'));
 }
 
-void ShowSettings(int32_t blockSize, const TCategoryColors& colors, const TCategoryBounds& bounds) {
-    for (int i = 0; i < CategoryCount; ++i) SendMessageA(ColorBoxes[i], COLORBOX_SETCOLOR, colors[i], 0);
-    for (int i = 0; i < EditableBounds; ++i) SetWindowTextA(BoundEdits[i], BoundEditText(bounds[i]).c_str());
+void ShowSettings(const TSetupDialog& setup, int32_t blockSize, const TCategoryColors& colors,
+                  const TCategoryBounds& bounds) {
+    for (int i = 0; i < CategoryCount; ++i) SendMessageA(setup.ColorBoxes[i], COLORBOX_SETCOLOR, colors[i], 0);
+    for (int i = 0; i < EditableBounds; ++i) SetWindowTextA(setup.BoundEdits[i], BoundEditText(bounds[i]).c_str());
     // The up-down writes the number into its buddy, the scale edit.
-    SendMessageA(ScaleSpin, UDM_SETPOS, 0, blockSize);
+    SendMessageA(setup.ScaleSpin, UDM_SETPOS, 0, blockSize);
 }
 
-// The settings being edited: the caller's, handed in by DialogBoxParam and
-// kept in DWLP_USER; they take the dialog's values at OK.
-TViewerSettings& EditedSettings(HWND dialog) {
-    return *reinterpret_cast<TViewerSettings*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
-
-BOOL OnInitDialog(HWND dialog, TViewerSettings& edited) {
-    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&edited));
-    ColorChoice.hwndOwner = dialog;
-    for (int i = 0; i < CategoryCount; ++i) ColorBoxes[i] = GetDlgItem(dialog, IDC_SETUP_COLOR_1 + i);
-    for (int i = 0; i < EditableBounds; ++i) BoundEdits[i] = GetDlgItem(dialog, IDC_SETUP_BOUND_1 + i);
-    ScaleSpin = GetDlgItem(dialog, IDC_SETUP_SPIN);
-    SendMessageA(ScaleSpin, UDM_SETRANGE32, MinBlockSize, MaxBlockSize);
-    ShowSettings(edited.BlockSize, edited.Scheme.Colors, edited.Scheme.Bounds);
+BOOL OnInitDialog(HWND dialog, TSetupDialog& setup) {
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&setup));
+    for (int i = 0; i < CategoryCount; ++i) setup.ColorBoxes[i] = GetDlgItem(dialog, IDC_SETUP_COLOR_1 + i);
+    for (int i = 0; i < EditableBounds; ++i) setup.BoundEdits[i] = GetDlgItem(dialog, IDC_SETUP_BOUND_1 + i);
+    setup.ScaleSpin = GetDlgItem(dialog, IDC_SETUP_SPIN);
+    SendMessageA(setup.ScaleSpin, UDM_SETRANGE32, MinBlockSize, MaxBlockSize);
+    const TViewerSettings& edited = setup.Edited;
+    ShowSettings(setup, edited.BlockSize, edited.Scheme.Colors, edited.Scheme.Bounds);
     return TRUE;  // the focus goes to the first tab stop, the scale edit
 }
 
-void ChooseColorFor(HWND box) {
+void ChooseColorFor(HWND dialog, HWND box) {
+    TColorChooserMemory& memory = SetupOf(dialog).Chooser;
+    CHOOSECOLORA choice = {};
+    choice.lStructSize = sizeof choice;  // 36 in the 32-bit build
+    choice.hwndOwner = dialog;
     // The chooser opens on the colour chosen last, not on the box's own.
-    if (ChooseColorA(&ColorChoice)) SendMessageA(box, COLORBOX_SETCOLOR, ColorChoice.rgbResult, 0);
+    choice.rgbResult = memory.LastColor;
+    choice.lpCustColors = memory.CustomColors;
+    choice.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
+    if (!ChooseColorA(&choice)) return;
+    memory.LastColor = choice.rgbResult;
+    SendMessageA(box, COLORBOX_SETCOLOR, choice.rgbResult, 0);
 }
 
 void ReportWrongInput(HWND dialog, const char* message, HWND offender) {
@@ -83,18 +82,21 @@ void CheckAndAccept(HWND dialog) {
     if (!read || !IsValidBlockSize(int32_t(scale)))
         return ReportWrongInput(dialog, "Масштаб указан неправильно", GetDlgItem(dialog, IDC_SETUP_SCALE));
 
+    TSetupDialog& setup = SetupOf(dialog);
     TCategoryColors colors;
-    for (int i = 0; i < CategoryCount; ++i) colors[i] = uint32_t(SendMessageA(ColorBoxes[i], COLORBOX_GETCOLOR, 0, 0));
+    for (int i = 0; i < CategoryCount; ++i)
+        colors[i] = uint32_t(SendMessageA(setup.ColorBoxes[i], COLORBOX_GETCOLOR, 0, 0));
     const int repeated = FirstRepeatedColor(colors);
-    if (repeated >= 0) return ReportWrongInput(dialog, "Два или более цвета совпадают", ColorBoxes[repeated]);
+    if (repeated >= 0) return ReportWrongInput(dialog, "Два или более цвета совпадают", setup.ColorBoxes[repeated]);
 
     TBoundTexts texts;
-    for (int i = 0; i < EditableBounds; ++i) texts[i] = GetWindowTextString(BoundEdits[i]);
+    for (int i = 0; i < EditableBounds; ++i) texts[i] = GetWindowTextString(setup.BoundEdits[i]);
     TEditableBounds bounds;
     const int wrong = FirstWrongBound(texts, bounds);
-    if (wrong >= 0) return ReportWrongInput(dialog, "Время проверки блока указано неправильно", BoundEdits[wrong]);
+    if (wrong >= 0)
+        return ReportWrongInput(dialog, "Время проверки блока указано неправильно", setup.BoundEdits[wrong]);
 
-    TViewerSettings& edited = EditedSettings(dialog);
+    TViewerSettings& edited = setup.Edited;
     edited.BlockSize = int32_t(scale);
     edited.Scheme.Colors = colors;
     std::copy(bounds.begin(), bounds.end(), edited.Scheme.Bounds.begin());  // the last bound stays INT64_MAX
@@ -106,19 +108,19 @@ void OnCommand(HWND dialog, int command, HWND control) {
     switch (command) {
         case IDOK: CheckAndAccept(dialog); break;
         case IDCANCEL: EndDialog(dialog, 0); break;
-        case IDC_SETUP_RESET: ShowSettings(DefaultBlockSize, DefaultColors, DefaultBounds); break;
+        case IDC_SETUP_RESET: ShowSettings(SetupOf(dialog), DefaultBlockSize, DefaultColors, DefaultBounds); break;
         case IDC_SETUP_COLOR_1:
         case IDC_SETUP_COLOR_2:
         case IDC_SETUP_COLOR_3:
         case IDC_SETUP_COLOR_4:
         case IDC_SETUP_COLOR_5:
-        case IDC_SETUP_COLOR_6: ChooseColorFor(control); break;
+        case IDC_SETUP_COLOR_6: ChooseColorFor(dialog, control); break;
     }
 }
 
 INT_PTR HandleSetupMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(dialog, *reinterpret_cast<TViewerSettings*>(lParam));
+        case WM_INITDIALOG: return OnInitDialog(dialog, *reinterpret_cast<TSetupDialog*>(lParam));
         case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); break;
     }
     return FALSE;
@@ -126,11 +128,12 @@ INT_PTR HandleSetupMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-std::optional<TViewerSettings> ShowSetupDialog(HWND owner, const TViewerSettings& current) {
-    TViewerSettings edited = current;
+std::optional<TViewerSettings> ShowSetupDialog(HWND owner, const TViewerSettings& current,
+                                               TColorChooserMemory& chooser) {
+    TSetupDialog setup(current, chooser);
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETUP), owner,
-                                           GuardedDialogProc<HandleSetupMessage>, LPARAM(&edited));
+                                           GuardedDialogProc<HandleSetupMessage>, LPARAM(&setup));
     if (result == -1) RaiseError("Не удалось открыть окно \"%s\"", "Настройка", true);
     if (result != IDOK) return std::nullopt;
-    return edited;
+    return setup.Edited;
 }

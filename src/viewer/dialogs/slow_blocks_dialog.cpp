@@ -6,14 +6,17 @@
 #include "code_page_text.h"
 #include "error_box.h"
 #include "resource_ids.h"
-#include "settings_store.h"
 #include "setup_rules.h"
 #include "window_record.h"
 
 namespace {
 
-// What was chosen last in this run; the threshold always starts at the bound.
-TSlowListOptions LastChoice;
+// The dialog's parameter: what it fills, and where it starts from.
+struct TSlowChoice {
+    TSlowListOptions& Options;
+    const TSlowListOptions& Last;  // the threshold always starts at the bound
+    int64_t Bound;
+};
 
 const struct {
     int Id;
@@ -27,13 +30,13 @@ std::string ItemText(HWND dialog, int id) {
     return text;
 }
 
-void OnInitDialog(HWND dialog, TSlowListOptions& options) {
-    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&options));
-    SetDlgItemTextA(dialog, IDC_SLOW_OVER, BoundEditText(Settings.Scheme.Bounds[3]).c_str());
+void OnInitDialog(HWND dialog, const TSlowChoice& choice) {
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&choice.Options));
+    SetDlgItemTextA(dialog, IDC_SLOW_OVER, BoundEditText(choice.Bound).c_str());
     for (const auto& button : FormatButtons)
-        CheckDlgButton(dialog, button.Id, button.Format == LastChoice.Format ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemTextA(dialog, IDC_SLOW_FS_BLOCK, std::to_string(LastChoice.FsBlockSize).c_str());
-    SetDlgItemTextA(dialog, IDC_SLOW_SECTOR, std::to_string(LastChoice.SectorSize).c_str());
+        CheckDlgButton(dialog, button.Id, button.Format == choice.Last.Format ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemTextA(dialog, IDC_SLOW_FS_BLOCK, std::to_string(choice.Last.FsBlockSize).c_str());
+    SetDlgItemTextA(dialog, IDC_SLOW_SECTOR, std::to_string(choice.Last.SectorSize).c_str());
 }
 
 // The message, then the focus back in the edit with its text selected.
@@ -61,13 +64,12 @@ bool ReadChoice(HWND dialog, TSlowListOptions& options) {
 void OnOk(HWND dialog) {
     TSlowListOptions& options = *reinterpret_cast<TSlowListOptions*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (!ReadChoice(dialog, options)) return;
-    LastChoice = options;
     EndDialog(dialog, IDOK);
 }
 
 INT_PTR HandleSlowBlocksMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG: OnInitDialog(dialog, *reinterpret_cast<TSlowListOptions*>(lParam)); return TRUE;
+        case WM_INITDIALOG: OnInitDialog(dialog, *reinterpret_cast<const TSlowChoice*>(lParam)); return TRUE;
         case WM_COMMAND: return OnOkOrCancel(dialog, wParam, OnOk);
     }
     return FALSE;
@@ -75,7 +77,11 @@ INT_PTR HandleSlowBlocksMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-bool AskSlowListOptions(HWND owner, TSlowListOptions& options) {
-    options = LastChoice;
-    return ShowModalDialog<HandleSlowBlocksMessage>(owner, IDD_SLOW_BLOCKS, &options) == IDOK;
+bool AskSlowListOptions(HWND owner, const TCategoryBounds& bounds, TSlowListOptions& lastChoice,
+                        TSlowListOptions& options) {
+    options = lastChoice;
+    TSlowChoice choice{options, lastChoice, bounds[3]};
+    if (ShowModalDialog<HandleSlowBlocksMessage>(owner, IDD_SLOW_BLOCKS, &choice) != IDOK) return false;
+    lastChoice = options;
+    return true;
 }

@@ -14,10 +14,6 @@ constexpr const char* DocumentType = "RTF";
 constexpr const wchar_t* RichEditLibrary = L"riched32.dll";
 constexpr int TextMargin = 10;  // pixels between the text and the control's border
 
-// The class's icon and cursor, from registration to unregistration.
-HICON ClassIcon;
-HCURSOR ClassCursor;
-
 HINSTANCE Module() { return GetModuleHandleA(nullptr); }
 
 // The document as a NUL-terminated string of our own: a resource is not
@@ -61,27 +57,27 @@ INT_PTR HandleTermsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
+// The class owns its icon and cursor from registration to unregistration.
 bool RegisterTermsDialogClass() {
-    ClassCursor = LoadCursorA(nullptr, IDC_ARROW);
-    ClassIcon = LoadIconA(Module(), "COPYLEFT");
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = DefDlgProcA;
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
     windowClass.hInstance = Module();
-    windowClass.hIcon = ClassIcon;
-    windowClass.hCursor = ClassCursor;
+    windowClass.hIcon = LoadIconA(Module(), "COPYLEFT");
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = TERMS_DIALOG_CLASS;
     return RegisterClassExA(&windowClass) != 0;
 }
 
 void UnregisterTermsDialogClass() {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    if (!GetClassInfoExA(Module(), TERMS_DIALOG_CLASS, &windowClass)) return;
     UnregisterClassA(TERMS_DIALOG_CLASS, Module());
-    DestroyIcon(ClassIcon);
-    DestroyCursor(ClassCursor);
-    ClassIcon = nullptr;
-    ClassCursor = nullptr;
+    DestroyIcon(windowClass.hIcon);
+    DestroyCursor(windowClass.hCursor);
 }
 
 void ShowTermsDialog(HWND owner) {

@@ -1,0 +1,3 @@
+#include "console_process.h"
+
+TConsoleProcess ConsoleProcess;

@@ -1,0 +1,3 @@
+#include "viewer_process.h"
+
+TViewerProcess ViewerProcess;

@@ -1,0 +1,3 @@
+#include "process_state.h"
+
+TProcessState ProcessState;

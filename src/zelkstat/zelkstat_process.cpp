@@ -1,0 +1,3 @@
+#include "zelkstat_process.h"
+
+TZelkstatProcess ZelkstatProcess;
