@@ -13,8 +13,12 @@
 namespace {
 
 // About this many filtered bytes to a piece: enough for deflate to find its
-// repeats, small enough that a picture of 1024 rows makes pieces for every core.
-constexpr int64_t PieceBytes = int64_t(1) << 17;
+// repeats, small enough that a picture of 1024 rows makes several pieces for
+// every core, so that they finish together.
+constexpr int64_t PieceBytes = int64_t(1) << 16;
+// The fastest level: on the map of a large log the default level takes five
+// times as long for a third fewer bytes.
+constexpr int DeflateLevel = Z_BEST_SPEED;
 
 enum : uint8_t { FilterNone = 0, FilterSub = 1, FilterUp = 2 };
 
@@ -74,7 +78,7 @@ class TDeflater {
 public:
     TDeflater() {
         std::memset(&Stream, 0, sizeof Stream);
-        if (deflateInit2(&Stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&Stream, DeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::bad_alloc();
     }
     ~TDeflater() { deflateEnd(&Stream); }
@@ -122,7 +126,7 @@ TPiece DeflatePiece(int32_t width, int32_t firstRow, int32_t endRow, bool last, 
 // The pieces as one zlib stream: its header, the raw deflate of every piece
 // in order, and the Adler-32 of all the filtered bytes.
 std::string ZlibStream(const std::vector<TPiece>& pieces) {
-    std::string stream("\x78\x9C", 2);  // deflate, 32 KiB window, the default level
+    std::string stream("\x78\x01", 2);  // deflate, 32 KiB window, the fastest level
     uLong adler = 1;
     for (const TPiece& piece : pieces) {
         stream += piece.Deflated;
