@@ -153,7 +153,7 @@ private:
         const TScanRecord *before = old_ + i_, *after = new_ + j_;
         // Ends that differ part the LBAs for sure: the walk apart, without a count to throw away.
         if (before[0].Lba != after[0].Lba || before[n - 1].Lba != after[n - 1].Lba) return false;
-        CountMoves(before, after, n, tally_, chunk_);
+        CountMoves(before, after, n, tally_, newSteps_.Step, chunk_);
         if (!chunk_.SameLbas) return false;
         for (int c = 0; c < MoveCells; ++c)
             for (int copy = 0; copy < MoveCopies; ++copy) chunkMoves_[c] += chunk_.Moves[copy][c];
@@ -223,9 +223,9 @@ private:
     }
 
     // The next n records of both logs, of the same LBAs: the same differences
-    // inside, looked at once when the steps agree (a rescan's every chunk).
+    // inside, which the count looked at, once when the steps agree (a rescan's every chunk).
     void CheckMatchedSteps(int32_t n) {
-        const uint64_t inner = newSteps_.InnerMisfit(new_, j_, j_ + n);
+        const uint64_t inner = chunk_.StepMisfit;
         newSteps_.Take(new_, j_, j_ + n, inner);
         oldSteps_.Take(old_, i_, i_ + n,
                        oldSteps_.Step == newSteps_.Step ? inner : oldSteps_.InnerMisfit(old_, i_, i_ + n));
