@@ -22,7 +22,7 @@ if(BUILD_TESTING)
   # zelkstat's commands below.
   if(VARARUVIDO_TSAN)
     add_executable(native_tests tests/native/parallel_chunks_test.cpp tests/native/open_pass_test.cpp
-      tests/native/background_worker_test.cpp)
+      tests/native/background_worker_test.cpp tests/native/block_search_test.cpp)
   else()
     add_executable(native_tests
       tests/native/categories_test.cpp

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks (not tests): the category recount, the overview strip's pass
-# and the block search without a match against a plain pass over the records,
-# natively, and the difference of two scans against a plain pass over both; opening a 1 GiB log with the real program code, a full repaint of
+# and the block search without a match (on one thread and on every core)
+# against a plain pass over the records, natively, zelkstat's commands as
+# whole processes against processes that map and sum the same logs, and the difference of two scans against a plain pass over both; opening a 1 GiB log with the real program code, a full repaint of
 # the block map, and the real program's start to its visible main window and
 # its repaints while it runs, under Wine, in the 32-bit and the 64-bit build;
 # zelkscan's scan of a fast disk against dd's read of it.
@@ -61,6 +62,13 @@ summary=$(best_time "$BUILD/release/zelkstat" summary "$LOG")
 plain=$(best_time "$BUILD/bench/map_sum" "$LOG")
 printf 'zelkstat summary of 2^26 records as a whole process on %s threads: %.3f s, mapping and summing %.3f s: %.2f (goal <= 1.5)\n' \
   "${ZELK_THREADS:-$(nproc)}" "$summary" "$plain" "$(awk "BEGIN { print $summary / $plain }")"
+# zelkstat's summary, map, compare (a rescan, unrelated logs) and slow as
+# whole processes against plain passes over the logs they read, interleaved.
+RESCAN=$BUILD/bench-1gib-rescan.bin
+OTHER=$BUILD/bench-1gib-other.bin
+[ -f "$RESCAN" ] || "$BUILD/release/make_sample_log" "$RESCAN" --records 67108864 --rescan
+[ -f "$OTHER" ] || "$BUILD/release/make_sample_log" "$OTHER" --records 67108864 --seed 2
+"$ROOT/tools/bench/process_ratios.sh" "$BUILD/release/zelkstat" "$BUILD/bench/map_sum" "$LOG" "$RESCAN" "$OTHER"
 . "$ROOT/tools/wine-session.sh"
 trap wine_session_stop EXIT
 wine_session_start "$BUILD/wineprefix"

@@ -20,12 +20,13 @@ fi
 # clang with its compiler runtime (libFuzzer) and llvm (coverage): the fuzz tree.
 # fonts-wine: Wine's own Tahoma, so that dialogs get the sizes Windows gives them.
 # fuse3 and python3-fusepy: the slow and the failing medium of the tests (tools/slow_mount.py, tools/failing_mount.py).
+# zlib1g-dev, libz-mingw-w64-dev: zlib for the PNG, natively and for both Windows trees.
 # nsis, zip: the installer and the portable archive (tools/package.sh).
 PACKAGES=(cmake make g++ googletest libbenchmark-dev clang libclang-rt-dev llvm
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386 fonts-wine xvfb xauth xdotool locales imagemagick nsis zip unzip
   libcli11-dev nlohmann-json3-dev libstb-dev chromium-headless-shell libc-l10n
-  fuse3 python3-fusepy)
+  fuse3 python3-fusepy zlib1g-dev libz-mingw-w64-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do have_pkg "$p" || missing+=("$p"); done
 

@@ -67,7 +67,7 @@ std::string SurfaceMapPng(const TLog& log, const TMapPlan& plan, const TCategory
     Step(progress, 0, 2);
     const std::vector<uint8_t> cells = Cells(log, plan, scheme.Bounds, threads);
     Step(progress, 1, 2);
-    return EncodeMapPng(cells, plan, scheme.Colors);
+    return EncodeMapPng(cells, plan, scheme.Colors, threads);
 }
 
 std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategoryScheme& scheme, int threads,
@@ -81,7 +81,7 @@ std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategorySch
     Step(progress, 1, steps);
     const std::vector<uint8_t> cells = Cells(log, plan, scheme.Bounds, threads);
     Step(progress, 2, steps);
-    input.MapPng = EncodeMapPng(cells, plan, scheme.Colors);
+    input.MapPng = EncodeMapPng(cells, plan, scheme.Colors, threads);
     input.Colors = scheme.Colors;
     input.MapWidth = plan.Width;
     input.MapHeight = plan.Height;

@@ -15,14 +15,15 @@ constexpr int Keys = CategoryCount - 1;
 
 // Blocks [begin, n) into moves, which the caller has cleared.
 void CountPart(const TScanRecord* before, const TScanRecord* after, int32_t begin, int32_t n,
-               const TCategoryTally& tally, TChunkMoves& moves) {
+               const TCategoryTally& tally, uint64_t step, TChunkMoves& moves) {
     // Locals, so that the stores to the matrix cannot alias the bounds.
     int64_t rising[Keys];
     for (int k = 0; k < Keys; ++k) rising[k] = tally.RisingBounds[k];
-    uint64_t differ = 0;
+    uint64_t differ = 0, misfit = 0;
     int32_t worseCount = moves.WorseCount;
     for (int32_t k = begin; k < n; ++k) {
         differ |= uint64_t(before[k].Lba ^ after[k].Lba);
+        if (k > 0) misfit |= (uint64_t(after[k].Lba) - uint64_t(after[k - 1].Lba)) ^ step;
         const int64_t was = before[k].Time, is = after[k].Time;
         int wasCategory = 0, isCategory = 0;
         for (int b = 0; b < Keys; ++b) {
@@ -35,20 +36,22 @@ void CountPart(const TScanRecord* before, const TScanRecord* after, int32_t begi
     }
     moves.WorseCount = worseCount;
     moves.SameLbas = moves.SameLbas && differ == 0;
+    moves.StepMisfit |= misfit;
 }
 
 void Clear(TChunkMoves& moves) {
     std::memset(moves.Moves, 0, sizeof moves.Moves);
     moves.WorseCount = 0;
     moves.SameLbas = true;
+    moves.StepMisfit = 0;
 }
 
 }  // namespace
 
 void CountMovesPlain(const TScanRecord* before, const TScanRecord* after, int32_t n, const TCategoryTally& tally,
-                     TChunkMoves& moves) {
+                     uint64_t step, TChunkMoves& moves) {
     Clear(moves);
-    CountPart(before, after, 0, n, tally, moves);
+    CountPart(before, after, 0, n, tally, step, moves);
 }
 
 #ifdef ZELKSTAT_WIDE_MOVES
@@ -72,10 +75,15 @@ constexpr TWorsePlaces WorsePlaces = MakeWorsePlaces();
 
 // Two 32-byte loads hold four whole records: their low halves per lane are
 // the LBAs of records 0, 2, 1, 3 of the step, the high halves the times. A
-// true compare is -1, so subtracting it counts.
+// true compare is -1, so subtracting it counts. The LBA before each lane's
+// record is the lanes turned (records 3, 1, 0, 2) with the last of the step
+// before in lane 0; before the first, one made up a step below it.
 __attribute__((target("avx2"))) void CountMovesWide(const TScanRecord* before, const TScanRecord* after, int32_t n,
-                                                    const TCategoryTally& tally, TChunkMoves& moves) {
+                                                    const TCategoryTally& tally, uint64_t step, TChunkMoves& moves) {
     Clear(moves);
+    const __m256i steps = _mm256_set1_epi64x(int64_t(step));
+    __m256i misfit = _mm256_setzero_si256();
+    __m256i turnedBefore = _mm256_set1_epi64x(n > 0 ? int64_t(uint64_t(after[0].Lba) - step) : 0);
     __m256i rising[Keys];
     for (int k = 0; k < Keys; ++k) rising[k] = _mm256_set1_epi64x(tally.RisingBounds[k]);
     const auto* oldPairs = reinterpret_cast<const __m256i*>(before);
@@ -86,8 +94,12 @@ __attribute__((target("avx2"))) void CountMovesWide(const TScanRecord* before, c
     for (; k + 3 < n; k += 4) {
         const __m256i a0 = _mm256_loadu_si256(oldPairs + k / 2), a1 = _mm256_loadu_si256(oldPairs + k / 2 + 1);
         const __m256i b0 = _mm256_loadu_si256(newPairs + k / 2), b1 = _mm256_loadu_si256(newPairs + k / 2 + 1);
-        differ =
-            _mm256_or_si256(differ, _mm256_xor_si256(_mm256_unpacklo_epi64(a0, a1), _mm256_unpacklo_epi64(b0, b1)));
+        const __m256i lbas = _mm256_unpacklo_epi64(b0, b1);
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_unpacklo_epi64(a0, a1), lbas));
+        const __m256i turned = _mm256_permute4x64_epi64(lbas, _MM_SHUFFLE(1, 0, 2, 3));
+        const __m256i previous = _mm256_blend_epi32(turned, turnedBefore, 0x03);
+        misfit = _mm256_or_si256(misfit, _mm256_xor_si256(_mm256_sub_epi64(lbas, previous), steps));
+        turnedBefore = turned;
         const __m256i was = _mm256_unpackhi_epi64(a0, a1), is = _mm256_unpackhi_epi64(b0, b1);
         __m256i wasCategory = _mm256_setzero_si256(), isCategory = _mm256_setzero_si256();
         for (int b = 0; b < Keys; ++b) {
@@ -109,20 +121,21 @@ __attribute__((target("avx2"))) void CountMovesWide(const TScanRecord* before, c
     }
     moves.WorseCount = worseCount;
     moves.SameLbas = _mm256_testz_si256(differ, differ);
-    CountPart(before, after, k, n, tally, moves);
+    moves.StepMisfit = _mm256_testz_si256(misfit, misfit) ? 0 : 1;
+    CountPart(before, after, k, n, tally, step, moves);
 }
 
 #else
 
 void CountMovesWide(const TScanRecord* before, const TScanRecord* after, int32_t n, const TCategoryTally& tally,
-                    TChunkMoves& moves) {
-    CountMovesPlain(before, after, n, tally, moves);
+                    uint64_t step, TChunkMoves& moves) {
+    CountMovesPlain(before, after, n, tally, step, moves);
 }
 
 #endif
 
 void CountMoves(const TScanRecord* before, const TScanRecord* after, int32_t n, const TCategoryTally& tally,
-                TChunkMoves& moves) {
+                uint64_t step, TChunkMoves& moves) {
     static const bool wide = WideTallyAvailable();
-    (wide ? CountMovesWide : CountMovesPlain)(before, after, n, tally, moves);
+    (wide ? CountMovesWide : CountMovesPlain)(before, after, n, tally, step, moves);
 }

@@ -57,10 +57,13 @@ struct TChunkRanges {
 };
 
 // Whether the records of one log go on by one step (ChunkStepCheck's, from
-// Previous on), checked piece by piece in order while the walk has them at hand.
+// Previous on), and whether they rise, checked piece by piece in order while
+// the walk has them at hand.
 struct TStepCheck {
     uint64_t Step = 1, Previous = 0;
-    uint64_t Other = 0;  // nonzero once a difference was not Step
+    bool HasPrevious = false;  // Previous is a record's, not made up before the log's first
+    uint64_t Other = 0;        // nonzero once a difference was not Step
+    int32_t Unordered = -1;    // the first place whose LBA is not above the one before
 
     // Nonzero unless each of records (from, to) is Step after the one before.
     uint64_t InnerMisfit(const TScanRecord* records, int32_t from, int32_t to) const {
@@ -71,13 +74,36 @@ struct TStepCheck {
     }
     // records [from, to), the next of the log, whose inner differences gave misfit.
     void Take(const TScanRecord* records, int32_t from, int32_t to, uint64_t misfit) {
-        Other |= ((uint64_t(records[from].Lba) - Previous) ^ Step) | misfit;
+        const uint64_t seam = (uint64_t(records[from].Lba) - Previous) ^ Step;
+        Other |= seam | misfit;
+        // Steps all alike (a rescan's every piece) rise unless they pass the largest LBA.
+        if (Unordered < 0 && !((seam | misfit) == 0 && HasPrevious && StepsRise(to - from)))
+            Unordered = FirstUnordered(records, from, to);
         Previous = uint64_t(records[to - 1].Lba);
+        HasPrevious = true;
     }
     void Check(const TScanRecord* records, int32_t from, int32_t to) {
         if (from < to) Take(records, from, to, InnerMisfit(records, from, to));
     }
     bool Steady() const { return Other == 0; }
+
+private:
+    // Whether count steps of Step up from Previous stay below the largest LBA.
+    bool StepsRise(int32_t count) const {
+        const int64_t step = int64_t(Step);
+        int64_t span = 0;
+        return step > 0 && !__builtin_mul_overflow(step, int64_t(count), &span) &&
+               int64_t(Previous) <= INT64_MAX - span;
+    }
+    // The first of records [from, to) not above the one before it, or -1.
+    int32_t FirstUnordered(const TScanRecord* records, int32_t from, int32_t to) const {
+        if (HasPrevious && records[from].Lba <= int64_t(Previous)) return from;
+        bool unordered = false;  // first without a branch a record: the usual piece rises
+        for (int32_t k = from + 1; k < to; ++k) unordered |= records[k].Lba <= records[k - 1].Lba;
+        if (!unordered) return -1;
+        for (int32_t k = from + 1;; ++k)
+            if (records[k].Lba <= records[k - 1].Lba) return k;
+    }
 };
 
 // The walk by LBA. The only-in blocks are never counted one by one: their
@@ -127,7 +153,7 @@ private:
         const TScanRecord *before = old_ + i_, *after = new_ + j_;
         // Ends that differ part the LBAs for sure: the walk apart, without a count to throw away.
         if (before[0].Lba != after[0].Lba || before[n - 1].Lba != after[n - 1].Lba) return false;
-        CountMoves(before, after, n, tally_, chunk_);
+        CountMoves(before, after, n, tally_, newSteps_.Step, chunk_);
         if (!chunk_.SameLbas) return false;
         for (int c = 0; c < MoveCells; ++c)
             for (int copy = 0; copy < MoveCopies; ++copy) chunkMoves_[c] += chunk_.Moves[copy][c];
@@ -197,9 +223,9 @@ private:
     }
 
     // The next n records of both logs, of the same LBAs: the same differences
-    // inside, looked at once when the steps agree (a rescan's every chunk).
+    // inside, which the count looked at, once when the steps agree (a rescan's every chunk).
     void CheckMatchedSteps(int32_t n) {
-        const uint64_t inner = newSteps_.InnerMisfit(new_, j_, j_ + n);
+        const uint64_t inner = chunk_.StepMisfit;
         newSteps_.Take(new_, j_, j_ + n, inner);
         oldSteps_.Take(old_, i_, i_ + n,
                        oldSteps_.Step == newSteps_.Step ? inner : oldSteps_.InnerMisfit(old_, i_, i_ + n));
@@ -293,6 +319,9 @@ public:
     // Whether every record of each log was its step after the one before, after Run with ranges.
     bool OldSteady() const { return oldSteps_.Steady(); }
     bool NewSteady() const { return newSteps_.Steady(); }
+    // The first record of each log not above the one before, or -1, after Run with ranges.
+    int32_t OldUnordered() const { return oldSteps_.Unordered; }
+    int32_t NewUnordered() const { return newSteps_.Unordered; }
 
 private:
     const TScanRecord *old_, *new_;
@@ -331,6 +360,7 @@ struct TCompareChunk {
     int32_t NewBegin = 0, NewEnd = 0;
     uint64_t OldStep = 0, NewStep = 0;  // each log's part checked against its own step
     bool OldSteady = true, NewSteady = true;
+    int32_t OldUnordered = -1, NewUnordered = -1;  // in the whole log, as FirstRecordOutOfOrder
     size_t From = 0;  // 1 when the first range is joined to the range before
 
     // Whether the open range at the end is listed as its own: not when it is the first, joined.
@@ -344,6 +374,8 @@ void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEn
     if (oldBegin < oldEnd) ChunkStepCheck(oldRecords, oldBegin, oldEnd, oldSteps.Step, oldSteps.Previous);
     if (chunk.NewBegin < chunk.NewEnd)
         ChunkStepCheck(newRecords, chunk.NewBegin, chunk.NewEnd, newSteps.Step, newSteps.Previous);
+    oldSteps.HasPrevious = oldBegin > 0;
+    newSteps.HasPrevious = chunk.NewBegin > 0;
     TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
                        chunk.NewEnd - chunk.NewBegin, tally, true, oldSteps, newSteps);
     chunk.Result = comparer.Run();
@@ -351,6 +383,8 @@ void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEn
     chunk.NewStep = newSteps.Step;
     chunk.OldSteady = comparer.OldSteady();
     chunk.NewSteady = comparer.NewSteady();
+    if (comparer.OldUnordered() >= 0) chunk.OldUnordered = oldBegin + comparer.OldUnordered();
+    if (comparer.NewUnordered() >= 0) chunk.NewUnordered = chunk.NewBegin + comparer.NewUnordered();
     chunk.Worse = comparer.TakeRanges();
     chunk.FirstWorseMatch = comparer.FirstWorseMatch;
     chunk.LastWorseMatch = comparer.LastWorseMatch;
@@ -407,7 +441,10 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
     for (size_t k = 0; k < chunks.size(); ++k) {
         const int32_t oldBegin = int32_t(k) * PassChunkRecords, oldEnd = std::min(oldCount, oldBegin + PassChunkRecords);
         chunks[k].NewBegin = k == 0 ? 0 : chunks[k - 1].NewEnd;
-        chunks[k].NewEnd = oldEnd < oldCount ? FirstAtOrAbove(newRecords, newCount, oldRecords[oldEnd].Lba) : newCount;
+        // Not below NewBegin, so that the parts cover the new log once even where it does not rise.
+        chunks[k].NewEnd = oldEnd < oldCount ? std::max(chunks[k].NewBegin,
+                                                        FirstAtOrAbove(newRecords, newCount, oldRecords[oldEnd].Lba))
+                                             : newCount;
     }
     TPassControl control;
     RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
@@ -427,6 +464,8 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
                          chunk.OldSteady);
         newStep.AddChunk(newRecords, chunk.NewBegin, chunk.NewEnd, chunk.NewStep, chunk.NewSteady);
         AppendChunkCounts(total, lastWorseMatch, opener, chunk);
+        if (total.OldOutOfOrder < 0) total.OldOutOfOrder = chunk.OldUnordered;
+        if (total.NewOutOfOrder < 0) total.NewOutOfOrder = chunk.NewUnordered;
     }
     for (TCompareChunk& chunk : chunks) AppendChunkRanges(total.Worse, chunk);
     total.OldStep = oldStep.Finish(oldRecords, oldCount);

@@ -20,10 +20,12 @@ struct TComparison {
     std::array<int64_t, CategoryCount> OldCounts{}, NewCounts{};
     TLbaStep OldStep, NewStep;  // each log's, as its summary finds it
     TCategoryBounds Bounds = DefaultBounds;  // the categories counted by
+    int32_t OldOutOfOrder = -1, NewOutOfOrder = -1;  // FirstRecordOutOfOrder of each log
 };
 
-// Both logs must rise throughout (FirstRecordOutOfOrder -1). On threads
-// threads, the same for any count.
+// The logs are compared as they rise: where either does not (its
+// OutOfOrder is not -1), the rest of the comparison means nothing. On
+// threads threads, the same for any count.
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
                          int32_t newCount, const TCategoryBounds& bounds, int threads);
 

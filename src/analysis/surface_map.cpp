@@ -38,14 +38,15 @@ std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const T
     return map;
 }
 
-std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors) {
-    std::vector<uint8_t> rgb(cells.size() * 3, 0);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] == NoGroup) continue;
-        const uint32_t color = colors[cells[i]];
-        rgb[3 * i] = uint8_t(color);
-        rgb[3 * i + 1] = uint8_t(color >> 8);
-        rgb[3 * i + 2] = uint8_t(color >> 16);
-    }
-    return EncodePngRgb(rgb.data(), plan.Width, plan.Height);
+std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors,
+                         int threads) {
+    return EncodePngRows(plan.Width, plan.Height, threads, [&](int32_t y, uint8_t* rgb) {
+        const uint8_t* row = cells.data() + size_t(y) * size_t(plan.Width);
+        for (int32_t x = 0; x < plan.Width; ++x, rgb += 3) {
+            const uint32_t color = row[x] == NoGroup ? 0 : colors[row[x]];
+            rgb[0] = uint8_t(color);
+            rgb[1] = uint8_t(color >> 8);
+            rgb[2] = uint8_t(color >> 16);
+        }
+    });
 }

@@ -28,5 +28,7 @@ TMapPlan PlanMap(int32_t records, int32_t width, int32_t height);
 std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
                               const TCategoryBounds& bounds, int threads);
 
-// The cells as an RGB PNG file image in the category colours (0x00BBGGRR).
-std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors);
+// The cells as an RGB PNG file image in the category colours (0x00BBGGRR),
+// encoded on threads threads; the same bytes for any number of them.
+std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors,
+                         int threads);

@@ -1,6 +1,9 @@
 #include "block_search.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "parallel_chunks.h"
 
 namespace {
 
@@ -27,6 +30,25 @@ int32_t FirstInRange(const TScanRecord* records, int32_t begin, int32_t end, TTi
     return -1;
 }
 
+// Records per chunk of the search on several threads: small enough that a
+// match near the start stops the threads after a few chunks each.
+constexpr int64_t SearchChunkRecords = int64_t(1) << 16;
+
+// The first match at [begin, end) of the search's order (start..count-1, then
+// 0..start-1), as its place in that order, or -1.
+int64_t FirstInOrder(const TScanRecord* records, int32_t count, int32_t start, int64_t begin, int64_t end,
+                     TTimeRange range) {
+    const int64_t tail = count - start;  // the places before the wrap
+    if (begin < tail) {
+        const int32_t found = FirstInRange(records, int32_t(start + begin), int32_t(start + std::min(end, tail)), range);
+        if (found >= 0) return found - start;
+        if (end <= tail) return -1;
+        begin = tail;
+    }
+    const int32_t found = FirstInRange(records, int32_t(begin - tail), int32_t(end - tail), range);
+    return found >= 0 ? tail + found : -1;
+}
+
 }  // namespace
 
 TTimeRange CategoryTimeRange(const TCategoryBounds& bounds, int k) {
@@ -45,10 +67,25 @@ int32_t SearchStartIndex(int32_t topRow, int32_t maxTopRow, int32_t blocksPerRow
     return start >= recordCount ? 0 : int32_t(start);
 }
 
+int32_t FindRecordInRange(const TScanRecord* records, int32_t count, int32_t start, TTimeRange range, int threads) {
+    if (range.First > range.Last || count <= 0) return -1;
+    // Chunks are taken in the search's order, so when one finds a match every
+    // chunk before it is taken already: the pass stops taking more, those
+    // under way end, and the nearest of their matches wins.
+    std::atomic<int64_t> nearest{count};
+    TPassControl control;
+    RunChunks(count, SearchChunkRecords, threads, control, [&](int64_t, int64_t begin, int64_t end) {
+        const int64_t found = FirstInOrder(records, count, start, begin, end, range);
+        if (found < 0) return;
+        for (int64_t seen = nearest.load(); found < seen && !nearest.compare_exchange_weak(seen, found);) {
+        }
+        control.Cancelled = true;
+    });
+    const int64_t place = nearest.load();
+    if (place == count) return -1;
+    return int32_t((start + place) % count);
+}
+
 int32_t FindRecordInRange(const TScanRecord* records, int32_t count, int32_t start, TTimeRange range) {
-    if (range.First > range.Last) return -1;
-    const int32_t found = FirstInRange(records, start, count, range);
-    // The wrap: nothing from start to the end, so the first match of the log lies before start.
-    if (found >= 0 || start == 0) return found;
-    return FirstInRange(records, 0, start, range);
+    return FindRecordInRange(records, count, start, range, PassThreadCount());
 }

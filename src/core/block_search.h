@@ -22,5 +22,7 @@ TTimeRange CategoryTimeRange(const TCategoryBounds& bounds, int k);
 int32_t SearchStartIndex(int32_t topRow, int32_t maxTopRow, int32_t blocksPerRow, int32_t recordCount);
 
 // The first record in range from start on, else the first from 0; -1 when
-// no record of the log is in range.
+// no record of the log is in range. Searched on threads threads, or on those
+// of a pass (PassThreadCount); the same record for any number of them.
+int32_t FindRecordInRange(const TScanRecord* records, int32_t count, int32_t start, TTimeRange range, int threads);
 int32_t FindRecordInRange(const TScanRecord* records, int32_t count, int32_t start, TTimeRange range);

@@ -467,8 +467,8 @@ void RunReport(const TOptions& options, const TCategoryScheme& scheme) {
     WritePictureOutput(options, scheme, ReportHtml);
 }
 
-void RequireRising(const TLog& log) {
-    const int32_t index = FirstRecordOutOfOrder(log.Records, log.Count);
+// index: the log's first record out of order, or -1.
+void RequireRising(const TLog& log, int32_t index) {
     if (index < 0) return;
     throw Exception("LBA в логе \"" + log.Path + "\" не возрастают: запись " + std::to_string(index) + " (LBA " +
                     std::to_string(log.Records[index].Lba) + ") не больше предыдущей (LBA " +
@@ -482,12 +482,13 @@ int RunCompare(const TOptions& options, const TCategoryBounds& bounds, TTextOut&
     CheckFormat(options, {"text", "csv", "json"});
     const int threads = ThreadsOf(options);
     TLogFile before(options.OldLog), after(options.NewLog);
-    BlamingAShrink({&before, &after}, [&] {
-        RequireRising(before.Log());
-        RequireRising(after.Log());
-    });
+    // One pass: the comparison finds where a log does not rise as it goes.
     const TComparison comparison =
         CompareScans(before.Log().Records, before.Log().Count, after.Log().Records, after.Log().Count, bounds, threads);
+    BlamingAShrink({&before, &after}, [&] {
+        RequireRising(before.Log(), comparison.OldOutOfOrder);
+        RequireRising(after.Log(), comparison.NewOutOfOrder);
+    });
     before.CheckWhole();
     after.CheckWhole();
     const TDiskSigns signs = {comparison.Both, comparison.OldStep, comparison.NewStep};

@@ -73,7 +73,7 @@ void CheckPicture(const std::string& png, const std::vector<uint8_t>& cells, con
 void CheckWriter(const std::vector<uint8_t>& rgb, int width) {
     const int height = int(rgb.size() / 3 / size_t(width));
     if (height == 0) return;
-    const fuzz::TDecoded decoded = fuzz::DecodePng(EncodePngRgb(rgb.data(), width, height));
+    const fuzz::TDecoded decoded = fuzz::DecodePng(EncodePngRgb(rgb.data(), width, height, 2));
     CHECK(decoded.Width == width && decoded.Height == height);
     CHECK(std::equal(decoded.Rgb.begin(), decoded.Rgb.end(), rgb.begin()));
 }
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int> steps;
     const std::string png =
         SurfaceMapPng(file, plan, scheme, threads, [&](int step, int of) { steps.push_back(step * 10 + of); });
-    CHECK(png == EncodeMapPng(cells, plan, scheme.Colors));
+    CHECK(png == EncodeMapPng(cells, plan, scheme.Colors, 1));
     CHECK((steps == std::vector<int>{2, 12}));
     CheckPicture(png, cells, plan, scheme.Colors);
     return 0;

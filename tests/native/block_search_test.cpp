@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -100,6 +101,56 @@ TEST(FindRecordInRange, GroupedPassAgreesWithAPlainWalk) {
                 EXPECT_EQ(FindRecordInRange(log.data(), n, start, range), expected)
                     << "round " << round << " start " << start << " range " << range.First << ".." << range.Last;
             }
+    }
+}
+
+// The search's order: start..n-1, then 0..start-1; the first in range, or -1.
+int32_t WalkedMatch(const std::vector<TScanRecord>& log, int32_t start, TTimeRange range) {
+    const int32_t n = int32_t(log.size());
+    for (int32_t i = 0; i < n && range.First <= range.Last; ++i) {
+        const int32_t at = int32_t((int64_t(start) + i) % n);
+        if (log[size_t(at)].Time >= range.First && log[size_t(at)].Time <= range.Last) return at;
+    }
+    return -1;
+}
+
+// On many threads the chunks are searched out of order: the nearest match in
+// the search's order still wins, across the wrap and the chunk holding it.
+TEST(FindRecordInRange, ThreadsFindWhatOneThreadFinds) {
+    constexpr int32_t Chunk = 1 << 16;  // the search's chunk
+    struct TCase {
+        const char* Name;
+        int32_t Records;
+        std::vector<int32_t> Matches;  // places of the slow time; more at random when Random
+        bool Random;
+    };
+    const TCase cases[] = {
+        {"no match", 3 * Chunk + 17, {}, false},
+        {"one match", 3 * Chunk + 17, {Chunk + 5}, false},
+        {"a match on every chunk's first", 4 * Chunk, {0, Chunk, 2 * Chunk, 3 * Chunk}, false},
+        {"matches around chunk seams", 5 * Chunk + 1, {Chunk - 1, 2 * Chunk, 4 * Chunk - 1, 5 * Chunk}, false},
+        {"last record only", 2 * Chunk + 3, {2 * Chunk + 2}, false},
+        {"scattered", 6 * Chunk + 999, {}, true},
+        {"shorter than a chunk", Chunk / 2, {7, Chunk / 3}, false},
+    };
+    const TTimeRange slow = {500000, INT64_MAX};
+    std::mt19937 random(99);
+    for (const TCase& c : cases) {
+        std::vector<TScanRecord> log(size_t(c.Records), TScanRecord{0, 2000});
+        for (size_t i = 0; i < log.size(); ++i) log[i].Lba = int64_t(i);
+        for (int32_t at : c.Matches) log[size_t(at)].Time = 600000;
+        if (c.Random)
+            for (int k = 0; k < 9; ++k) log[random() % log.size()].Time = 600000;
+        std::vector<int32_t> starts = {0, 1, Chunk - 1, Chunk, Chunk + 1, c.Records - 1};
+        for (int32_t at : c.Matches) starts.insert(starts.end(), {at, at + 1, std::max(at - 1, 0)});
+        for (int k = 0; k < 12; ++k) starts.push_back(int32_t(random() % uint32_t(c.Records)));
+        for (int32_t start : starts) {
+            if (start >= c.Records) continue;
+            const int32_t expected = WalkedMatch(log, start, slow);
+            for (int threads : {1, 2, 7, 16})
+                EXPECT_EQ(FindRecordInRange(log.data(), c.Records, start, slow, threads), expected)
+                    << c.Name << ", start " << start << ", " << threads << " threads";
+        }
     }
 }
 

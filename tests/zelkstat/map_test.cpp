@@ -8,11 +8,15 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include <stb_image.h>
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <cstring>
+#include <random>
 #pragma GCC diagnostic pop
 
 #include "categories.h"
+#include "png_writer.h"
 #include "surface_map.h"
 #include "zelkstat_fixture.h"
 
@@ -36,6 +40,47 @@ TPixels DecodePng(const std::string& png) {
     pixels.Rgb.assign(data, data + 3 * pixels.Width * pixels.Height);
     stbi_image_free(data);
     return pixels;
+}
+
+uint32_t BigEndianAt(const std::string& bytes, size_t at) {
+    const auto byte = [&](size_t i) { return uint32_t(uint8_t(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+// The file's chunks checked by their CRCs, and its IDAT data inflated by
+// zlib, which checks the stream's end and its Adler-32; "" when any is wrong.
+std::string InflatedImageData(const std::string& png) {
+    if (png.compare(0, 8, "\x89PNG\r\n\x1A\n", 8) != 0) return "";
+    std::string stream;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = BigEndianAt(png, at);
+        if (at + 12 + length > png.size()) return "";
+        const auto* typed = reinterpret_cast<const Bytef*>(png.data() + at + 4);
+        if (crc32(0, typed, length + 4) != BigEndianAt(png, at + 8 + length)) return "";
+        if (png.compare(at + 4, 4, "IDAT") == 0) stream.append(png, at + 8, length);
+        at += 12 + length;
+    }
+    std::string inflated(64 << 20, '\0');
+    uLongf size = uLongf(inflated.size());
+    if (uncompress(reinterpret_cast<Bytef*>(&inflated[0]), &size, reinterpret_cast<const Bytef*>(stream.data()),
+                   uLong(stream.size())) != Z_OK)
+        return "";
+    inflated.resize(size);
+    return inflated;
+}
+
+// Pictures as the map makes them: runs of one colour, rows alike, and noise between.
+std::vector<uint8_t> PatchyPixels(int32_t width, int32_t height, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    uint8_t color[3] = {0, 0, 0};
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        if (random() % 23 == 0)
+            for (uint8_t& c : color) c = uint8_t(random());
+        const bool noise = (i / 3 / size_t(width)) % 5 == 4;
+        for (int c = 0; c < 3; ++c) rgb[i + c] = noise ? uint8_t(random()) : color[c];
+    }
+    return rgb;
 }
 
 TEST(MapTest, PlansAPictureAtMostSquareUnlessTold) {
@@ -88,6 +133,26 @@ TEST(MapTest, AGroupIsAsSlowAsItsSlowestBlockCountingFromZero) {
     ASSERT_EQ(pixels.Width, 2);
     EXPECT_EQ(pixels.At(0, 0), DefaultColors[5]);
     EXPECT_EQ(pixels.At(1, 0), DefaultColors[0]);  // -1 and -2 count as 0
+}
+
+// Pictures of one piece and of many (small and wide rows, more rows than a
+// piece holds): the stream is whole, the pixels come back as they went in,
+// and the bytes are the same on one thread as on many.
+TEST(MapTest, ThePngDecodesToItsPixelsAndItsBytesDoNotDependOnTheThreads) {
+    struct TCase {
+        int32_t Width, Height;
+    };
+    const TCase cases[] = {{1, 1}, {4, 3}, {1024, 1024}, {3, 40000}, {16384, 7}, {1000, 131}};
+    for (const TCase& c : cases) {
+        const std::vector<uint8_t> rgb = PatchyPixels(c.Width, c.Height, uint32_t(c.Width * 31 + c.Height));
+        const std::string one = EncodePngRgb(rgb.data(), c.Width, c.Height, 1);
+        EXPECT_EQ(InflatedImageData(one).size(), size_t(c.Height) * (1 + 3 * size_t(c.Width))) << c.Width;
+        const TPixels pixels = DecodePng(one);
+        EXPECT_EQ(pixels.Width, c.Width);
+        EXPECT_EQ(pixels.Height, c.Height);
+        EXPECT_TRUE(pixels.Rgb == rgb) << c.Width << " x " << c.Height;
+        for (int threads : {2, 5, 16}) EXPECT_TRUE(EncodePngRgb(rgb.data(), c.Width, c.Height, threads) == one) << threads;
+    }
 }
 
 TEST(MapTest, WrongSizesAndUnwritableFiles) {

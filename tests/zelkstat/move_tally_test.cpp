@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "sample_log.h"
@@ -59,12 +60,37 @@ TEST(CountMoves, BothFormsCountTheMovesTheWorseBlocksAndTheLbaMatch) {
                 const std::vector<TScanRecord> a(shifted.begin(), shifted.begin() + length);
                 const TExpected expected = Expected(b, a, bounds);
                 TChunkMoves moves;
-                CountMovesPlain(b.data(), a.data(), int32_t(length), tally, moves);
+                CountMovesPlain(b.data(), a.data(), int32_t(length), tally, 256, moves);
                 ExpectMoves(moves, expected, "plain", length);
                 if (!WideTallyAvailable()) continue;  // the wide form would not run here
-                CountMovesWide(b.data(), a.data(), int32_t(length), tally, moves);
+                CountMovesWide(b.data(), a.data(), int32_t(length), tally, 256, moves);
                 ExpectMoves(moves, expected, "wide", length);
             }
+        }
+    }
+}
+
+// The step check of the count: a difference off the step anywhere in the
+// chunk (each place of a step of four, the tail, the first pair) is seen,
+// and a chunk of one step throughout passes, however long.
+TEST(CountMoves, BothFormsSeeADifferenceOffTheStep) {
+    const TCategoryTally tally = StartCategoryTally(DefaultBounds);
+    for (size_t length : {size_t(1), size_t(2), size_t(4), size_t(5), size_t(8), size_t(13), size_t(MoveChunkRecords)}) {
+        std::vector<int32_t> offs = {-1, int32_t(length) - 1};
+        for (int32_t at = 1; at < std::min(int32_t(length), 9); ++at) offs.push_back(at);
+        for (int32_t offAt : offs) {
+            std::vector<TScanRecord> records;
+            for (size_t i = 0; i < length; ++i) records.push_back({int64_t(1000 + 512 * i), SampleTime(1, int64_t(i))});
+            // Every record from offAt on moves up by one: one difference, offAt's, is off.
+            if (offAt >= 1)
+                for (size_t i = size_t(offAt); i < length; ++i) records[i].Lba += 1;
+            const bool steady = offAt < 1;
+            TChunkMoves moves;
+            CountMovesPlain(records.data(), records.data(), int32_t(length), tally, 512, moves);
+            EXPECT_EQ(moves.StepMisfit == 0, steady) << "plain " << length << " off at " << offAt;
+            if (!WideTallyAvailable()) continue;
+            CountMovesWide(records.data(), records.data(), int32_t(length), tally, 512, moves);
+            EXPECT_EQ(moves.StepMisfit == 0, steady) << "wide " << length << " off at " << offAt;
         }
     }
 }

@@ -319,4 +319,54 @@ TEST(ParallelPassTest, ComparisonEqualsTheWalkByLbaForRescansAndOtherLogs) {
         }
 }
 
+// The comparison finds where a log stops rising as FirstRecordOutOfOrder
+// does, at the seams of its pieces and of the threads' chunks and inside
+// them, in a rescan (whose pieces agree) and against another log.
+TEST(ParallelPassTest, ComparisonFindsTheFirstRecordOutOfOrderOfEachLog) {
+    enum class TFault { Swap, Equal, Wrap };
+    struct TCase {
+        int64_t Count;
+        TLbas Lbas;
+        int32_t At;
+        TFault Fault;
+    };
+    const TCase cases[] = {
+        {3, TLbas::Steady, 1, TFault::Equal},          {2049, TLbas::Steady, 512, TFault::Swap},
+        {2049, TLbas::Unclear, 1000, TFault::Equal},   {131073, TLbas::Steady, 131072, TFault::Swap},
+        {131073, TLbas::Steady, 131072, TFault::Equal}, {262145, TLbas::Changing, 200003, TFault::Swap},
+        {262145, TLbas::Steady, 262144, TFault::Equal}, {262145, TLbas::Steady, 140000, TFault::Wrap},
+        {262145, TLbas::Unclear, 131071, TFault::Swap},
+    };
+    for (const TCase& c : cases) {
+        const std::vector<TScanRecord> rising = TestLog(c.Count, 4, c.Lbas);
+        std::vector<TScanRecord> faulty = rising;
+        if (c.Fault == TFault::Swap) std::swap(faulty[size_t(c.At)].Lba, faulty[size_t(c.At) - 1].Lba);
+        if (c.Fault == TFault::Equal) faulty[size_t(c.At)].Lba = faulty[size_t(c.At) - 1].Lba;
+        if (c.Fault == TFault::Wrap)  // the same step throughout, past the largest LBA at At
+            for (size_t i = 0; i < faulty.size(); ++i)
+                faulty[i].Lba = int64_t(uint64_t(INT64_MAX) - uint64_t(c.At - 1) * 256 + i * 256 - 255);
+        const int32_t expected = FirstRecordOutOfOrder(faulty.data(), int32_t(faulty.size()));
+        ASSERT_GE(expected, 0);
+        std::vector<TScanRecord> rescan = faulty;
+        for (size_t i = 3; i < rescan.size(); i += 1001) rescan[i].Time = 900000;
+        const std::vector<TScanRecord> other = TestLog(c.Count, 5, TLbas::Unclear);
+        for (const int threads : {1, 3, 7}) {
+            SCOPED_TRACE(testing::Message() << c.Count << " records, out of order at " << c.At << ", " << threads
+                                            << " threads");
+            const TComparison both =
+                CompareScans(faulty.data(), int32_t(c.Count), rescan.data(), int32_t(c.Count), DefaultBounds, threads);
+            EXPECT_EQ(both.OldOutOfOrder, expected);
+            EXPECT_EQ(both.NewOutOfOrder, expected);
+            const TComparison oldFaulty =
+                CompareScans(faulty.data(), int32_t(c.Count), other.data(), int32_t(c.Count), DefaultBounds, threads);
+            EXPECT_EQ(oldFaulty.OldOutOfOrder, expected);
+            EXPECT_EQ(oldFaulty.NewOutOfOrder, -1);
+            const TComparison newFaulty =
+                CompareScans(rising.data(), int32_t(c.Count), faulty.data(), int32_t(c.Count), DefaultBounds, threads);
+            EXPECT_EQ(newFaulty.OldOutOfOrder, -1);
+            EXPECT_EQ(newFaulty.NewOutOfOrder, expected);
+        }
+    }
+}
+
 }  // namespace
