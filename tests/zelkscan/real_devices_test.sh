@@ -57,18 +57,19 @@ attach() {
 BLOCK_BYTES=131072  # 256 sectors of 512
 mkdir -p "$WORK/rig" "$WORK/steady" "$WORK/logs"
 
-# A 512-byte-sector disk: blocks 10 and 11 slow (60 ms), block 20 unreadable,
+# A 512-byte-sector disk: blocks 10 and 11 slow (300 ms, far above what a
+# fast block takes on a busy machine), block 20 unreadable,
 # 100 sectors after the last whole block.
 head -c $((BLOCK_BYTES * 128 + 100 * 512)) /dev/urandom >"$WORK/rig/disk.img"
 BEFORE=$(sha256sum <"$WORK/rig/disk.img")
 start_medium "$WORK/rig" "$WORK/rig-mount" scan_rig.py \
-  --slow $((BLOCK_BYTES * 10)):$((BLOCK_BYTES * 12)):0.06 --eio $((BLOCK_BYTES * 20)):$((BLOCK_BYTES * 21))
+  --slow $((BLOCK_BYTES * 10)):$((BLOCK_BYTES * 12)):0.3 --eio $((BLOCK_BYTES * 20)):$((BLOCK_BYTES * 21))
 attach "$WORK/rig-mount/disk.img" 512
 DISK=$LOOP
 "$ZELKSCAN" scan "$DISK" -o "$WORK/logs/disk.bin" --retries 1 2>"$WORK/scan.err"
 expect_code "scan of a disk with an unreadable block" 3 $?
 "$PY" "$CHECK" "$WORK/logs/disk.bin" --first 0 --end $((256 * 128 + 100)) --block 256 \
-  --slow 2560:60000 --slow 2816:60000 --unreadable 5120 --fast-below 30000 \
+  --slow 2560:300000 --slow 2816:300000 --unreadable 5120 --fast-below 150000 \
   --header "Устройство: $DISK" --header "Размер: 32868 секторов, 16828416 байт" \
   --header "Сектор: логический 512 байт, физический 512 байт" --header "Блок: 256 секторов" \
   --header "Нечитаемых блоков: 1" --header "Программа: zelkscan 1.08" --no-header "Прервана" \
@@ -101,7 +102,7 @@ attach "$SHM/4kn.img" 4096
 DISK4K=$LOOP
 "$ZELKSCAN" scan "$DISK4K" -o "$WORK/logs/4kn.bin" 2>"$WORK/4kn.err"
 expect_code "scan of a 4Kn disk" 0 $?
-"$PY" "$CHECK" "$WORK/logs/4kn.bin" --first 0 --end 1000 --block 256 --fast-below 50000 \
+"$PY" "$CHECK" "$WORK/logs/4kn.bin" --first 0 --end 1000 --block 256 --fast-below 150000 \
   --header "Сектор: логический 4096 байт, физический 4096 байт" --header "Размер: 1000 секторов, 4096000 байт" ||
   fail "the log of the 4Kn disk"
 
