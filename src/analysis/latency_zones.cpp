@@ -29,8 +29,8 @@ TLatencyZone MeasureZone(const TScanRecord* records, int32_t first, int32_t size
     const auto median = times.begin() + (NearestRank(count, 500) - 1);
     const auto p99 = times.begin() + (NearestRank(count, 990) - 1);
     std::nth_element(times.begin(), median, times.end());
+    zone.MedianTime = *median;  // read before the next selection reorders the part from it on
     std::nth_element(median, p99, times.end());
-    zone.MedianTime = *median;
     zone.P99Time = *p99;
     zone.MaxTime = *std::max_element(p99, times.end());
     return zone;
