@@ -3,14 +3,20 @@
 zones cut by record count, each zone's times sorted and the nearest ranks
 read off, unreadable blocks counted apart. Logs: a flat one, sample logs
 (one with the rescan's slow band), a copy with unreadable blocks (one zone
-wholly), a log shorter than the zones.
+wholly), a log shorter than the zones. Then the report's graph of the same
+zones, parsed as XML: a point a zone with times in each series, in their
+order, the bounds' lines in the categories' colours; and the report of one
+log the same bytes from any folder.
     zones_recount_test.py ZELKSTAT MAKE_SAMPLE_LOG"""
 import json
+import re
+import shutil
 import os
 import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 UNREADABLE = 999999999
 ZELKSTAT, MAKE_LOG = sys.argv[1], sys.argv[2]
@@ -53,6 +59,57 @@ def zelkstat(*arguments):
     if run.returncode != 0:
         sys.exit("FAIL: zones %s: exit code %d: %s" % (" ".join(arguments), run.returncode, run.stderr))
     return run.stdout
+
+
+def report(path, html):
+    run = subprocess.run([ZELKSTAT, "report", path, "-o", html], capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.exit("FAIL: report %s: exit code %d: %s" % (path, run.returncode, run.stderr))
+    return open(html, encoding="utf-8").read()
+
+
+def graph_points(path):
+    """The report's zone graph: each series' runs of points, and the bound lines' colours."""
+    page = report(path, path + ".html")
+    found = re.search(r'<svg[^>]*id="zones".*?</svg>', page, re.S)
+    if not found:
+        sys.exit("FAIL: %s: the report has no zone graph" % path)
+    svg = ElementTree.fromstring(found.group(0))  # raises on anything not well-formed
+    space = "{http://www.w3.org/2000/svg}"
+    series = {}
+    for element in svg.iter(space + "path"):
+        runs = [re.findall(r"(-?[\d.]+),(-?[\d.]+)", run) for run in element.get("d").split("M")[1:]]
+        series[element.get("id")] = [[(float(x), float(y)) for x, y in run] for run in runs]
+    bounds = [line.get("stroke") for line in svg.iter(space + "line") if line.get("class") == "bound"]
+    texts = [text.text for text in svg.iter(space + "text")]
+    swatches = re.findall(r'<span class="sw" style="background:(#[0-9A-F]{6})">', page)
+    return series, bounds, texts, swatches
+
+
+def check_graph(name, path, expected):
+    series, bounds, texts, swatches = graph_points(path)
+    if sorted(series) != ["zone-max", "zone-median", "zone-p99"]:
+        sys.exit("FAIL: %s: the graph's series are %s" % (name, sorted(series)))
+    with_times = [at for at, row in enumerate(expected) if row[4] != ""]
+    for id, runs in series.items():
+        points = [point for run in runs for point in run]
+        if len(points) != len(with_times):
+            sys.exit("FAIL: %s: %s has %d points, %d zones have times" % (name, id, len(points), len(with_times)))
+        if any(a[0] >= b[0] for a, b in zip(points, points[1:])):
+            sys.exit("FAIL: %s: %s does not go along the disk" % (name, id))
+        gaps = sum(1 for a, b in zip(with_times, with_times[1:]) if b != a + 1)
+        if len(runs) != gaps + 1:
+            sys.exit("FAIL: %s: %s in %d runs, the zones without times make %d" % (name, id, len(runs), gaps + 1))
+    # Higher is slower: the maximum never under the 99 %, that never under the median.
+    for zone, (median, p99, top) in enumerate(zip(*[[p for run in series[id] for p in run]
+                                                    for id in ("zone-median", "zone-p99", "zone-max")])):
+        if not top[1] <= p99[1] <= median[1]:
+            sys.exit("FAIL: %s: zone %d drawn median %s, 99%% %s, max %s" % (name, zone, median, p99, top))
+    if bounds != swatches[:5]:
+        sys.exit("FAIL: %s: the bounds' lines are %s, the categories' colours %s" % (name, bounds, swatches))
+    for label in ("мс", "LBA (первый в зоне)", expected[0][0]):
+        if label not in texts:
+            sys.exit("FAIL: %s: the graph has no label %r" % (name, label))
 
 
 def check(name, path, zones=None):
@@ -101,4 +158,16 @@ with tempfile.TemporaryDirectory() as folder:
     zone = json.loads(zelkstat(log("unreadable.bin"), "--format", "json"))["zones"][7]
     if zone["unreadable"] != 500 or [zone["median_ms"], zone["p99_ms"], zone["max_ms"]] != [None, None, None]:
         sys.exit("FAIL: the JSON's zone 7: %s" % zone)
-print("zones agree with the recount")
+    check_graph("sample", log("sample.bin"), check("sample", log("sample.bin")))
+    check_graph("rescan", log("rescan.bin"), check("rescan", log("rescan.bin")))
+    check_graph("unreadable", log("unreadable.bin"), expected)
+    check_graph("short", log("short.bin"), check("short", log("short.bin")))
+
+    # The report names the log by its file name only: the same bytes from another folder.
+    os.mkdir(log("elsewhere"))
+    shutil.copy(log("sample.bin"), log("elsewhere/sample.bin"))
+    if report(log("sample.bin"), log("here.html")) != report(log("elsewhere/sample.bin"), log("there.html")):
+        sys.exit("FAIL: the report of one log differs between two folders")
+    if folder in open(log("here.html"), encoding="utf-8").read():
+        sys.exit("FAIL: the report names the folder of the log")
+print("zones agree with the recount; the report's graph draws them")
