@@ -1,7 +1,10 @@
 // zelkstat zones on hand-computed logs: the text's table, zones of only
-// unreadable blocks, and wrong values of its options.
+// unreadable blocks, wrong values of its options, and the same zones on any
+// number of threads.
 #include <gtest/gtest.h>
 
+#include "latency_zones.h"
+#include "sample_log.h"
 #include "scan_record.h"
 #include "zelkstat_fixture.h"
 
@@ -71,6 +74,29 @@ TEST(ZonesTest, WrongValuesNameTheOption) {
     const TToolRun missing = RunTool({"zones", dir.File("none.bin")});
     EXPECT_EQ(missing.Code, 2);
     EXPECT_EQ(missing.Out, "");
+}
+
+TEST(ZonesTest, TheSameZonesOnAnyNumberOfThreads) {
+    std::vector<TScanRecord> records;
+    for (int64_t i = 0; i < 300007; ++i)
+        records.push_back({SampleLba(i), i % 1009 == 0 || (i >= 4500 && i < 6000) ? UnreadableBlockTime
+                                                                                 : SampleTime(7, i)});
+    const int32_t count = int32_t(records.size());
+    for (int32_t zones : {1, 200, 4999}) {
+        const std::vector<TLatencyZone> one = LatencyZones(records.data(), count, zones, 1);
+        ASSERT_EQ(one.size(), size_t(zones));
+        for (int threads : {2, 7, 64}) {
+            const std::vector<TLatencyZone> many = LatencyZones(records.data(), count, zones, threads);
+            ASSERT_EQ(many.size(), one.size());
+            for (size_t z = 0; z < one.size(); ++z) {
+                const TLatencyZone &a = one[z], &b = many[z];
+                EXPECT_TRUE(a.FirstIndex == b.FirstIndex && a.Records == b.Records && a.Unreadable == b.Unreadable &&
+                            a.HasTimes == b.HasTimes && a.MedianTime == b.MedianTime && a.P99Time == b.P99Time &&
+                            a.MaxTime == b.MaxTime)
+                    << zones << " zones, " << threads << " threads, zone " << z;
+            }
+        }
+    }
 }
 
 }  // namespace
