@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zelkstat.exe under Wine, beside the native build: the same JSON and long
-# lists of compare, slow and zones, the same report, a Cyrillic path and a name outside the code
-# page, UTF-8 when redirected to a file, the viewer's messages, and the
-# viewer's saved bounds read from its key without ever creating it.
+# lists of compare, slow and zones, the same report, a Cyrillic path and a
+# name outside the code page, UTF-8 when redirected to a file, the viewer's
+# messages, and the viewer's saved bounds read from its key without ever
+# creating it.
 #   wine_test.sh ZELKSTAT_EXE NATIVE_ZELKSTAT MAKE_SAMPLE_LOG
 set -euo pipefail
 EXE=$1 NATIVE=$2 MAKE_LOG=$3
@@ -76,9 +77,9 @@ for format in text csv; do
   "$NATIVE" zones --zones 333 --format $format --threads 1 "$NEWER" | tail -n +2 >"$DIR/native.list"
   cmp -s "$DIR/exe.list" "$DIR/native.list" || fail "zones --format $format differs from the native build's"
 done
-"$WINE_RUN" "$EXE" zones --format json "$WINNEWER" >"$DIR/exe.json"
-"$NATIVE" zones --format json "$NEWER" >"$DIR/native.json"
-[ "$(strip_path "$DIR/exe.json")" = "$(strip_path "$DIR/native.json")" ] || fail "zones' JSON differs from the native build's"
+"$WINE_RUN" "$EXE" zones --format json "$WINNEWER" >"$DIR/exe-zones.json"
+"$NATIVE" zones --format json "$NEWER" >"$DIR/native-zones.json"
+[ "$(strip_path "$DIR/exe-zones.json")" = "$(strip_path "$DIR/native-zones.json")" ] || fail "zones' JSON differs from the native build's"
 
 # The report names the log by its file name: the same bytes from the
 # Windows path and the Linux one.
