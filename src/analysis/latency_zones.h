@@ -19,10 +19,11 @@ struct TLatencyZone {
     int64_t MedianTime = 0, P99Time = 0, MaxTime = 0;  // microseconds, when HasTimes
 };
 
-// The zones' sizes: count / zones records each, the last one also the rest;
-// a log of fewer records than zones gets one zone a record (none for none).
+// The zones a log of records is cut into: zones, or one a record in a log
+// of fewer records (none for none).
 int32_t ZoneCountFor(int32_t records, int32_t zones);
 
-// zones from 1 to MaxZoneCount; the zones are computed on threads threads,
+// zones from 1 to MaxZoneCount; each zone holds count / ZoneCountFor records,
+// the last one also the rest. The zones are computed on threads threads,
 // each whole on one, so the result is the same for any count.
 std::vector<TLatencyZone> LatencyZones(const TScanRecord* records, int32_t count, int32_t zones, int threads);
