@@ -169,8 +169,8 @@ std::string BuildHtmlReport(const TReportInput& input) {
     const TLog& log = *input.Log;
     // The customer gets the report: the log by its name, not where it lay here.
     const std::string name = HtmlEscape(LogFileName(log.Path));
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Проверка диска: " + name + "</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
+    std::string html = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Проверка диска: " +
+                       name + "</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
     html += "<h1>Проверка поверхности диска</h1>\n<p>Лог: " + name + "</p>\n";
     html += HeaderSection(log.Header);
     html += SummarySection(*input.Summary, input.Colors);

@@ -91,8 +91,7 @@ std::string BoundLines(const TLogAxis& axis, const TCategoryBounds& bounds, cons
     for (int c = 0; c < FiniteBounds; ++c) {
         const double y = axis.Y(bounds[size_t(c)]);
         const std::string color = CssColor(colors[size_t(c)]);
-        svg += Line(Left, y, Left + PlotWidth, y,
-                    "class=\"bound\" stroke=\"" + color + "\" stroke-dasharray=\"6 4\"") +
+        svg += Line(Left, y, Left + PlotWidth, y, "class=\"bound\" stroke=\"" + color + "\" stroke-dasharray=\"6 4\"") +
                Text(Left + PlotWidth + 4, y + 4, "start", HtmlEscape(CategoryLabelUtf8(c, bounds)),
                     "fill=\"" + color + "\"") +
                "\n";
@@ -123,11 +122,10 @@ std::string UnreadableMarks(const std::vector<TLatencyZone>& zones) {
     for (size_t i = 0; i < zones.size(); ++i) {
         const TLatencyZone& zone = zones[i];
         if (zone.Unreadable == 0) continue;
-        svg += "<rect x=\"" + Number(ZoneX(i, zones.size()) - width / 2) + "\" y=\"" +
-               Number(Top + PlotHeight + 2) + "\" width=\"" + Number(width) + "\" height=\"6\" fill=\"" +
-               (zone.HasTimes ? "#F08080" : "#C00000") + "\"><title>LBA " + std::to_string(zone.FirstLba) + "–" +
-               std::to_string(zone.LastLba) + ": нечитаемых " + std::to_string(zone.Unreadable) + " из " +
-               std::to_string(zone.Records) + "</title></rect>";
+        svg += "<rect x=\"" + Number(ZoneX(i, zones.size()) - width / 2) + "\" y=\"" + Number(Top + PlotHeight + 2) +
+               "\" width=\"" + Number(width) + "\" height=\"6\" fill=\"" + (zone.HasTimes ? "#F08080" : "#C00000") +
+               "\"><title>LBA " + std::to_string(zone.FirstLba) + "–" + std::to_string(zone.LastLba) + ": нечитаемых " +
+               std::to_string(zone.Unreadable) + " из " + std::to_string(zone.Records) + "</title></rect>";
     }
     return svg.empty() ? svg : svg + "\n";
 }
@@ -169,7 +167,8 @@ std::string ZoneGraphSvg(const std::vector<TLatencyZone>& zones, const TCategory
     svg += Line(Left, Top, Left, Top + PlotHeight, "stroke=\"#333\"") +
            Line(Left, Top + PlotHeight, Left + PlotWidth, Top + PlotHeight, "stroke=\"#333\"") + "\n";
     svg += Text(Left + PlotWidth / 2.0, Height - 8, "middle", "LBA (первый в зоне)") +
-           Text(14, Top + PlotHeight / 2.0, "middle", "мс", "transform=\"rotate(-90 14 " +
-                Number(Top + PlotHeight / 2.0) + ")\"") + "\n";
+           Text(14, Top + PlotHeight / 2.0, "middle", "мс",
+                "transform=\"rotate(-90 14 " + Number(Top + PlotHeight / 2.0) + ")\"") +
+           "\n";
     return svg + "</svg>\n";
 }

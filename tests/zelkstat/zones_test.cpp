@@ -14,9 +14,9 @@ TEST(ZonesTest, TextOfAHandComputedLogWithTheRemainderInTheLastZone) {
     TScratchDir dir;
     // Two zones of 7 records: 3 and 4. Zone 1 sorted 500 900 3000, zone 2
     // -20 4000 600000 and one unreadable: ranks 2 and 3 of 3.
-    const std::string path = WriteLog(
-        dir, "seven.bin",
-        Records({0, 8, 16, 24, 32, 40, 48}, {3000, 500, 900, 600000, UnreadableBlockTime, -20, 4000}));
+    const std::string path =
+        WriteLog(dir, "seven.bin",
+                 Records({0, 8, 16, 24, 32, 40, 48}, {3000, 500, 900, 600000, UnreadableBlockTime, -20, 4000}));
     const TToolRun run = RunTool({"zones", path, "--zones", "2"});
     ASSERT_EQ(run.Code, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
@@ -79,8 +79,8 @@ TEST(ZonesTest, WrongValuesNameTheOption) {
 TEST(ZonesTest, TheSameZonesOnAnyNumberOfThreads) {
     std::vector<TScanRecord> records;
     for (int64_t i = 0; i < 300007; ++i)
-        records.push_back({SampleLba(i), i % 1009 == 0 || (i >= 4500 && i < 6000) ? UnreadableBlockTime
-                                                                                 : SampleTime(7, i)});
+        records.push_back(
+            {SampleLba(i), i % 1009 == 0 || (i >= 4500 && i < 6000) ? UnreadableBlockTime : SampleTime(7, i)});
     const int32_t count = int32_t(records.size());
     for (int32_t zones : {1, 200, 4999}) {
         const std::vector<TLatencyZone> one = LatencyZones(records.data(), count, zones, 1);
