@@ -69,6 +69,7 @@ if(BUILD_TESTING)
     tests/zelkstat/worse_ranges_test.cpp
     tests/zelkstat/log_exports_test.cpp
     tests/zelkstat/log_file_test.cpp
+    tests/zelkstat/zones_test.cpp
     tests/zelkstat/zelkstat_fixture.cpp
     ${ZELKSTAT_POSIX_SOURCES})
   target_include_directories(zelkstat_tests PRIVATE tests/zelkstat /usr/include/stb)
@@ -100,6 +101,13 @@ if(BUILD_TESTING)
       $<TARGET_FILE:zelkstat> $<TARGET_FILE:make_sample_log>)
     set_tests_properties(native.zelkstat.FailingMedia native.zelkstat.OutputsAndStreams PROPERTIES
       TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT FAILING_MEDIA_RUNS=3)
+  endif()
+
+  # The zones against a recount of the raw logs by another program.
+  if(NOT VARARUVIDO_TSAN)
+    add_test(NAME native.zelkstat.ZonesAgainstARecount
+      COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/zelkstat/zones_recount_test.py $<TARGET_FILE:zelkstat> $<TARGET_FILE:make_sample_log>)
+    set_tests_properties(native.zelkstat.ZonesAgainstARecount PROPERTIES TIMEOUT 120)
   endif()
 
   # The report in a real browser (headless Chromium).

@@ -276,3 +276,52 @@ void WriteCompareJson(const TLog& before, const TLog& after, const TComparison& 
         });
     }, tail, threads, out);
 }
+
+namespace {
+
+std::string ZoneMs(const TLatencyZone& zone, int64_t time, const char* none) {
+    return zone.HasTimes ? MsText(time) : none;
+}
+
+TJson ZoneMsJson(const TLatencyZone& zone, int64_t time) {
+    return zone.HasTimes ? TJson(MsNumber(time)) : TJson(nullptr);
+}
+
+}  // namespace
+
+std::string ZonesText(const TLog& log, const std::vector<TLatencyZone>& zones) {
+    std::string out = "Файл: " + log.Path + "\nЗон: " + std::to_string(zones.size());
+    if (!zones.empty())
+        out += ", записей в зоне: " + std::to_string(zones.front().Records) + " (в последней " +
+               std::to_string(zones.back().Records) + ")";
+    out += "; время без нечитаемых блоков\n";
+    std::vector<std::vector<std::string>> rows = {
+        {"Первый LBA", "Последний LBA", "Записей", "Нечитаемых", "Медиана, мс", "99%, мс", "Макс., мс"}};
+    for (const TLatencyZone& z : zones)
+        rows.push_back({std::to_string(z.FirstLba), std::to_string(z.LastLba), std::to_string(z.Records),
+                        std::to_string(z.Unreadable), ZoneMs(z, z.MedianTime, "нет"), ZoneMs(z, z.P99Time, "нет"),
+                        ZoneMs(z, z.MaxTime, "нет")});
+    return out + Table(rows);
+}
+
+std::string ZonesCsv(const std::vector<TLatencyZone>& zones) {
+    std::string out = "first_lba,last_lba,records,unreadable,median_ms,p99_ms,max_ms\n";
+    for (const TLatencyZone& z : zones)
+        out += std::to_string(z.FirstLba) + "," + std::to_string(z.LastLba) + "," + std::to_string(z.Records) + "," +
+               std::to_string(z.Unreadable) + "," + ZoneMs(z, z.MedianTime, "") + "," + ZoneMs(z, z.P99Time, "") +
+               "," + ZoneMs(z, z.MaxTime, "") + "\n";
+    return out;
+}
+
+TJson ZonesJson(const TLog& log, const std::vector<TLatencyZone>& zones) {
+    TJson list = TJson::array();
+    for (const TLatencyZone& z : zones)
+        list.push_back({{"first_lba", z.FirstLba},
+                        {"last_lba", z.LastLba},
+                        {"records", z.Records},
+                        {"unreadable", z.Unreadable},
+                        {"median_ms", ZoneMsJson(z, z.MedianTime)},
+                        {"p99_ms", ZoneMsJson(z, z.P99Time)},
+                        {"max_ms", ZoneMsJson(z, z.MaxTime)}});
+    return {{"path", JsonText(log.Path)}, {"zones", list}};
+}

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "latency_zones.h"
 #include "log_summary.h"
 #include "scan_compare.h"
 #include "slow_blocks.h"
@@ -32,3 +33,9 @@ void WriteCompareText(const TLog& before, const TLog& after, const TComparison& 
 void WriteCompareCsv(const TComparison& comparison, int threads, TTextOut& out);
 void WriteCompareJson(const TLog& before, const TLog& after, const TComparison& comparison, int threads,
                       TTextOut& out);
+
+// The latency zones as text, CSV or a JSON line; a zone of only unreadable
+// blocks has "нет" for its times in text, empty fields in CSV, null in JSON.
+std::string ZonesText(const TLog& log, const std::vector<TLatencyZone>& zones);
+std::string ZonesCsv(const std::vector<TLatencyZone>& zones);
+TJson ZonesJson(const TLog& log, const std::vector<TLatencyZone>& zones);

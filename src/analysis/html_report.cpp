@@ -5,17 +5,19 @@
 #include <cstdio>
 
 #include "number_text.h"
+#include "save_names.h"
 #include "time_ranks.h"
 #include "visible_controls.h"
+#include "zone_graph.h"
 
-namespace {
-
-std::string CssColor(uint32_t color) {  // 0x00BBGGRR
+std::string CssColor(uint32_t color) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(color & 0xFF), unsigned(color >> 8 & 0xFF),
                   unsigned(color >> 16 & 0xFF));
     return text;
 }
+
+namespace {
 
 const char* const Style =
     "body{font-family:sans-serif;margin:24px;color:#222;max-width:1100px}"
@@ -108,6 +110,17 @@ std::string Histogram(const TLogSummary& s, const TCategoryColors& colors) {
     return svg + "</svg>\n";
 }
 
+std::string ZonesSection(const TReportInput& input) {
+    int32_t unreadableOnly = 0;
+    for (const TLatencyZone& zone : input.Zones) unreadableOnly += zone.HasTimes ? 0 : 1;
+    return "<h2>Время доступа вдоль диска</h2>\n<p>" + std::to_string(input.Zones.size()) +
+           " зон равного числа записей по порядку LBA: медиана, 99% и максимум времени в зоне, мс, в логарифмической "
+           "шкале; пунктир — границы категорий. Нечитаемые блоки во время не входят, зоны с ними отмечены под осью "
+           "(зон только из нечитаемых блоков, без точек на графике: " +
+           std::to_string(unreadableOnly) + ").</p>\n" +
+           ZoneGraphSvg(input.Zones, input.Summary->Bounds, input.Colors);
+}
+
 std::string SlowestSection(const TReportInput& input) {
     std::string out = "<h2>Самые медленные участки</h2>\n<p>Участки из соседних блоков медленнее " +
                       MsText(input.SlowOver) + " мс, по убыванию наибольшего времени (не более 20).</p>\n";
@@ -154,10 +167,11 @@ std::string Base64(const std::string& bytes) {
 
 std::string BuildHtmlReport(const TReportInput& input) {
     const TLog& log = *input.Log;
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Проверка диска: " +
-        HtmlEscape(log.Path) + "</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
-    html += "<h1>Проверка поверхности диска</h1>\n<p>Лог: " + HtmlEscape(log.Path) + "</p>\n";
+    // The customer gets the report: the log by its name, not where it lay here.
+    const std::string name = HtmlEscape(LogFileName(log.Path));
+    std::string html = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Проверка диска: " +
+                       name + "</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
+    html += "<h1>Проверка поверхности диска</h1>\n<p>Лог: " + name + "</p>\n";
     html += HeaderSection(log.Header);
     html += SummarySection(*input.Summary, input.Colors);
     html +=
@@ -169,6 +183,7 @@ std::string BuildHtmlReport(const TReportInput& input) {
         "самому медленному блоку своей группы.</p>\n<img class=\"map\" alt=\"Карта поверхности\" width=\"" +
         std::to_string(input.MapWidth) + "\" height=\"" + std::to_string(input.MapHeight) +
         "\" src=\"data:image/png;base64," + Base64(input.MapPng) + "\">\n";
+    html += ZonesSection(input);
     html += SlowestSection(input);
     return html + "</body>\n</html>\n";
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "latency_zones.h"
 #include "log_summary.h"
 #include "slow_blocks.h"
 #include "zelk_log.h"
@@ -17,6 +18,7 @@ struct TReportInput {
     std::vector<TSlowRange> SlowestRanges;  // slowest first
     int64_t SlowOver = 0;                   // their threshold, microseconds
     TCategoryColors Colors = DefaultColors;  // of the summary's categories
+    std::vector<TLatencyZone> Zones;        // the latency along the disk
 };
 
 std::string BuildHtmlReport(const TReportInput& input);
@@ -24,3 +26,5 @@ std::string BuildHtmlReport(const TReportInput& input);
 // Text with &, <, >, " escaped for HTML.
 std::string HtmlEscape(const std::string& text);
 std::string Base64(const std::string& bytes);
+// A colour 0x00BBGGRR as "#RRGGBB".
+std::string CssColor(uint32_t color);

@@ -89,6 +89,7 @@ std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategorySch
     input.SlowOver = scheme.Bounds[0];
     Step(progress, 3, steps);
     input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20, threads);
+    input.Zones = LatencyZones(log.Records, log.Count, DefaultZoneCount, threads);
     Step(progress, 4, steps);
     return BuildHtmlReport(input);
 }

@@ -13,6 +13,7 @@ TMapPlan PlanMap(int32_t records, int32_t width, int32_t height) {
     if (height > 0) {
         plan.Height = height;
         plan.GroupRecords = StripGroupSize(records, width * height);
+        plan.Spread = true;
         return plan;
     }
     plan.GroupRecords = StripGroupSize(records, width * width);
@@ -21,8 +22,31 @@ TMapPlan PlanMap(int32_t records, int32_t width, int32_t height) {
     return plan;
 }
 
+namespace {
+
+// Each cell of a filled picture from its own records; a chunk is cells of about 2^17 records.
+std::vector<uint8_t> SpreadCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
+                                 const TCategoryBounds& bounds, int threads) {
+    const int64_t cells = int64_t(plan.Width) * plan.Height;
+    std::vector<uint8_t> map(size_t(cells), NoGroup);
+    if (count == 0) return map;
+    const int64_t chunkCells = std::max<int64_t>(1, ((int64_t(1) << 17) * cells) / count);
+    TPassControl control;
+    RunChunks(cells, chunkCells, threads, control, [&](int64_t, int64_t first, int64_t end) {
+        for (int64_t cell = first; cell < end; ++cell) {
+            const int64_t begin = cell * count / cells;
+            const int64_t after = std::max(begin + 1, (cell + 1) * count / cells);
+            map[size_t(cell)] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + after), bounds));
+        }
+    });
+    return map;
+}
+
+}  // namespace
+
 std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
                               const TCategoryBounds& bounds, int threads) {
+    if (plan.Spread) return SpreadCells(records, count, plan, bounds, threads);
     const int64_t cells = int64_t(plan.Width) * plan.Height;
     std::vector<uint8_t> map(size_t(cells), NoGroup);
     const int64_t covered = std::min<int64_t>(count, cells * plan.GroupRecords);

@@ -2,7 +2,12 @@
 // The whole log as one picture: the records in order fill Width x Height
 // cells row by row, GroupRecords to a cell, each cell in the category of its
 // group's slowest block by the overview strip's rule (running maximum from
-// 0, the same grouping as the strip's); black where no group lands.
+// 0, the same grouping as the strip's); black where no group lands. A
+// picture of a given height is filled instead: the records are spread over
+// all its cells, cell i taking records [i * R / C, (i + 1) * R / C) (and
+// record i * R / C alone where that is empty, in a log of fewer records
+// than cells), so no cell is black, which in a difference means "only in
+// one log".
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,11 +22,13 @@ constexpr uint8_t NoGroup = 0xFF;
 
 struct TMapPlan {
     int32_t Width = 0, Height = 0;
-    int64_t GroupRecords = 1;
+    int64_t GroupRecords = 1;  // the largest group of a cell
+    bool Spread = false;       // a given height: the records spread over every cell
 };
 
 // Height 0 picks the height of a picture at most square: a group holds about
-// as many records as in a square picture, and rows no group reaches are left out.
+// as many records as in a square picture, and rows no group reaches are left
+// out. A height given is filled (Spread).
 TMapPlan PlanMap(int32_t records, int32_t width, int32_t height);
 
 // The category of the group of each cell, or NoGroup; on threads threads.

@@ -2,8 +2,19 @@
 
 #include "main_window_text.h"
 
+namespace {
+
+size_t NameStart(const std::string& path) {
+    const size_t separator = path.find_last_of("\\/:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
+std::string LogFileName(const std::string& path) { return path.substr(NameStart(path)); }
+
 std::string SavedFilePath(const std::string& logPath, const std::string& ending) {
-    const size_t nameStart = logPath.find_last_of("\\/:") == std::string::npos ? 0 : logPath.find_last_of("\\/:") + 1;
+    const size_t nameStart = NameStart(logPath);
     const size_t dot = logPath.rfind('.');
     // A leading dot (".log") names the file, it is no extension.
     const bool hasExtension = dot != std::string::npos && dot > nameStart;

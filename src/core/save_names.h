@@ -7,5 +7,9 @@
 // gives "C:\d\disk-slow.txt"; a name without an extension gets the ending appended.
 std::string SavedFilePath(const std::string& logPath, const std::string& ending);
 
+// The log's file name: the part of its path after the last "\", "/" or
+// drive's ":" (the report names it so, whichever system's path it was given).
+std::string LogFileName(const std::string& path);
+
 // "LBA 123456, 12,34 мс" with the given decimal separator.
 std::wstring BlockClipboardText(int64_t lba, int64_t timeMicroseconds, const std::wstring& decimalSeparator);

@@ -10,6 +10,7 @@
 #include "command_output.h"
 #include "console.h"
 #include "errors.h"
+#include "latency_zones.h"
 #include "log_exports.h"
 #include "log_file.h"
 #include "number_text.h"
@@ -45,6 +46,7 @@ struct TOptions {
     std::string SectorSize = "512", FsBlockSize = "4096";
     std::string Output;
     std::optional<std::string> Width, Height;
+    std::optional<std::string> Zones;  // none: DefaultZoneCount
     bool FailIfWorse = false;
     std::optional<std::string> Threads;  // none: PassThreadCount()
 };
@@ -53,7 +55,7 @@ struct TOptions {
 const char* const BlockSizeNeed = "нужна степень двойки от 256 до 65536";
 const char* const OverNeed = "нужно число миллисекунд, не больше трёх знаков после точки, например 150 или 2.5";
 const char* const OneLog = "нужен ровно один файл лога";
-const char* const CommandNames = "summary, slow, map, report, compare";
+const char* const CommandNames = "summary, slow, map, report, compare, zones";
 
 std::string WholeNeed(int32_t min, int32_t max) {
     return "нужно целое число от " + std::to_string(min) + " до " + std::to_string(max);
@@ -90,7 +92,7 @@ class TCommandLine {
 public:
     explicit TCommandLine(TOptions& options);
     CLI::App App;
-    CLI::App *Summary, *Slow, *Map, *Report, *Compare;
+    CLI::App *Summary, *Slow, *Map, *Report, *Compare, *Zones;
 
     // The Russian message for any error of CLI11's parse: CLI11's own
     // texts are English, so the message comes from what the parse left.
@@ -167,7 +169,7 @@ void TCommandLine::AddPassOptions(CLI::App* command, TOptions& options) {
 }
 
 TCommandLine::TCommandLine(TOptions& options)
-    : App("zelkstat: сводки, медленные блоки, карта поверхности, отчёт и сравнение логов проверки ZELK", "zelkstat") {
+    : App("zelkstat: сводки, медленные блоки, карта поверхности, отчёт, сравнение логов проверки ZELK и время вдоль диска", "zelkstat") {
     App.option_defaults()->group("Параметры");
     App.set_help_flag("-h,--help", "Показать эту справку и выйти");
     App.set_version_flag("--version", "zelkstat " PROGRAM_VERSION_NUMBER, "Показать версию и выйти");
@@ -223,6 +225,17 @@ TCommandLine::TCommandLine(TOptions& options)
                       "Код выхода 3, если хоть один блок перешёл в более медленную категорию (2, если логи, "
                       "похоже, с разных дисков)");
     AddPassOptions(Compare, options);
+
+    Zones = AddCommand("zones", "Время доступа вдоль диска: медиана, 99% и максимум по зонам", OneLog);
+    AddLogs(Zones, options);
+    AddOptional(Zones, "--zones", options.Zones,
+                "Число зон равного числа записей, от 1 до " + std::to_string(MaxZoneCount) + " (по умолчанию " +
+                    std::to_string(DefaultZoneCount) + "; в коротком логе по зоне на запись)",
+                WholeNeed(1, MaxZoneCount))
+        ->type_name("N");
+    AddFormat(Zones, options, "text, csv, json (по строке на зону или объект на лог)",
+              "нужен формат text, csv или json");
+    AddPassOptions(Zones, options);
 }
 
 const CLI::App* TCommandLine::Chosen() const {
@@ -505,6 +518,24 @@ int RunCompare(const TOptions& options, const TCategoryBounds& bounds, TTextOut&
     return comparison.WorseBlocks > 0 ? ExitWorse : ExitDone;
 }
 
+// The zones' figures are made from the whole log before the first line.
+void RunZones(const TOptions& options, TTextOut& out) {
+    CheckFormat(options, {"text", "csv", "json"});
+    const int32_t zones =
+        options.Zones ? WholeNumber("--zones", *options.Zones, 1, MaxZoneCount) : DefaultZoneCount;
+    const int threads = ThreadsOf(options);
+    TLogFile file(options.Logs[0]);
+    const TLog& log = file.Log();
+    const std::vector<TLatencyZone> figures = LatencyZones(log.Records, log.Count, zones, threads);
+    file.CheckWhole();
+    if (options.Format == "csv")
+        out.Write(ZonesCsv(figures));
+    else if (options.Format == "json")
+        WriteJsonLine(out, ZonesJson(log, figures));
+    else
+        out.Write(ZonesText(log, figures));
+}
+
 // The message, the one usage line of the command given (or of the tool), and
 // where the whole help is: a newcomer's typo needs no page of options.
 std::string UsageMessage(CLI::App& app, const std::string& message) {
@@ -526,6 +557,7 @@ int RunCommand(const TCommandLine& line, const TOptions& options, TTextOut& out,
     if (line.Map->parsed()) RunMap(options, scheme);
     if (line.Report->parsed()) RunReport(options, scheme);
     if (line.Compare->parsed()) return RunCompare(options, scheme.Bounds, out, err);
+    if (line.Zones->parsed()) RunZones(options, out);
     return ExitDone;
 }
 

@@ -2,7 +2,8 @@
 // exactly when a side or the cell count is out of range, and otherwise
 // covers every record without a row that no group reaches; the cells on 1
 // to 4 threads are each the category of its group's slowest block (from
-// 0), black past the last group; the PNG decodes to the planned size in the
+// 0), black past the last group, or with a height given every cell that of
+// its share of the records spread over the picture; the PNG decodes to the planned size in the
 // colours given. Any pixels given to the PNG writer decode back as they were.
 //
 // Input, through FuzzedDataProvider: sizes to plan without drawing, the
@@ -46,8 +47,28 @@ void CheckPlan(int32_t records, int32_t width, int32_t height) {
     }
 }
 
+uint8_t SlowestOf(const TScanRecord* records, int64_t begin, int64_t end, const TCategoryBounds& bounds) {
+    int64_t slowest = 0;
+    for (int64_t i = begin; i < end; ++i) slowest = std::max<int64_t>(slowest, int64_t(records[i].Time));
+    return uint8_t(ClassifyTime(slowest, bounds));
+}
+
+// Cell by cell in one thread: cell c the records from c * R / C up to
+// (c + 1) * R / C, or the first of them alone.
+std::vector<uint8_t> PlainSpreadCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
+                                      const TCategoryBounds& bounds) {
+    const int64_t cells = int64_t(plan.Width) * plan.Height;
+    std::vector<uint8_t> shown(size_t(cells), NoGroup);
+    for (int64_t cell = 0; cell < cells && count > 0; ++cell) {
+        const int64_t first = cell * count / cells, end = (cell + 1) * count / cells;
+        shown[size_t(cell)] = SlowestOf(records, first, end > first ? end : first + 1, bounds);
+    }
+    return shown;
+}
+
 std::vector<uint8_t> PlainCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
                                 const TCategoryBounds& bounds) {
+    if (plan.Spread) return PlainSpreadCells(records, count, plan, bounds);
     std::vector<uint8_t> cells(size_t(int64_t(plan.Width) * plan.Height), NoGroup);
     for (int64_t begin = 0, cell = 0; begin < count; begin += plan.GroupRecords, ++cell) {
         int64_t slowest = 0;

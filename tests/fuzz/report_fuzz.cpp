@@ -1,7 +1,7 @@
 // The customer's report of `zelkstat report` over a log file image with any
 // header and a path of awkward characters: the same bytes on 1 and on
 // several threads, the steps reported in order (a step that throws stops
-// the work), valid UTF-8 with no script and no source but its own data URI, the path and the header escaped, the category table summing to the
+// the work), valid UTF-8 with no script and no source but its own data URI, the log's file name (no folder) and the header escaped, the category table summing to the
 // records, as many slowest ranges as there are (up to 20), and the picture
 // that of `zelkstat map`. Escaping and Base64 of any bytes read back.
 //
@@ -12,6 +12,7 @@
 #include "fuzz_png.h"
 #include "html_report.h"
 #include "log_exports.h"
+#include "save_names.h"
 #include "slow_blocks.h"
 #include "visible_controls.h"
 #include "zelk_log.h"
@@ -133,7 +134,7 @@ void CheckReport(const std::string& html, const TLog& log, const TMapPlan& plan,
     CHECK(ValidUtf8(html));
     CHECK(html.find("<script") == std::string::npos);
     CHECK(Occurrences(html, "src=\"") == 1 && Occurrences(html, "src=\"data:image/png;base64,") == 1);
-    CHECK(Between(html, "<title>Проверка диска: ", "</title>") == HtmlEscape(log.Path));
+    CHECK(Between(html, "<title>Проверка диска: ", "</title>") == HtmlEscape(LogFileName(log.Path)));
     if (log.Header.empty())
         CHECK(html.find("<p>(нет описания)</p>") != std::string::npos && html.find("<pre>") == std::string::npos);
     else {

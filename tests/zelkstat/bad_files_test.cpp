@@ -193,10 +193,10 @@ TEST(MessagesTest, AWrongArgumentGivesTheMessageTheUsageLineAndTheWayToHelp) {
         std::string Err;
     } cases[] = {
         {{},
-         "zelkstat: Не задана команда; есть команды: summary, slow, map, report, compare\n"
+         "zelkstat: Не задана команда; есть команды: summary, slow, map, report, compare, zones\n"
          "Использование: zelkstat [ПАРАМЕТРЫ] КОМАНДА\nПодробнее: zelkstat --help\n"},
         {{"sumary", log},
-         "zelkstat: Неизвестная команда «sumary»; есть команды: summary, slow, map, report, compare\n"
+         "zelkstat: Неизвестная команда «sumary»; есть команды: summary, slow, map, report, compare, zones\n"
          "Использование: zelkstat [ПАРАМЕТРЫ] КОМАНДА\nПодробнее: zelkstat --help\n"},
         {{"summary", "--format", "xml", log},
          "zelkstat: Неверное значение «xml» параметра --format: нужен один из форматов text, csv, json\n"

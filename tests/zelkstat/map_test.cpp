@@ -155,6 +155,45 @@ TEST(MapTest, ThePngDecodesToItsPixelsAndItsBytesDoNotDependOnTheThreads) {
     }
 }
 
+TEST(MapTest, AGivenHeightIsFilledWithoutABlackCell) {
+    TScratchDir dir;
+    struct TCase {
+        int32_t Width, Height, Records;
+    };
+    const TCase cases[] = {
+        {1024, 1000, 100000},  // a tenth of a row's worth a row before
+        {4, 3, 10},            // fewer records than cells: some records take two
+        {7, 5, 36},            // one record more than cells
+        {3, 4, 1},             // one record in every cell
+        {5, 2, 23},            // cells of 2 and 3 records
+        {16, 1, 1000},
+    };
+    for (const TCase& c : cases) {
+        // The fastest category everywhere but the first and the last record, of the slowest.
+        std::vector<int64_t> lbas, times;
+        for (int32_t i = 0; i < c.Records; ++i) {
+            lbas.push_back(8 * int64_t(i));
+            times.push_back(i == 0 || i + 1 == c.Records ? 900000 : 100);
+        }
+        const std::string path = WriteLog(dir, "log.bin", Records(lbas, times)), png = dir.File("map.png");
+        const std::string width = std::to_string(c.Width), height = std::to_string(c.Height);
+        const TToolRun run = RunTool({"map", path, "-o", png, "--width", width, "--height", height});
+        ASSERT_EQ(run.Code, 0) << run.Err;
+        const TPixels pixels = DecodePng(ReadBytes(png));
+        ASSERT_EQ(pixels.Width, c.Width);
+        ASSERT_EQ(pixels.Height, c.Height);
+        int black = 0;
+        for (int y = 0; y < c.Height; ++y)
+            for (int x = 0; x < c.Width; ++x) black += pixels.At(x, y) == 0 ? 1 : 0;
+        EXPECT_EQ(black, 0) << width << " x " << height << ", records " << c.Records;
+        EXPECT_EQ(pixels.At(0, 0), DefaultColors[5]) << c.Records;
+        EXPECT_EQ(pixels.At(c.Width - 1, c.Height - 1), DefaultColors[5]) << c.Records;
+        if (c.Records > 2 * c.Width * c.Height) {
+            EXPECT_EQ(pixels.At(c.Width / 2, c.Height / 2), DefaultColors[0]) << c.Records;
+        }
+    }
+}
+
 TEST(MapTest, WrongSizesAndUnwritableFiles) {
     TScratchDir dir;
     const std::string path = WriteLog(dir, "four.bin", Records({0, 1}, {1, 2}));

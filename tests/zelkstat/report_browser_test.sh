@@ -2,7 +2,8 @@
 # The report of a sample log in a real browser: headless Chromium renders it
 # to a screenshot. The page's text must hold the category counts, the
 # screenshot must not be blank, and the map picture must be drawn (the same
-# page without its picture has far fewer pixels of the fastest category's colour).
+# page without its picture has far fewer pixels of the fastest category's colour),
+# and so must the zone graph's lines.
 #   report_browser_test.sh ZELKSTAT MAKE_SAMPLE_LOG [SCREENSHOT]
 set -euo pipefail
 # ImageMagick's and awk's numbers must use ".", whatever the session's locale.
@@ -47,5 +48,11 @@ sed 's|src="data:image/png;base64,[^"]*"|src=""|' "$DIR/report.html" >"$DIR/noma
 browser "$DIR/nomap.html" --window-size=1150,1500 --screenshot="$DIR/nomap.png" >/dev/null
 with=$(dark_pixels "$DIR/report.png") without=$(dark_pixels "$DIR/nomap.png")
 [ $((with - without)) -gt 20000 ] || fail "the map picture is not drawn ($with vs $without dark pixels)"
+# The zone graph, below the map: its maxima's line (#CC00CC) drawn in a page tall enough to show it.
+grep -q 'Время доступа вдоль диска' "$DIR/text" || fail "the page has no zone graph's title"
+browser "$DIR/report.html" --window-size=1150,2600 --screenshot="$DIR/tall.png" >/dev/null
+maxima=$(convert "$DIR/tall.png" -fill white +opaque '#CC00CC' -fill black -opaque '#CC00CC' -negate \
+  -format '%[fx:mean*w*h]' info: | awk '{ printf "%d\n", $1 + 0.5 }')
+[ "$maxima" -gt 500 ] || fail "the zone graph's maxima are not drawn ($maxima pixels)"
 [ -z "$SHOT" ] || cp "$DIR/report.png" "$SHOT"
-echo "report rendered: $colors colours, $((with - without)) pixels of the map in the fastest colour"
+echo "report rendered: $colors colours, $((with - without)) pixels of the map in the fastest colour, $maxima of the zones' maxima"

@@ -71,7 +71,7 @@ TEST(UsageTest, EveryWrongCommandLineGetsARussianMessageOfWhatIsAllowed) {
         {{"summary", "--version", log}, {"Неизвестный параметр «--version» команды summary", "--threads"}},
     };
     const std::set<std::string> ownWords = {"summary", "slow", "map",       "report", "compare", "text",
-                                            "csv",     "json", "badblocks", "PNG",    "HTML",    "h"};
+                                            "csv",     "json", "badblocks", "PNG",    "HTML",    "h", "zones"};
     for (const auto& c : cases) {
         const std::string line = testing::PrintToString(c.Arguments);
         const TToolRun run = RunTool(c.Arguments);

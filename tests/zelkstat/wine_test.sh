@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zelkstat.exe under Wine, beside the native build: the same JSON and long
-# lists of compare and slow, a Cyrillic path and a name outside the code
-# page, UTF-8 when redirected to a file, the viewer's messages, and the
-# viewer's saved bounds read from its key without ever creating it.
+# lists of compare, slow and zones, the same report, a Cyrillic path and a
+# name outside the code page, UTF-8 when redirected to a file, the viewer's
+# messages, and the viewer's saved bounds read from its key without ever
+# creating it.
 #   wine_test.sh ZELKSTAT_EXE NATIVE_ZELKSTAT MAKE_SAMPLE_LOG
 set -euo pipefail
 EXE=$1 NATIVE=$2 MAKE_LOG=$3
@@ -72,7 +73,19 @@ for format in text csv; do
   "$NATIVE" slow --over 3 --format $format --threads 1 "$NEWER" | tail -n +2 >"$DIR/native.list"
   cmp -s "$DIR/exe.list" "$DIR/native.list" || fail "slow --format $format differs from the native build's"
   [ "$(wc -l <"$DIR/native.list")" -gt 20000 ] || fail "too few slow ranges: $(wc -l <"$DIR/native.list")"
+  "$WINE_RUN" "$EXE" zones --zones 333 --format $format --threads 3 "$WINNEWER" | tail -n +2 >"$DIR/exe.list"
+  "$NATIVE" zones --zones 333 --format $format --threads 1 "$NEWER" | tail -n +2 >"$DIR/native.list"
+  cmp -s "$DIR/exe.list" "$DIR/native.list" || fail "zones --format $format differs from the native build's"
 done
+"$WINE_RUN" "$EXE" zones --format json "$WINNEWER" >"$DIR/exe-zones.json"
+"$NATIVE" zones --format json "$NEWER" >"$DIR/native-zones.json"
+[ "$(strip_path "$DIR/exe-zones.json")" = "$(strip_path "$DIR/native-zones.json")" ] || fail "zones' JSON differs from the native build's"
+
+# The report names the log by its file name: the same bytes from the
+# Windows path and the Linux one.
+"$WINE_RUN" "$EXE" report "$WINNEWER" -o "$(winepath -w "$DIR/exe.html")"
+"$NATIVE" report "$NEWER" -o "$DIR/native.html"
+cmp -s "$DIR/exe.html" "$DIR/native.html" || fail "the report differs from the native build's"
 
 # A bad file: exit code 2 and the viewer's message with the system's text, in UTF-8.
 code=0

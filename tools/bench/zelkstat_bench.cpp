@@ -5,6 +5,7 @@
 
 #include "bench_support.h"
 #include "command_output.h"
+#include "latency_zones.h"
 #include "log_summary.h"
 #include "parallel_chunks.h"
 #include "scan_compare.h"
@@ -52,6 +53,18 @@ void BM_Map(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
     const TMapPlan plan = PlanMap(Records, DefaultMapWidth, 0);
     for (auto _ : state) benchmark::DoNotOptimize(MapCells(records, Records, plan, DefaultBounds, Threads()));
+}
+
+// A picture of a given height, its cells filled from the records spread over them.
+void BM_MapFilled(benchmark::State& state) {
+    const TScanRecord* records = SampleRecords(1);
+    const TMapPlan plan = PlanMap(Records, DefaultMapWidth, 1000);
+    for (auto _ : state) benchmark::DoNotOptimize(MapCells(records, Records, plan, DefaultBounds, Threads()));
+}
+
+void BM_Zones(benchmark::State& state) {
+    const TScanRecord* records = SampleRecords(1);
+    for (auto _ : state) benchmark::DoNotOptimize(LatencyZones(records, Records, DefaultZoneCount, Threads()));
 }
 
 // A rescan of the same disk: the same LBAs, times of another seed.
@@ -147,6 +160,8 @@ ZELKSTAT_BENCH(BM_PlainPass);
 ZELKSTAT_BENCH(BM_Summary);
 ZELKSTAT_BENCH(BM_Slow);
 ZELKSTAT_BENCH(BM_Map);
+ZELKSTAT_BENCH(BM_MapFilled);
+ZELKSTAT_BENCH(BM_Zones);
 ZELKSTAT_BENCH(BM_CompareWithoutText);
 ZELKSTAT_BENCH(BM_Compare);
 ZELKSTAT_BENCH(BM_CompareTextAlone);
@@ -170,6 +185,8 @@ int main(int argc, char** argv) {
     const TGoal goals[] = {{"BM_Summary", "summary", 1, 1.5},
                            {"BM_Slow", "slow", 1, 1.2},
                            {"BM_Map", "map before encoding", 1, 1.3},
+                           {"BM_MapFilled", "map 1024 x 1000 filled", 1, 0},
+                           {"BM_Zones", "zones (200)", 1, 0},
                            {"BM_CompareWithoutText", "compare alone / two plain", 2, 0},
                            {"BM_Compare", "compare + text / two plain", 2, 1.5},
                            {"BM_CompareTextAlone", "compare's text alone / two", 2, 0},
