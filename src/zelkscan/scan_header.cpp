@@ -1,9 +1,9 @@
 #include "scan_header.h"
 
 #include <charconv>
+#include <ctime>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 #include "code_pages.h"
 #include "log_bytes.h"
@@ -173,12 +173,13 @@ std::string HeaderMismatch(const TScanHeader& log, const TScanHeader& now) {
 }
 
 std::string LocalDateTimeText(std::time_t when) {
-    // localtime's result is shared: one caller at a time.
-    static std::mutex guard;
-    std::lock_guard<std::mutex> lock(guard);
-    const std::tm* local = std::localtime(&when);
-    if (!local) return "";
+    std::tm local;
+#if defined(_WIN32)
+    if (localtime_s(&local, &when) != 0) return "";
+#else
+    if (!localtime_r(&when, &local)) return "";
+#endif
     char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", local);
+    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
     return text;
 }
