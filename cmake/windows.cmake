@@ -20,6 +20,14 @@ add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/zelkstat/console.cpp 
 target_link_libraries(zelkstat PRIVATE zelkstat_core win32_wrappers shell32)
 target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 
+# zelkscan.exe's ends towards Windows: the device, the disk list, the log it
+# writes and the stop request.
+add_library(zelkscan_win STATIC src/zelkscan/block_device_win.cpp src/zelkscan/disk_list_win.cpp
+  src/zelkscan/disk_queries_win.cpp src/zelkscan/log_output_win.cpp src/zelkscan/stop_request_win.cpp)
+target_include_directories(zelkscan_win PUBLIC src/zelkscan)
+target_link_libraries(zelkscan_win PUBLIC win32_wrappers)
+target_compile_options(zelkscan_win PRIVATE ${UTF8_TEXTS})
+
 # The sample-log writer as a Windows program too: a log to try the viewer on.
 add_executable(make_sample_log tools/make_sample_log.cpp)
 target_link_libraries(make_sample_log PRIVATE sample_log)
@@ -93,6 +101,10 @@ if(BUILD_TESTING)
   # Its windows come up in the middle of the screen: it takes the display too.
   add_wine_tests(setup_tests SOURCES tests/win32/setup_dialog_test.cpp tests/win32/setup_steps.cpp
     PROPERTIES RESOURCE_LOCK display)
+
+  # zelkscan.exe's system ends, in process.
+  add_wine_tests(zelkscan_win_tests SOURCES tests/zelkscan/win_backends_test.cpp)
+  target_link_libraries(zelkscan_win_tests PRIVATE zelkscan_win)
 
   # The version blocks and manifests of the built vararuvido.exe and zelkstat.exe.
   add_wine_tests(version_tests SOURCES tests/win32/version_resource_test.cpp
