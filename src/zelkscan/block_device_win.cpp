@@ -68,6 +68,15 @@ std::wstring VolumeIdentity(const std::wstring& volumeDevice) {
     return Upper(L"\\\\?\\" + name);
 }
 
+// Whether the system reads a file system on the volume, asked at its root
+// (E:\, \\?\Volume{...}\): Wine answers for \\.\E:\ whatever the device holds.
+bool HasFileSystem(const std::wstring& volumeDevice) {
+    const std::wstring name = volumeDevice.substr(4);
+    const std::wstring root = name.size() == 2 ? name + L"\\" : L"\\\\?\\" + name + L"\\";
+    wchar_t fileSystem[MAX_PATH];
+    return GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH) != 0;
+}
+
 bool Intersect(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
     return std::any_of(a.begin(), a.end(), [&b](DWORD x) { return std::find(b.begin(), b.end(), x) != b.end(); });
 }
@@ -96,10 +105,7 @@ TDiskInfo DescribeDevice(const std::string& path, const std::wstring& wide, HAND
     if (IsDevicePath(wide)) {
         DescribePlacement(DisksOf(wide), info);
         // A volume with a file system the system reads is mounted, whatever its disks say.
-        wchar_t fileSystem[MAX_PATH];
-        if (IsVolumePath(wide) &&
-            GetVolumeInformationW((wide + L"\\").c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH))
-            info.HoldsMountedFileSystem = true;
+        if (IsVolumePath(wide) && HasFileSystem(wide)) info.HoldsMountedFileSystem = true;
         if (IsVolumePath(wide) && VolumeIdentity(wide) == Upper(SystemVolumeDevice())) info.HoldsSystem = true;
     } else if (info.SizeBytes == 0) {
         // An image file: its size is the disk's.
