@@ -3,10 +3,16 @@
 add_executable(make_sample_log tools/make_sample_log.cpp)
 target_link_libraries(make_sample_log PRIVATE sample_log)
 
-set(ZELKSTAT_POSIX_SOURCES src/zelkstat/console.cpp src/zelkstat/console_posix.cpp src/zelkstat/log_file_posix.cpp
+set(ZELKSTAT_POSIX_SOURCES src/console/console_posix.cpp src/zelkstat/log_file_posix.cpp
   src/zelkstat/log_views.cpp src/zelkstat/log_fault_posix.cpp src/zelkstat/viewer_settings_posix.cpp)
 add_executable(zelkstat src/zelkstat/zelkstat_main.cpp ${ZELKSTAT_POSIX_SOURCES})
 target_link_libraries(zelkstat PRIVATE zelkstat_core)
+
+set(ZELKSCAN_POSIX_SOURCES src/console/console_posix.cpp src/zelkscan/block_device_posix.cpp
+  src/zelkscan/disk_list_posix.cpp src/zelkscan/log_output_posix.cpp src/zelkscan/stop_request_posix.cpp
+  src/zelkscan/sysfs_block.cpp)
+add_executable(zelkscan src/zelkscan/zelkscan_main.cpp ${ZELKSCAN_POSIX_SOURCES})
+target_link_libraries(zelkscan PRIVATE zelkscan_core)
 
 if(BUILD_TESTING)
   add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -68,6 +74,19 @@ if(BUILD_TESTING)
   target_include_directories(zelkstat_tests PRIVATE tests/zelkstat /usr/include/stb)
   target_link_libraries(zelkstat_tests PRIVATE zelkstat_core sample_log GTest::gtest_main)
   gtest_discover_tests(zelkstat_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}.zelkstat." PROPERTIES TIMEOUT 120)
+
+  # zelkscan's engine over a fake disk and a log in memory.
+  if(NOT VARARUVIDO_TSAN)
+    add_executable(zelkscan_tests
+      tests/zelkscan/fake_disk.cpp
+      tests/zelkscan/header_test.cpp
+      tests/zelkscan/options_test.cpp
+      tests/zelkscan/progress_test.cpp
+      tests/zelkscan/resume_test.cpp
+      tests/zelkscan/scan_test.cpp)
+    target_link_libraries(zelkscan_tests PRIVATE zelkscan_core GTest::gtest_main)
+    gtest_discover_tests(zelkscan_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}.zelkscan." PROPERTIES TIMEOUT 60)
+  endif()
 
   # The real program on a medium that fails and with outputs of every kind.
   if(NOT VARARUVIDO_TSAN)

@@ -1,5 +1,8 @@
 #include "sample_log.h"
 
+#include "code_pages.h"
+#include "log_bytes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +13,8 @@
 
 namespace {
 
-constexpr int64_t LengthFieldSize = 4;
-constexpr int64_t RecordSize = 16;
+constexpr int64_t LengthFieldSize = LogLengthFieldSize;
+constexpr int64_t RecordSize = LogRecordSize;
 constexpr int64_t LbaBase = 63;   // an old-style partition start: its low byte is not zero
 constexpr int64_t LbaStep = 256;  // sectors per scanned block
 constexpr uint64_t WriteBlockBytes = 65536 * RecordSize;
@@ -26,33 +29,6 @@ const char* const HeaderUtf8 =
     u8"Режим: чтение, блок 256 секторов, начало с сектора 63\r\n"
     u8"Примечание: шум при позиционировании, проверить ещё раз"
     u8" \r\n\t";
-
-// Cyrillic and ASCII only: that is all the header uses.
-std::string Cp866FromUtf8(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += char(lead);
-            ++i;
-            continue;
-        }
-        unsigned code = 0;
-        if ((lead & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            code = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            i += 2;
-        } else {
-            ++i;
-        }
-        if (code >= 0x410 && code <= 0x42F) out += char(0x80 + (code - 0x410));       // А..Я
-        else if (code >= 0x430 && code <= 0x43F) out += char(0xA0 + (code - 0x430));  // а..п
-        else if (code >= 0x440 && code <= 0x44F) out += char(0xE0 + (code - 0x440));  // р..я
-        else if (code == 0x401) out += char(0xF0);                                     // Ё
-        else if (code == 0x451) out += char(0xF1);                                     // ё
-        else out += '?';
-    }
-    return out;
-}
 
 const std::string& HeaderCp866() {
     static const std::string text = Cp866FromUtf8(HeaderUtf8);
@@ -128,19 +104,10 @@ struct TImage {
     uint64_t Size;
 };
 
-void PutLe64(uint8_t* out, int64_t value) {
-    for (int i = 0; i < 8; ++i) out[i] = uint8_t(uint64_t(value) >> (8 * i));
-}
-
-// Bytes [begin, end) of the image. The length field goes last: with a header
-// length below 4 it overwrites the start of record 0.
+// Bytes [begin, end) of the image. The header goes last: with a length below
+// 4 its length field overwrites the start of record 0.
 void FillImage(const TImage& image, uint64_t begin, uint64_t end, uint8_t* out) {
     const uint64_t headerLength = uint64_t(image.HeaderLength);
-    const std::string& text = HeaderCp866();
-    for (uint64_t pos = std::max<uint64_t>(begin, LengthFieldSize); pos < std::min(end, headerLength); ++pos) {
-        const uint64_t i = pos - LengthFieldSize;
-        out[pos - begin] = i < text.size() ? uint8_t(text[size_t(i)]) : uint8_t(' ');
-    }
     const uint64_t recordsBegin = std::max(begin, headerLength);
     const uint64_t recordsEnd = std::min(end, image.Size);
     if (recordsBegin < recordsEnd) {
@@ -148,16 +115,16 @@ void FillImage(const TImage& image, uint64_t begin, uint64_t end, uint8_t* out) 
         const uint64_t last = (recordsEnd - headerLength + RecordSize - 1) / RecordSize;
         for (uint64_t index = first; index < last; ++index) {
             uint8_t record[RecordSize];
-            PutLe64(record, SampleLba(int64_t(index)));
-            PutLe64(record + 8, image.Rescan ? RescanTime(image.Seed, int64_t(index), image.RecordCount)
-                                             : SampleTime(image.Seed, int64_t(index)));
+            const int64_t time = image.Rescan ? RescanTime(image.Seed, int64_t(index), image.RecordCount)
+                                              : SampleTime(image.Seed, int64_t(index));
+            PutRecordBytes({SampleLba(int64_t(index)), time}, record);
             const uint64_t at = headerLength + index * RecordSize;
             const uint64_t from = std::max(at, begin), to = std::min(at + RecordSize, end);
             std::memcpy(out + (from - begin), record + (from - at), size_t(to - from));
         }
     }
-    for (uint64_t pos = begin; pos < std::min<uint64_t>(end, LengthFieldSize); ++pos)
-        out[pos - begin] = uint8_t(headerLength >> (8 * pos));
+    const uint64_t headerEnd = std::min(end, std::max<uint64_t>(headerLength, LogLengthFieldSize));
+    if (begin < headerEnd) FillHeaderBytes(HeaderCp866(), headerLength, begin, headerEnd, out);
 }
 
 bool PlanImage(const SampleLogOptions& options, TImage& image) {

@@ -1,5 +1,6 @@
 #include "code_pages.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -39,6 +40,25 @@ std::string FromCodePage(const std::string& text, THigh high) {
     return out;
 }
 
+// The code point of the UTF-8 sequence at text[i], i moved past it;
+// U+FFFD for a broken or overlong sequence (one byte skipped).
+char32_t NextCode(const std::string& text, size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) return lead;
+    const int more = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
+    if (more < 0 || i + size_t(more) > text.size()) return 0xFFFD;
+    char32_t code = lead & (0x3F >> more);
+    for (int k = 0; k < more; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + size_t(k)]);
+        if ((next & 0xC0) != 0x80) return 0xFFFD;
+        code = code << 6 | (next & 0x3Fu);
+    }
+    static const char32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < Smallest[more]) return 0xFFFD;
+    i += size_t(more);
+    return code;
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -69,6 +89,21 @@ std::string Utf8FromCp1251(const std::string& text) {
     return FromCodePage(text, [](unsigned char byte) {
         return byte >= 0xC0 ? char32_t(0x0410 + (byte - 0xC0)) : char32_t(Cp1251High[byte - 0x80]);
     });
+}
+
+std::string Cp866FromUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char32_t code = NextCode(text, i);
+        if (code < 0x80) {
+            out += char(code);
+            continue;
+        }
+        const char16_t* found = std::find(Cp866High, Cp866High + 128, char16_t(code));
+        out += code <= 0xFFFF && found != Cp866High + 128 ? char(0x80 + (found - Cp866High)) : '?';
+    }
+    return out;
 }
 
 std::string Utf8FromWide(const std::wstring& text) {

@@ -44,6 +44,8 @@ bool WriteStream(TStream stream, const std::string& text, std::string& reason) {
     return false;
 }
 
+bool StreamIsTerminal(TStream stream) { return isatty(stream == TStream::Out ? STDOUT_FILENO : STDERR_FILENO) == 1; }
+
 namespace {
 
 // What an output path names once its symbolic links are followed.

@@ -25,6 +25,8 @@ void WriteStderr(const std::string& text);
 // The system's write behind them: false with the system's reason.
 enum class TStream { Out, Err };
 bool WriteStream(TStream stream, const std::string& text, std::string& reason);
+// Whether the stream is a terminal (a console), where a line can be redrawn.
+bool StreamIsTerminal(TStream stream);
 
 // Writes bytes as the whole content of the file at path: a regular file (or
 // none yet) through a temporary file beside it that then replaces it, so

@@ -40,6 +40,11 @@ bool WriteStream(TStream stream, const std::string& text, std::string& reason) {
     return false;
 }
 
+bool StreamIsTerminal(TStream stream) {
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(stream == TStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), &mode) != 0;
+}
+
 std::vector<std::string> Utf8Arguments(int, char**) {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);

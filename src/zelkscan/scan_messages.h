@@ -1,0 +1,12 @@
+#pragma once
+// The Russian messages about the device and the log, made once for both
+// platforms' units. Each names the file and ends with the system's reason.
+#include <string>
+
+std::string DeviceOpenFailedText(const std::string& device, const std::string& reason);
+std::string DeviceGoneText(const std::string& device, const std::string& reason);
+std::string LogExistsText(const std::string& log);
+std::string LogOpenFailedText(const std::string& log, const std::string& reason);
+std::string LogReadFailedText(const std::string& log, const std::string& reason);
+std::string LogWriteFailedText(const std::string& log, const std::string& reason);
+std::string LogOnDeviceText(const std::string& log, const std::string& device);
