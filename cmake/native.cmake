@@ -86,6 +86,10 @@ if(BUILD_TESTING)
       tests/zelkscan/scan_test.cpp)
     target_link_libraries(zelkscan_tests PRIVATE zelkscan_core GTest::gtest_main)
     gtest_discover_tests(zelkscan_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}.zelkscan." PROPERTIES TIMEOUT 60)
+    # The real program on loop devices over slow and failing media (root).
+    add_test(NAME native.zelkscan.RealDevices
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkscan/real_devices_test.sh $<TARGET_FILE:zelkscan>)
+    set_tests_properties(native.zelkscan.RealDevices PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
   endif()
 
   # The real program on a medium that fails and with outputs of every kind.

@@ -50,6 +50,8 @@ void FinishHeader(TLogOutput& log, TScanHeader header, bool interrupted, uint64_
 
 }  // namespace
 
+void CheckScanRange(const TDiskInfo& device, const TScanOptions& options) { (void)PlanOf(device, options); }
+
 TScanHeader StartingHeader(const TDiskInfo& device, const TScanOptions& options, const std::string& program) {
     TScanHeader header;
     header.Model = device.Model;

@@ -24,6 +24,10 @@ struct TScanJob {
     std::string Program = "zelkscan";  // with the version, for the header
 };
 
+// Raises TScanUsageError when --from or --to lie beyond the device's end:
+// before the log is made, so that a wrong range leaves no file.
+void CheckScanRange(const TDiskInfo& device, const TScanOptions& options);
+
 // The header a scan of device with options starts with.
 TScanHeader StartingHeader(const TDiskInfo& device, const TScanOptions& options, const std::string& program);
 

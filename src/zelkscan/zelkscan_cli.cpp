@@ -33,6 +33,7 @@ void WriteProgress(const std::string& text) { WriteStderr(text); }
 
 int RunScan(const TScanOptions& options, TTextOut& err, bool errIsTerminal) {
     std::unique_ptr<TBlockDevice> device = OpenBlockDevice(options.Device);
+    CheckScanRange(device->Info(), options);
     RefuseLogOnDevice(*device, options.Log);
     std::unique_ptr<TLogOutput> log =
         options.Resume ? OpenLogOutputToResume(options.Log) : CreateLogOutput(options.Log);
