@@ -5,27 +5,25 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
+#include <memory>
 
 #include "block_device.h"
+#include "aligned_buffer.h"
 #include "code_page_text.h"
+#include "device_end.h"
 #include "disk_queries_win.h"
 #include "errors.h"
+#include "scan_messages.h"
 #include "sys_error.h"
 
 namespace {
 
-const char* const DeviceOpenFailedFormat = "Не удалось открыть устройство \"%s\"";
-const char* const DeviceIsFolderFormat = "\"%s\" — папка, а не диск";
-const char* const DeviceNotDiskFormat = "\"%s\" — не диск и не файл";
 // ERROR_DEVICE_HARDWARE_ERROR, which MinGW's headers lack.
 constexpr DWORD DeviceHardwareError = 483;
 
-const char* const AdministratorHint = "Чтение диска требует прав администратора.";
-
-std::string Naming(const char* format, const std::string& path) {
-    std::string text = format;
-    text.replace(text.find("%s"), 2, path);
-    return text;
+[[noreturn]] void CannotOpen(const std::string& path, const std::string& reason) {
+    throw Exception(DeviceOpenFailedText(path, reason));
 }
 
 // \\.\PhysicalDrive0, \\.\E:, \\?\Volume{...}: a device of the system's
@@ -81,21 +79,22 @@ bool Intersect(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
     return std::any_of(a.begin(), a.end(), [&b](DWORD x) { return std::find(b.begin(), b.end(), x) != b.end(); });
 }
 
-[[noreturn]] void RaiseOpenFailure(const std::string& path, const std::wstring& wide, DWORD code) {
-    std::string text = Naming(DeviceOpenFailedFormat, path) + "\n" + SysErrorUtf8(code);
-    if (code == ERROR_ACCESS_DENIED && IsDevicePath(wide)) text += "\n" + std::string(AdministratorHint);
-    throw Exception(text);
+std::string OpenReason(const std::wstring& path, DWORD code) {
+    if (code == ERROR_ACCESS_DENIED && IsDevicePath(path))
+        return SysErrorUtf8(code) + " (диск читают с правами администратора)";
+    return SysErrorUtf8(code);
 }
 
 void RefuseFolder(const std::string& path, const std::wstring& wide) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw Exception(Naming(DeviceIsFolderFormat, path));
+        CannotOpen(path, "Это папка, а не диск и не файл образа");
 }
 
 void RefuseStream(const std::string& path, HANDLE handle) {
     const DWORD type = GetFileType(handle);
-    if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) throw Exception(Naming(DeviceNotDiskFormat, path));
+    if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE)
+        CannotOpen(path, "Это не диск и не файл образа (не диск, не том и не обычный файл)");
 }
 
 TDiskInfo DescribeDevice(const std::string& path, const std::wstring& wide, HANDLE handle) {
@@ -143,24 +142,51 @@ public:
     TWinBlockDevice(HANDLE handle, const std::string& path, const std::wstring& wide) : handle_(handle) {
         RefuseStream(path, handle);
         info_ = DescribeDevice(path, wide, handle);
+        if (info_.SizeBytes == 0 && IsDevicePath(wide)) info_.SizeBytes = FindEndSector(SectorProbe()) * info_.LogicalSector;
     }
+
     const TDiskInfo& Info() const override { return info_; }
 
     TReadResult Read(uint64_t offset, uint32_t length, void* buffer, uint32_t& bytesRead,
                      std::string& reason) override {
-        OVERLAPPED at = {};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
-        DWORD got = 0;
-        const bool read = ReadFile(handle_.Get(), buffer, length, &got, &at) != 0;
-        const DWORD code = read ? 0 : GetLastError();
-        bytesRead = got;
-        if (read) return got ? TReadResult::Done : TReadResult::EndOfDevice;
+        DWORD code = 0;
+        if (ReadAt(offset, length, buffer, bytesRead, code))
+            return bytesRead < length ? TReadResult::EndOfDevice : TReadResult::Done;
         reason = SysErrorUtf8(code);
         return ClassifyReadError(code, info_.SizeBytes != 0);
     }
 
 private:
+    // False with the system's error code.
+    bool ReadAt(uint64_t offset, uint32_t length, void* buffer, uint32_t& bytesRead, DWORD& code) {
+        OVERLAPPED at = {};
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
+        DWORD got = 0;
+        const bool read = ReadFile(handle_.Get(), buffer, length, &got, &at) != 0;
+        code = read ? 0 : GetLastError();
+        bytesRead = got;
+        return read;
+    }
+
+    // Single sectors read where the system does not say the size.
+    std::function<TSectorProbe(uint64_t)> SectorProbe() {
+        return [this, buffer = std::make_shared<TAlignedBuffer>(info_.LogicalSector, ReadAlignment)](uint64_t sector) {
+            uint32_t got = 0;
+            DWORD code = 0;
+            if (ReadAt(sector * info_.LogicalSector, info_.LogicalSector, buffer->Data(), got, code))
+                return got ? TSectorProbe::Inside : TSectorProbe::Beyond;
+            switch (ClassifyReadError(code, false)) {
+                case TReadResult::Failed:
+                    return TSectorProbe::Inside;  // unreadable, but there
+                case TReadResult::EndOfDevice:
+                    return TSectorProbe::Beyond;
+                default:
+                    return TSectorProbe::Unknown;
+            }
+        };
+    }
+
     THandle handle_;
     TDiskInfo info_;
 };
@@ -173,7 +199,7 @@ std::unique_ptr<TBlockDevice> OpenBlockDevice(const std::string& path) {
     // Others may go on reading and writing it; this handle never writes.
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) RaiseOpenFailure(path, wide, GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) CannotOpen(path, OpenReason(wide, GetLastError()));
     return std::make_unique<TWinBlockDevice>(handle, path, wide);
 }
 
@@ -183,9 +209,11 @@ bool IsOnDevice(const TBlockDevice& device, const std::string& logPath) {
     const std::wstring logVolume = VolumeDeviceOf(logRoot);
     if (logVolume.empty()) return false;
     const std::wstring scanned = WidePath(device.Info().Path);
-    // An image file is no disk of its own: only the image itself is refused
-    // (the log is never created over an existing file anyway).
-    if (!IsDevicePath(scanned)) return false;
+    // An image file: the log may not share its volume, as on a disk.
+    if (!IsDevicePath(scanned)) {
+        const std::wstring imageVolume = VolumeDeviceOf(VolumeRootOf(scanned));
+        return !imageVolume.empty() && VolumeIdentity(imageVolume) == VolumeIdentity(logVolume);
+    }
     if (IsVolumePath(scanned) && VolumeIdentity(scanned) == VolumeIdentity(logVolume)) return true;
     // On another volume of the same disk the log's writes would still come
     // between the scan's reads and their times.

@@ -4,25 +4,15 @@
 #include "code_page_text.h"
 #include "errors.h"
 #include "log_output.h"
+#include "scan_messages.h"
 #include "sys_error.h"
 
 namespace {
 
-const char* const LogCreateFailedFormat = "Не удалось создать лог \"%s\"";
-const char* const LogExistsFormat = "Лог \"%s\" уже есть; продолжить его можно с --resume";
-const char* const LogOpenFailedFormat = "Не удалось открыть лог \"%s\"";
-const char* const LogReadFailedFormat = "Не удалось прочитать лог \"%s\"";
-const char* const LogWriteFailedFormat = "Не удалось записать лог \"%s\"";
-const char* const LogShorterText = "Файл короче, чем был.";
+using TLogText = std::string (*)(const std::string& log, const std::string& reason);
 
-std::string Naming(const char* format, const std::string& path) {
-    std::string text = format;
-    text.replace(text.find("%s"), 2, path);
-    return text;
-}
-
-[[noreturn]] void Raise(const char* format, const std::string& path, DWORD code) {
-    throw Exception(Naming(format, path) + "\n" + SysErrorUtf8(code));
+[[noreturn]] void Raise(TLogText text, const std::string& path, DWORD code) {
+    throw Exception(text(path, SysErrorUtf8(code)));
 }
 
 OVERLAPPED At(uint64_t offset) {
@@ -39,7 +29,7 @@ public:
 
     uint64_t Size() override {
         LARGE_INTEGER size;
-        if (!GetFileSizeEx(file_, &size)) Raise(LogReadFailedFormat, path_, GetLastError());
+        if (!GetFileSizeEx(file_, &size)) Raise(LogReadFailedText, path_, GetLastError());
         return uint64_t(size.QuadPart);
     }
 
@@ -48,8 +38,8 @@ public:
             OVERLAPPED at = At(offset + done);
             DWORD got = 0;
             if (!ReadFile(file_, static_cast<char*>(data) + done, size - done, &got, &at))
-                Raise(LogReadFailedFormat, path_, GetLastError());
-            if (got == 0) throw Exception(Naming(LogReadFailedFormat, path_) + "\n" + LogShorterText);
+                Raise(LogReadFailedText, path_, GetLastError());
+            if (got == 0) throw Exception(LogReadFailedText(path_, "Файл короче, чем был"));
             done += got;
         }
     }
@@ -59,8 +49,8 @@ public:
             OVERLAPPED at = At(offset + done);
             DWORD put = 0;
             if (!WriteFile(file_, static_cast<const char*>(data) + done, size - done, &put, &at))
-                Raise(LogWriteFailedFormat, path_, GetLastError());
-            if (put == 0) Raise(LogWriteFailedFormat, path_, ERROR_WRITE_FAULT);
+                Raise(LogWriteFailedText, path_, GetLastError());
+            if (put == 0) Raise(LogWriteFailedText, path_, ERROR_WRITE_FAULT);
             done += put;
         }
     }
@@ -70,11 +60,11 @@ public:
         LARGE_INTEGER end;
         end.QuadPart = LONGLONG(size);
         if (!SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_))
-            Raise(LogWriteFailedFormat, path_, GetLastError());
+            Raise(LogWriteFailedText, path_, GetLastError());
     }
 
     void Flush() override {
-        if (!FlushFileBuffers(file_)) Raise(LogWriteFailedFormat, path_, GetLastError());
+        if (!FlushFileBuffers(file_)) Raise(LogWriteFailedText, path_, GetLastError());
     }
 
 private:
@@ -96,14 +86,14 @@ std::unique_ptr<TLogOutput> CreateLogOutput(const std::string& path) {
     const HANDLE file = OpenLog(path, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) throw Exception(Naming(LogExistsFormat, path));
-        Raise(LogCreateFailedFormat, path, code);
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) throw Exception(LogExistsText(path));
+        Raise(LogOpenFailedText, path, code);
     }
     return std::make_unique<TWinLogOutput>(file, path);
 }
 
 std::unique_ptr<TLogOutput> OpenLogOutputToResume(const std::string& path) {
     const HANDLE file = OpenLog(path, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE) Raise(LogOpenFailedFormat, path, GetLastError());
+    if (file == INVALID_HANDLE_VALUE) Raise(LogOpenFailedText, path, GetLastError());
     return std::make_unique<TWinLogOutput>(file, path);
 }

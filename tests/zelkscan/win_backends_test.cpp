@@ -12,6 +12,7 @@
 
 #include "block_device.h"
 #include "code_page_text.h"
+#include "device_end.h"
 #include "disk_list.h"
 #include "errors.h"
 #include "log_output.h"
@@ -21,6 +22,9 @@
 namespace {
 
 std::string Utf8(const std::string& ansiPath) { return NarrowFrom(WideFrom(ansiPath, CP_ACP), CP_UTF8); }
+
+// A path in the folder, in UTF-8 as zelkscan takes it; name is UTF-8 too.
+std::string In(const TTempDir& dir, const char* name) { return Utf8(dir.Path()) + "\\" + name; }
 
 std::string MessageOf(const std::function<void()>& action) {
     try {
@@ -105,7 +109,7 @@ TEST(ScanLogOutput, ReadersFollowTheLogButNoSecondWriterOpensIt) {
 
 TEST(ScanLogOutput, AFailedOpenNamesTheLogAndTheSystemsReason) {
     TTempDir dir;
-    const std::string missingFolder = Utf8(dir.File("нет\\log.bin"));
+    const std::string missingFolder = In(dir, u8"нет\\log.bin");
     for (const auto& open : {CreateLogOutput, OpenLogOutputToResume}) {
         const std::string message = MessageOf([&] { open(missingFolder); });
         EXPECT_NE(message.find("\"" + missingFolder + "\""), std::string::npos) << message;
@@ -131,7 +135,7 @@ TEST(ScanBlockDevice, AnImageIsReadToItsEndAndLeftAsItWas) {
         uint64_t Offset;
         TReadResult Result;
         uint32_t Got;
-    } reads[] = {{8192, TReadResult::Done, 8192}, {0, TReadResult::Done, 8192}, {3 * 8192, TReadResult::Done, 4096},
+    } reads[] = {{8192, TReadResult::Done, 8192}, {0, TReadResult::Done, 8192}, {3 * 8192, TReadResult::EndOfDevice, 4096},
                  {4 * 8192, TReadResult::EndOfDevice, 0}};
     for (const auto& read : reads) {
         EXPECT_EQ(device->Read(read.Offset, 8192, buffer, got, reason), read.Result) << read.Offset;
@@ -151,12 +155,40 @@ TEST(ScanBlockDevice, AMissingDeviceAndAFolderAreRefusedByName) {
         std::string Path;
         std::string Reason;
     } cases[] = {{"\\\\.\\PhysicalDrive31", SysErrorUtf8(ERROR_FILE_NOT_FOUND)},
-                 {Utf8(dir.File("нет.img")), SysErrorUtf8(ERROR_FILE_NOT_FOUND)},
+                 {In(dir, u8"нет.img"), SysErrorUtf8(ERROR_FILE_NOT_FOUND)},
                  {Utf8(dir.Path()), u8"папка"}};
     for (const auto& refused : cases) {
         const std::string message = MessageOf([&] { OpenBlockDevice(refused.Path); });
         EXPECT_NE(message.find("\"" + refused.Path + "\""), std::string::npos) << message;
         EXPECT_NE(message.find(refused.Reason), std::string::npos) << message;
+    }
+}
+
+// A device of Sectors sectors that stops answering after a number of reads:
+// its size in few reads, or nothing when it went before the end was found.
+TEST(ScanDeviceEnd, TheSizeIsFoundByReadingWhereTheSystemDoesNotSayIt) {
+    const struct {
+        uint64_t Sectors;
+        int AnswersBeforeGone;
+        uint64_t Found;
+    } cases[] = {
+        {0, 100, 0},
+        {1, 100, 1},
+        {2, 100, 2},
+        {3, 100, 3},
+        {32868, 100, 32868},
+        {uint64_t(1) << 31, 100, uint64_t(1) << 31},
+        {(uint64_t(1) << 35) + 1, 100, (uint64_t(1) << 35) + 1},
+        {32868, 5, 0},
+    };
+    for (const auto& disk : cases) {
+        int reads = 0;
+        const uint64_t found = FindEndSector([&](uint64_t sector) {
+            if (reads++ == disk.AnswersBeforeGone) return TSectorProbe::Unknown;
+            return sector < disk.Sectors ? TSectorProbe::Inside : TSectorProbe::Beyond;
+        });
+        EXPECT_EQ(found, disk.Found) << disk.Sectors;
+        EXPECT_LE(reads, 2 * 37) << disk.Sectors;
     }
 }
 
@@ -189,7 +221,8 @@ TEST(ScanBlockDevice, ALogOnTheScannedVolumeIsRefused) {
         {"\\\\.\\C:", "C:\\scan.bin", true},
         {"\\\\.\\C:", "c:\\windows\\..\\scan.bin", true},
         {SystemVolumeName(), "C:\\scan.bin", true},  // the volume by its name
-        {"Z:\\tmp\\disk.img", "Z:\\tmp\\scan.bin", false},  // an image is no disk of its own
+        {"Z:\\tmp\\disk.img", "Z:\\var\\scan.bin", true},  // an image shares its volume as a disk would
+        {"Z:\\tmp\\disk.img", "C:\\scan.bin", false},
     };
     for (const auto& place : cases) {
         EXPECT_EQ(IsOnDevice(TNamedDevice(place.Device), place.Log), place.Refused) << place.Device << " " << place.Log;
