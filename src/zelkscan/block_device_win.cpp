@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <functional>
 #include <memory>
 
-#include "block_device.h"
 #include "aligned_buffer.h"
+#include "block_device.h"
 #include "code_page_text.h"
 #include "device_end.h"
 #include "disk_queries_win.h"
@@ -119,20 +118,16 @@ TDiskInfo DescribeDevice(const std::string& path, const std::wstring& wide, HAND
 // gone, a disk Wine cannot read at all) stops it with the system's reason.
 TReadResult ClassifyReadError(DWORD code, bool sizeKnown) {
     switch (code) {
-        case ERROR_HANDLE_EOF:
-            return TReadResult::EndOfDevice;
-        case ERROR_SECTOR_NOT_FOUND:
-            return sizeKnown ? TReadResult::Failed : TReadResult::EndOfDevice;
+        case ERROR_HANDLE_EOF: return TReadResult::EndOfDevice;
+        case ERROR_SECTOR_NOT_FOUND: return sizeKnown ? TReadResult::Failed : TReadResult::EndOfDevice;
         case ERROR_CRC:
         case ERROR_IO_DEVICE:
         case ERROR_NOT_READY:  // Wine's answer to EIO
         case ERROR_READ_FAULT:
         case ERROR_SEEK:
         case DeviceHardwareError:
-        case ERROR_SEM_TIMEOUT:
-            return TReadResult::Failed;
-        default:
-            return TReadResult::Gone;
+        case ERROR_SEM_TIMEOUT: return TReadResult::Failed;
+        default: return TReadResult::Gone;
     }
 }
 
@@ -142,7 +137,7 @@ public:
     TWinBlockDevice(HANDLE handle, const std::string& path, const std::wstring& wide) : handle_(handle) {
         RefuseStream(path, handle);
         info_ = DescribeDevice(path, wide, handle);
-        if (info_.SizeBytes == 0 && IsDevicePath(wide)) info_.SizeBytes = FindEndSector(SectorProbe()) * info_.LogicalSector;
+        if (info_.SizeBytes == 0 && IsDevicePath(wide)) FindSize(path);
     }
 
     const TDiskInfo& Info() const override { return info_; }
@@ -169,22 +164,25 @@ private:
         return read;
     }
 
-    // Single sectors read where the system does not say the size.
-    std::function<TSectorProbe(uint64_t)> SectorProbe() {
-        return [this, buffer = std::make_shared<TAlignedBuffer>(info_.LogicalSector, ReadAlignment)](uint64_t sector) {
+    // By single sectors read, where the system does not say the size. A
+    // device that cannot be read at all (\\.\PhysicalDriveN under Wine) is
+    // refused here with the system's reason, before any log is made.
+    void FindSize(const std::string& path) {
+        TAlignedBuffer sector(info_.LogicalSector, ReadAlignment);
+        DWORD failure = 0;
+        const uint64_t sectors = FindEndSector([&](uint64_t number) {
             uint32_t got = 0;
             DWORD code = 0;
-            if (ReadAt(sector * info_.LogicalSector, info_.LogicalSector, buffer->Data(), got, code))
+            if (ReadAt(number * info_.LogicalSector, info_.LogicalSector, sector.Data(), got, code))
                 return got ? TSectorProbe::Inside : TSectorProbe::Beyond;
             switch (ClassifyReadError(code, false)) {
-                case TReadResult::Failed:
-                    return TSectorProbe::Inside;  // unreadable, but there
-                case TReadResult::EndOfDevice:
-                    return TSectorProbe::Beyond;
-                default:
-                    return TSectorProbe::Unknown;
+                case TReadResult::Failed: return TSectorProbe::Inside;  // unreadable, but there
+                case TReadResult::EndOfDevice: return TSectorProbe::Beyond;
+                default: failure = code; return TSectorProbe::Unknown;
             }
-        };
+        });
+        if (failure) CannotOpen(path, SysErrorUtf8(failure));
+        info_.SizeBytes = sectors * info_.LogicalSector;
     }
 
     THandle handle_;

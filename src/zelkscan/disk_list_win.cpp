@@ -2,8 +2,8 @@
 // answers; a disk it says little about is still listed.
 #include <windows.h>
 
-#include "disk_list.h"
 #include "code_page_text.h"
+#include "disk_list.h"
 #include "disk_queries_win.h"
 
 namespace {

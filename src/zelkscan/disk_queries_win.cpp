@@ -97,8 +97,8 @@ std::vector<DWORD> VolumeDiskNumbers(const std::wstring& volumeDevice) {
         DISK_EXTENT More[31];
     } extents;
     DWORD got = 0;
-    if (!DeviceIoControl(volume.Get(), IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, &extents, sizeof extents,
-                         &got, nullptr))
+    if (!DeviceIoControl(volume.Get(), IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, &extents, sizeof extents, &got,
+                         nullptr))
         return disks;
     const DWORD count = std::min<DWORD>(extents.Head.NumberOfDiskExtents, 32);
     for (DWORD i = 0; i < count; ++i) disks.push_back(extents.Head.Extents[i].DiskNumber);

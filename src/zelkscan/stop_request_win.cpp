@@ -17,14 +17,9 @@ std::atomic<bool> Requested{false};
 // too. The system gives it about 5 seconds, then ends the process anyway.
 BOOL WINAPI OnConsoleControl(DWORD event) {
     Requested = true;
-    switch (event) {
-        case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-            return TRUE;
-        default:
-            Sleep(INFINITE);
-            return TRUE;
-    }
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    Sleep(INFINITE);
+    return TRUE;
 }
 
 }  // namespace

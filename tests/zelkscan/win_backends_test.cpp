@@ -2,8 +2,8 @@
 // existing file, shared for readers only), the device read at offsets to its
 // end, the refusals with the system's reason, and the log's place against
 // the scanned device.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <functional>
@@ -43,8 +43,8 @@ std::vector<uint8_t> Pattern(size_t size) {
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     std::vector<uint8_t> bytes(1 << 16);
     DWORD got = 0;
     ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr);
@@ -135,7 +135,9 @@ TEST(ScanBlockDevice, AnImageIsReadToItsEndAndLeftAsItWas) {
         uint64_t Offset;
         TReadResult Result;
         uint32_t Got;
-    } reads[] = {{8192, TReadResult::Done, 8192}, {0, TReadResult::Done, 8192}, {3 * 8192, TReadResult::EndOfDevice, 4096},
+    } reads[] = {{8192, TReadResult::Done, 8192},
+                 {0, TReadResult::Done, 8192},
+                 {3 * 8192, TReadResult::EndOfDevice, 4096},
                  {4 * 8192, TReadResult::EndOfDevice, 0}};
     for (const auto& read : reads) {
         EXPECT_EQ(device->Read(read.Offset, 8192, buffer, got, reason), read.Result) << read.Offset;
@@ -220,7 +222,7 @@ TEST(ScanBlockDevice, ALogOnTheScannedVolumeIsRefused) {
         {"\\\\.\\E:", "Z:\\tmp\\scan.bin", false},
         {"\\\\.\\C:", "C:\\scan.bin", true},
         {"\\\\.\\C:", "c:\\windows\\..\\scan.bin", true},
-        {SystemVolumeName(), "C:\\scan.bin", true},  // the volume by its name
+        {SystemVolumeName(), "C:\\scan.bin", true},        // the volume by its name
         {"Z:\\tmp\\disk.img", "Z:\\var\\scan.bin", true},  // an image shares its volume as a disk would
         {"Z:\\tmp\\disk.img", "C:\\scan.bin", false},
     };

@@ -149,6 +149,14 @@ for device in '\\.\PhysicalDrive31' "$(winpath "$WORK/no-such.img")"; do
   [ ! -e "$WORK/logs/missing.bin" ] || fail "a missing device made a log"
 done
 
+# A disk Wine cannot read (its disk driver answers queries only): refused
+# with the system's reason before any log is made.
+scan scan '\\.\PhysicalDrive0' -o "$(winpath "$WORK/logs/unreadable.bin")" 2>"$WORK/unreadable.err"
+expect_code "a disk that cannot be read" 2 $?
+expect_text "a disk that cannot be read" "$WORK/unreadable.err" "Не удалось открыть диск \"\\\\.\\PhysicalDrive0\""
+expect_text "a disk that cannot be read" "$WORK/unreadable.err" "$(system_text 1)"
+[ ! -e "$WORK/logs/unreadable.bin" ] || fail "a disk that cannot be read made a log"
+
 # The list shows what Wine answers (little) without failing.
 scan list >"$WORK/list.txt" 2>&1
 expect_code "list" 0 $?
