@@ -3,7 +3,8 @@
 # and the block search without a match against a plain pass over the records,
 # natively, and the difference of two scans against a plain pass over both; opening a 1 GiB log with the real program code, a full repaint of
 # the block map, and the real program's start to its visible main window and
-# its repaints while it runs, under Wine, in the 32-bit and the 64-bit build.
+# its repaints while it runs, under Wine, in the 32-bit and the 64-bit build;
+# zelkscan's scan of a fast disk against dd's read of it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build
@@ -77,6 +78,14 @@ for tree in win32 win64; do
     "$(winepath -w "$SMALL")"
   echo "  (pass threads: ${ZELK_THREADS:-$(nproc)})"
 done
+
+# zelkscan against dd on a fast loop device, its memory, and its times on
+# the slow rig (as root: loop devices and FUSE).
+if [ "$(id -u)" = 0 ]; then
+  "$ROOT/tools/bench/zelkscan_bench.sh" "$BUILD/release/zelkscan"
+else
+  echo "zelkscan's benchmarks need root (loop devices, FUSE): left out"
+fi
 
 # A slow medium: the logs on a FUSE mount that reads 40 MB/s (Debian's fuse3
 # and python3-fusepy); a 256 MiB log against a 1,000-record one, and its

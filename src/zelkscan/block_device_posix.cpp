@@ -20,7 +20,8 @@ namespace {
 }
 
 std::string OpenReason(int code) {
-    if (code == EACCES || code == EPERM)
+    // Without root a disk is not ours to read; with it, the system said no for its own reasons.
+    if ((code == EACCES || code == EPERM) && geteuid() != 0)
         return std::string(std::strerror(code)) + " (диск читают с правами root)";
     if (code == EINVAL) return "Эта файловая система не читается мимо кэша (O_DIRECT)";
     return std::strerror(code);

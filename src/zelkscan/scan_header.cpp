@@ -7,6 +7,7 @@
 
 #include "code_pages.h"
 #include "log_bytes.h"
+#include "visible_controls.h"
 
 namespace {
 
@@ -152,10 +153,13 @@ bool ParseScanHeader(const std::string& text, TScanHeader& header) {
 }
 
 std::string HeaderMismatch(const TScanHeader& log, const TScanHeader& now) {
+    // The names come from the disks themselves: shown with their controls escaped.
     if (log.Model != AsStored(now.Model))
-        return "в логе диск «" + log.Model + "», а это «" + AsStored(now.Model) + "»";
+        return "в логе диск «" + WithVisibleControls(log.Model) + "», а это «" +
+               WithVisibleControls(AsStored(now.Model)) + "»";
     if (log.Serial != AsStored(now.Serial))
-        return "в логе серийный номер «" + log.Serial + "», а у этого диска «" + AsStored(now.Serial) + "»";
+        return "в логе серийный номер «" + WithVisibleControls(log.Serial) + "», а у этого диска «" +
+               WithVisibleControls(AsStored(now.Serial)) + "»";
     if (log.SizeBytes != now.SizeBytes)
         return "в логе размер " + std::to_string(log.SizeBytes) + " байт, а у этого диска " +
                std::to_string(now.SizeBytes);

@@ -19,7 +19,8 @@ uint64_t SectorsOf(const TDiskInfo& device) {
 TScanPlan PlanOf(const TDiskInfo& device, const TScanOptions& options) {
     TScanPlan plan;
     const uint64_t sectors = SectorsOf(device);
-    plan.FirstLba = options.From.value_or(0);
+    if (sectors == 0) throw Exception(EmptyDeviceText(device.Path));
+    plan.StartLba = plan.FirstLba = options.From.value_or(0);
     plan.EndLba = options.To.value_or(sectors);
     if (plan.FirstLba >= sectors)
         BadRange("Параметр --from (" + std::to_string(plan.FirstLba) + ") за концом диска: на нём " +

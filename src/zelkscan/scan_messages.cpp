@@ -10,6 +10,10 @@ std::string DeviceOpenFailedText(const std::string& device, const std::string& r
     return "Не удалось открыть диск " + Quoted(device) + "\n" + reason;
 }
 
+std::string EmptyDeviceText(const std::string& device) {
+    return "Диск " + Quoted(device) + " пуст: на нём нет ни одного сектора";
+}
+
 std::string DeviceGoneText(const std::string& device, const std::string& reason) {
     return "Диск " + Quoted(device) + " пропал во время проверки; записи до него сохранены в логе\n" + reason;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 std::string DeviceOpenFailedText(const std::string& device, const std::string& reason);
+std::string EmptyDeviceText(const std::string& device);
 std::string DeviceGoneText(const std::string& device, const std::string& reason);
 std::string LogExistsText(const std::string& log);
 std::string LogOpenFailedText(const std::string& log, const std::string& reason);

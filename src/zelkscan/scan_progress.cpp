@@ -31,13 +31,14 @@ std::string CategoryCountsText(const TScanProgress& progress) {
 
 std::string ProgressLine(const TScanProgress& progress) {
     const uint64_t all = progress.EndLba - progress.FirstLba;
-    const uint64_t done = progress.NextLba - progress.FirstLba;
-    const double share = all == 0 ? 100.0 : 100.0 * double(done) / double(all);
+    const double share = all == 0 ? 100.0 : 100.0 * double(progress.NextLba - progress.FirstLba) / double(all);
+    // The time left at this run's pace: a resumed scan's earlier part took no time of it.
+    const uint64_t doneNow = progress.NextLba - progress.RunFirstLba;
     const double seconds = double(progress.Elapsed) / 1e6;
     const double megabytes = seconds > 0 ? double(progress.BytesRead) / 1e6 / seconds : 0.0;
     std::string left = "—";
-    if (done > 0 && seconds > 0)
-        left = Duration(int64_t(seconds * double(all - done) / double(done) + 0.5));
+    if (doneNow > 0 && seconds > 0)
+        left = Duration(int64_t(seconds * double(progress.EndLba - progress.NextLba) / double(doneNow) + 0.5));
     return Fixed(share, 1) + "%  LBA " + std::to_string(progress.NextLba) + "  " + Fixed(megabytes, 1) +
            " МБ/с  осталось " + left + "  " + CategoryCountsText(progress) + "  нечитаемых " +
            std::to_string(progress.Unreadable);

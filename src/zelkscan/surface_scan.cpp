@@ -35,7 +35,8 @@ public:
           clock_(clock),
           sink_(log, plan.RecordsEnd),
           buffer_(size_t(plan.BlockSectors) * plan.SectorBytes, std::max<size_t>(ReadAlignment, plan.SectorBytes)) {
-        result_.Progress.FirstLba = plan.FirstLba;
+        result_.Progress.FirstLba = std::min(plan.StartLba, plan.FirstLba);
+        result_.Progress.RunFirstLba = plan.FirstLba;
         result_.Progress.EndLba = plan.EndLba;
         result_.Progress.NextLba = plan.FirstLba;
     }

@@ -13,7 +13,8 @@
 #include "scan_clock.h"
 
 struct TScanPlan {
-    uint64_t FirstLba = 0;
+    uint64_t StartLba = 0;  // where the scan began before any stop: the share done counts from it
+    uint64_t FirstLba = 0;  // where this run begins
     uint64_t EndLba = 0;  // the first sector not read
     uint32_t BlockSectors = 256;
     uint32_t SectorBytes = 512;
@@ -26,8 +27,9 @@ struct TScanPlan {
 constexpr int64_t RecordWritePeriod = 250000;
 
 struct TScanProgress {
-    uint64_t FirstLba = 0, EndLba = 0;
-    uint64_t NextLba = 0;  // the first sector not yet read
+    uint64_t FirstLba = 0, EndLba = 0;  // the whole scan's, from before any stop
+    uint64_t RunFirstLba = 0;           // this run's first sector: its speed counts from it
+    uint64_t NextLba = 0;               // the first sector not yet read
     uint64_t BytesRead = 0;
     int64_t Elapsed = 0;  // microseconds since the scan's start
     std::array<uint64_t, CategoryCount> Counts{};  // by the default bounds

@@ -35,9 +35,10 @@ int RunScan(const TScanOptions& options, TTextOut& err, bool errIsTerminal) {
     std::unique_ptr<TBlockDevice> device = OpenBlockDevice(options.Device);
     CheckScanRange(device->Info(), options);
     RefuseLogOnDevice(*device, options.Log);
+    // From before the log exists: a stop from now on leaves a marked log, never a bare file.
+    CatchStopRequests();
     std::unique_ptr<TLogOutput> log =
         options.Resume ? OpenLogOutputToResume(options.Log) : CreateLogOutput(options.Log);
-    CatchStopRequests();
     TSteadyClock clock;
     TProgressReport report(errIsTerminal, WriteProgress);
     TScanProgress last;

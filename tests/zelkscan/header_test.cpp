@@ -111,6 +111,9 @@ TEST(ScanHeader, OddValuesStayOnTheirLine) {
     ASSERT_TRUE(ParseScanHeader(stored, read));
     EXPECT_EQ(read.Serial, "S N ?");
     EXPECT_TRUE(HeaderMismatch(read, header).empty()) << HeaderMismatch(read, header);
+    TScanHeader other = header;
+    other.Model = "X\x1B[2J";
+    EXPECT_NE(HeaderMismatch(read, other).find("«X\\x1B[2J»"), std::string::npos) << HeaderMismatch(read, other);
 }
 
 }  // namespace

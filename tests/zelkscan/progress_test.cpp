@@ -26,6 +26,12 @@ TEST(ScanProgress, LineShowsShareLbaSpeedTimeLeftAndCounts) {
     start.NextLba = 0;
     start.Elapsed = 0;
     EXPECT_NE(ProgressLine(start).find("0.0%  LBA 0  0.0 МБ/с  осталось —"), std::string::npos);
+    // Resumed at the half: the share counts the whole disk, the time left this run's pace.
+    TScanProgress resumed = HalfWay();
+    resumed.RunFirstLba = 1000000;
+    resumed.NextLba = 1500000;
+    EXPECT_NE(ProgressLine(resumed).find("75.0%  LBA 1500000  128.0 МБ/с  осталось 0:00:02"), std::string::npos)
+        << ProgressLine(resumed);
 }
 
 std::vector<std::string> Written;

@@ -77,6 +77,17 @@ grep -q "^Конец: [0-9][0-9]\.[0-9][0-9]\.20[0-9][0-9] " <(iconv -f cp866 -t
   fail "no end time in the header"
 [ "$(sha256sum <"$WORK/rig/disk.img")" = "$BEFORE" ] || fail "the disk's bytes changed"
 
+# The list shows the loop device with its file; JSON the same, one object a line.
+"$ZELKSCAN" list >"$WORK/list.txt" || fail "zelkscan list: exit code $?"
+expect_text "the list" "$WORK/list.txt" "$DISK  модель:   серийный номер:   16828416 байт, 32868 секторов  сектор 512/512 байт  смонтирован: нет  файл: $WORK/rig-mount/disk.img"
+"$ZELKSCAN" list --format json | "$PY" -c '
+import json, sys
+disks = {disk["path"]: disk for disk in map(json.loads, sys.stdin)}
+disk = disks[sys.argv[1]]
+assert (disk["size_bytes"], disk["size_sectors"], disk["logical_sector"], disk["mounted"], disk["backing_file"]) == \
+    (16828416, 32868, 512, False, sys.argv[2]), disk
+' "$DISK" "$WORK/rig-mount/disk.img" || fail "the list in JSON"
+
 # An existing log is refused without --resume, and left as it was.
 LOG_SUM=$(sha256sum <"$WORK/logs/disk.bin")
 "$ZELKSCAN" scan "$DISK" -o "$WORK/logs/disk.bin" 2>"$WORK/exists.err"

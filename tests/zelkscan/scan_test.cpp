@@ -205,6 +205,19 @@ TEST_P(BadRangeTest, IsAUsageErrorAndNothingIsWritten) {
     EXPECT_TRUE(disk.Reads().empty());
 }
 
+TEST(Scan, AnEmptyDiskIsNamedAndNothingIsWritten) {
+    TFakeClock clock;
+    TFakeDisk disk(clock, 0);
+    TMemoryLog log;
+    try {
+        Scan(disk, log, clock, ScanOptions());
+        FAIL() << "scanned";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Диск \"/dev/fake\" пуст: на нём нет ни одного сектора");
+    }
+    EXPECT_TRUE(log.Bytes.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scan, BadRangeTest,
     testing::Values(TBadRangeCase{"FromAtTheEnd", 1000, {}, "--from (1000) за концом диска: на нём 1000 секторов"},
