@@ -23,10 +23,22 @@ command -v losetup >/dev/null || skip "no losetup"
 
 WORK=$(mktemp -d /tmp/zelkscan-wine.XXXXXX)
 LOOPS=() MOUNTS=() PIDS=() LETTERS=()
+# A loop device still open (a Wine program ending) may stay attached after
+# one detach: asked again while it is still ours (its file in WORK; the
+# number may go to someone else's device as soon as ours is gone).
+ours() { [[ "$(losetup -nO BACK-FILE "$1" 2>/dev/null)" == "$WORK"/* ]]; }
+detach() {
+  for _ in $(seq 50); do
+    ours "$1" || return 0
+    losetup -d "$1" 2>/dev/null
+    sleep 0.1
+  done
+  echo "the loop device $1 stayed attached" >&2
+}
 cleanup() {
   for letter in "${LETTERS[@]}"; do rm -f "$WINEPREFIX/dosdevices/$letter::"; done
+  for loop in "${LOOPS[@]}"; do detach "$loop"; done
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-  for loop in "${LOOPS[@]}"; do losetup -d "$loop" 2>/dev/null; done
   for mount in "${MOUNTS[@]}"; do umount "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null; done
   rm -rf "$WORK"
 }
