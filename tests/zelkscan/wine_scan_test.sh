@@ -69,9 +69,11 @@ start_rig() {  # source, mount, rig options
 attach() {
   LOOP=$(losetup -r --direct-io=on -f --show "$1") || { echo "losetup failed for $1" >&2; exit 1; }
   LOOPS+=("$LOOP")
-  # Wine reads through the page cache: no read-ahead, so that each block's
-  # time is its own read's.
-  blockdev --setra 0 "$LOOP"
+  # Wine reads through the page cache (FILE_FLAG_NO_BUFFERING is ignored):
+  # a read-ahead of one block makes each block one read of the medium, as
+  # unbuffered. Without it a block is read page by page (32 of the rig's
+  # sleeps), with more the sleeps land on earlier blocks.
+  blockdev --setra 256 "$LOOP"
   local letter
   for letter in k l m n o p q r s t u v w x y; do
     if ln -s "$LOOP" "$WINEPREFIX/dosdevices/$letter::" 2>/dev/null; then
@@ -92,7 +94,7 @@ mkdir -p "$WORK/plain" "$WORK/rig" "$WORK/steady" "$WORK/logs"
 head -c $((BLOCK_BYTES * 40 + 100 * 512)) /dev/urandom >"$WORK/plain/disk.img"
 BEFORE=$(sha256sum <"$WORK/plain/disk.img")
 attach "$WORK/plain/disk.img"
-LOG=$WORK/logs/plain.bin
+LOG="$WORK/logs/Лог проверки Δίσκος.bin"  # a name no ANSI code page holds
 scan scan "\\\\.\\$DRIVE:" -o "$(winpath "$LOG")" 2>"$WORK/plain.err"
 expect_code "a whole scan" 0 $?
 "$PY" "$CHECK" "$LOG" --first 0 --end $((256 * 40 + 100)) --block 256 --no-header "Прервана" \
@@ -114,18 +116,20 @@ expect_code "a log on the scanned drive" 2 $?
 expect_text "a log on the scanned drive" "$WORK/on-disk.err" "лежит на проверяемом диске"
 [ "$(sha256sum <"$WORK/plain/disk.img")" = "$BEFORE" ] || fail "a refused log changed the disk"
 
-# The rig: blocks 10 and 11 slow (60 ms), blocks 20 and 31 (the last)
-# unreadable. Wine gives its EIO as error 21; the size, which Wine does not
+# The rig: blocks 10 and 11 slow (150 ms; the read-ahead may begin a
+# block's read a few ms before the scan times it, and a fast block under
+# Wine on a busy machine was seen to take 55 ms), blocks 20 and 31 (the
+# last) unreadable. Wine gives its EIO as error 21; the size, which Wine does not
 # say, is found through the unreadable end.
 head -c $((BLOCK_BYTES * 32)) /dev/urandom >"$WORK/rig/disk.img"
 RIG_BEFORE=$(sha256sum <"$WORK/rig/disk.img")
-start_rig "$WORK/rig" "$WORK/rig-mount" --slow $((BLOCK_BYTES * 10)):$((BLOCK_BYTES * 12)):0.06 \
+start_rig "$WORK/rig" "$WORK/rig-mount" --slow $((BLOCK_BYTES * 10)):$((BLOCK_BYTES * 12)):0.15 \
   --eio $((BLOCK_BYTES * 20)):$((BLOCK_BYTES * 21)) --eio $((BLOCK_BYTES * 31)):$((BLOCK_BYTES * 32))
 attach "$WORK/rig-mount/disk.img"
 scan scan "\\\\.\\$DRIVE:" -o "$(winpath "$WORK/logs/rig.bin")" 2>"$WORK/rig.err"
 expect_code "a scan with an unreadable block" 3 $?
 "$PY" "$CHECK" "$WORK/logs/rig.bin" --first 0 --end $((256 * 32)) --block 256 \
-  --slow 2560:60000 --slow 2816:60000 --unreadable 5120 --unreadable 7936 --fast-below 30000 \
+  --slow 2560:145000 --slow 2816:145000 --unreadable 5120 --unreadable 7936 --fast-below 75000 \
   --header "Нечитаемых блоков: 2" --header "Размер: 8192 секторов, 4194304 байт" ||
   fail "the log of the rig's disk"
 [ "$(sha256sum <"$WORK/rig/disk.img")" = "$RIG_BEFORE" ] || fail "the rig's disk bytes changed"
