@@ -116,20 +116,20 @@ expect_code "a log on the scanned drive" 2 $?
 expect_text "a log on the scanned drive" "$WORK/on-disk.err" "лежит на проверяемом диске"
 [ "$(sha256sum <"$WORK/plain/disk.img")" = "$BEFORE" ] || fail "a refused log changed the disk"
 
-# The rig: blocks 10 and 11 slow (150 ms; the read-ahead may begin a
+# The rig: blocks 10 and 11 slow (400 ms; the read-ahead may begin a
 # block's read a few ms before the scan times it, and a fast block under
-# Wine on a busy machine was seen to take 55 ms), blocks 20 and 31 (the
-# last) unreadable. Wine gives its EIO as error 21; the size, which Wine does not
+# Wine was seen to take 100 ms while the whole test suite ran), blocks 20
+# and 31 (the last) unreadable. Wine gives its EIO as error 21; the size, which Wine does not
 # say, is found through the unreadable end.
 head -c $((BLOCK_BYTES * 32)) /dev/urandom >"$WORK/rig/disk.img"
 RIG_BEFORE=$(sha256sum <"$WORK/rig/disk.img")
-start_rig "$WORK/rig" "$WORK/rig-mount" --slow $((BLOCK_BYTES * 10)):$((BLOCK_BYTES * 12)):0.15 \
+start_rig "$WORK/rig" "$WORK/rig-mount" --slow $((BLOCK_BYTES * 10)):$((BLOCK_BYTES * 12)):0.4 \
   --eio $((BLOCK_BYTES * 20)):$((BLOCK_BYTES * 21)) --eio $((BLOCK_BYTES * 31)):$((BLOCK_BYTES * 32))
 attach "$WORK/rig-mount/disk.img"
 scan scan "\\\\.\\$DRIVE:" -o "$(winpath "$WORK/logs/rig.bin")" 2>"$WORK/rig.err"
 expect_code "a scan with an unreadable block" 3 $?
 "$PY" "$CHECK" "$WORK/logs/rig.bin" --first 0 --end $((256 * 32)) --block 256 \
-  --slow 2560:145000 --slow 2816:145000 --unreadable 5120 --unreadable 7936 --fast-below 75000 \
+  --slow 2560:395000 --slow 2816:395000 --unreadable 5120 --unreadable 7936 --fast-below 200000 \
   --header "Нечитаемых блоков: 2" --header "Размер: 8192 секторов, 4194304 байт" ||
   fail "the log of the rig's disk"
 [ "$(sha256sum <"$WORK/rig/disk.img")" = "$RIG_BEFORE" ] || fail "the rig's disk bytes changed"
