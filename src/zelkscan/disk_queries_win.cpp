@@ -24,15 +24,16 @@ bool AskProperty(HANDLE device, STORAGE_PROPERTY_ID property, void* answer, DWOR
            0;
 }
 
-// A NUL-ended text at offset inside the descriptor's bytes, blanks trimmed;
-// offset 0 (or one past the answer) means the device does not say.
+// A NUL-ended text at offset inside the descriptor's bytes, blanks trimmed,
+// in UTF-8 (the device's bytes taken in the ANSI code page); offset 0 (or
+// one past the answer) means the device does not say.
 std::string DescriptorText(const char* bytes, DWORD size, DWORD offset) {
     if (offset == 0 || offset >= size) return {};
     const char* begin = bytes + offset;
     const char* end = std::find(begin, bytes + size, '\0');
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
-    return std::string(begin, end);
+    return NarrowFrom(WideFrom(std::string(begin, end), CP_ACP), CP_UTF8);
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ system_text() { "$WINE_RUN" "$SYSTEM_TEXT" "$1" | tr -d '\r'; }
 start_rig() {  # source, mount, rig options
   local source=$1 mount=$2; shift 2
   mkdir -p "$mount"
-  "$PY" "$ROOT/tools/scan_rig.py" "$source" "$mount" "$@" >"$WORK/$(basename "$mount").log" 2>&1 &
+  # A session of its own: a stop of the test's process group leaves the rig
+  # serving until the trap has detached the loop devices over it.
+  setsid "$PY" "$ROOT/tools/scan_rig.py" "$source" "$mount" "$@" >"$WORK/$(basename "$mount").log" 2>&1 &
   PIDS+=($!)
   MOUNTS+=("$mount")
   for _ in $(seq 100); do mountpoint -q "$mount" && return 0; sleep 0.05; done
@@ -143,9 +145,10 @@ attach "$WORK/steady-mount/disk.img"
 STOPPED=$WORK/logs/stopped.bin
 scan scan "\\\\.\\$DRIVE:" -o "$(winpath "$STOPPED")" 2>"$WORK/stop.err" &
 SCAN=$!
-# The Windows program's own process, once its log has records.
+# The Windows program's own process (by this run's folder: another build's
+# run may scan at the same time), once its log has records.
 for _ in $(seq 100); do [ -s "$STOPPED" ] && [ "$(stat -c %s "$STOPPED")" -gt 4096 ] && break; sleep 0.05; done
-PROGRAM=$(pgrep -f "zelkscan\\.exe scan .*$(basename "$STOPPED")" | head -1)
+PROGRAM=$(pgrep -f "zelkscan\\.exe scan .*$(basename "$WORK")" | head -1)
 [ -n "$PROGRAM" ] && kill -INT "$PROGRAM"
 wait "$SCAN"
 expect_code "a scan stopped by Ctrl+C" 130 $?
