@@ -33,6 +33,10 @@ add_fuzz_target(strip)
 add_fuzz_target(setup)
 add_fuzz_target(header)
 target_link_libraries(fuzz_header PRIVATE zelkstat_core)
+# zelkscan's --resume over any file; its seeds are logs zelkscan wrote
+# (a whole scan, a stopped one with a cut record).
+add_fuzz_target(resume MAX_LEN 8192)
+target_link_libraries(fuzz_resume PRIVATE zelkscan_core)
 
 # The analysis that zelkstat and the viewer share: each reads a few hundred
 # bytes of choices (logs as runs of records, options, texts) at most.

@@ -49,7 +49,14 @@ int RunScan(const TScanOptions& options, TTextOut& err, bool errIsTerminal) {
                        },
                        "zelkscan " PROGRAM_VERSION_NUMBER};
     err.Flush();
-    const int code = ScanDevice(*device, *log, options, job, err);
+    int code;
+    try {
+        code = ScanDevice(*device, *log, options, job, err);
+    } catch (const Exception&) {
+        // The terminal's line ends before the message comes under it.
+        report.Finish(last);
+        throw;
+    }
     report.Finish(last);
     if (code == ExitScanStopped) err.Write("zelkscan: проверка остановлена; продолжить её: --resume\n");
     return code;

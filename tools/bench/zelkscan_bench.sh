@@ -2,7 +2,7 @@
 # zelkscan's benchmarks (as root; not tests): its scan of a fast disk (a
 # read-only loop device with direct I/O over a file in /dev/shm) against dd
 # reading the same disk with the same block and O_DIRECT, interleaved, best
-# of RUNS each, and the ratio (goal <= 1.05); its peak resident memory for
+# of RUNS each, and the ratios (goal <= 1.05); its peak resident memory for
 # two sizes of disk (flat in the size); and on the slow rig, how far each
 # recorded time of a slow block lies from the rig's sleep (goal within 2 ms).
 #   zelkscan_bench.sh ZELKSCAN [SIZE_MIB [RUNS]]
@@ -40,13 +40,19 @@ attach "$SHM/fast.img"
 FAST=$LOOP
 scan_fast() { rm -f "$OUT/fast.bin"; "$ZELKSCAN" scan "$FAST" -o "$OUT/fast.bin" --block "$BLOCK"; }
 dd_fast() { dd if="$FAST" of=/dev/null bs=$((BLOCK * 512)) iflag=direct status=none; }
-best_scan= best_dd=
+best_scan= best_dd= ratios=()
 for _ in $(seq "$RUNS"); do
-  best_scan=$(least "$best_scan" "$(seconds scan_fast)")
-  best_dd=$(least "$best_dd" "$(seconds dd_fast)")
+  scan=$(seconds scan_fast)
+  dd=$(seconds dd_fast)
+  best_scan=$(least "$best_scan" "$scan")
+  best_dd=$(least "$best_dd" "$dd")
+  ratios+=("$(awk "BEGIN { print $scan / $dd }")")
 done
-printf 'zelkscan scan of a %d MiB loop device over /dev/shm: %.3f s, dd iflag=direct bs=%d: %.3f s, ratio %.3f (goal <= 1.05)\n' \
-  "$SIZE_MIB" "$best_scan" $((BLOCK * 512)) "$best_dd" "$(awk "BEGIN { print $best_scan / $best_dd }")"
+# The median of each run's pair as well: on a busy machine the load drifts
+# between runs more than within one pair.
+median=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }')
+printf 'zelkscan scan of a %d MiB loop device over /dev/shm: %.3f s, dd iflag=direct bs=%d: %.3f s, ratio of the best %.3f, median ratio of %d pairs %.3f (goal <= 1.05)\n' \
+  "$SIZE_MIB" "$best_scan" $((BLOCK * 512)) "$best_dd" "$(awk "BEGIN { print $best_scan / $best_dd }")" "$RUNS" "$median"
 
 # Peak resident memory (VmHWM) of whole scans of a small and the large disk.
 peak_kib() {  # device
