@@ -20,6 +20,18 @@ add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/console/console_win.c
 target_link_libraries(zelkstat PRIVATE zelkstat_core win32_wrappers shell32)
 target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 
+# zelkscan.exe's ends towards Windows: the device, the disk list, the log it
+# writes and the stop request (objects: the engine calls them, they call its texts).
+add_library(zelkscan_win OBJECT src/zelkscan/block_device_win.cpp src/zelkscan/disk_list_win.cpp
+  src/zelkscan/device_end.cpp src/zelkscan/disk_queries_win.cpp src/zelkscan/log_output_win.cpp
+  src/zelkscan/stop_request_win.cpp)
+target_link_libraries(zelkscan_win PUBLIC zelkscan_core win32_wrappers)
+
+# zelkscan.exe: the console scanner, self-contained like zelkstat.exe.
+add_executable(zelkscan src/zelkscan/zelkscan_main.cpp src/console/console_win.cpp $<TARGET_OBJECTS:zelkscan_res>)
+target_link_libraries(zelkscan PRIVATE zelkscan_win shell32)
+target_link_options(zelkscan PRIVATE ${VARARUVIDO_STATIC_LINK})
+
 # The sample-log writer as a Windows program too: a log to try the viewer on.
 add_executable(make_sample_log tools/make_sample_log.cpp)
 target_link_libraries(make_sample_log PRIVATE sample_log)
@@ -95,12 +107,16 @@ if(BUILD_TESTING)
   add_wine_tests(setup_tests SOURCES tests/win32/setup_dialog_test.cpp tests/win32/setup_steps.cpp
     PROPERTIES RESOURCE_LOCK display)
 
-  # The version blocks and manifests of the built vararuvido.exe and zelkstat.exe.
+  # zelkscan.exe's system ends, in process.
+  add_wine_tests(zelkscan_win_tests SOURCES tests/zelkscan/win_backends_test.cpp)
+  target_link_libraries(zelkscan_win_tests PRIVATE zelkscan_win)
+
+  # The version blocks and manifests of the built vararuvido.exe, zelkstat.exe and zelkscan.exe.
   add_wine_tests(version_tests SOURCES tests/win32/version_resource_test.cpp
     PROPERTIES ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   target_link_libraries(version_tests PRIVATE version)
   target_link_libraries(version_tests PRIVATE resources)
-  add_dependencies(version_tests vararuvido zelkstat)
+  add_dependencies(version_tests vararuvido zelkstat zelkscan)
 
   # The registry, and real pointer and key input: the display is theirs while they run.
   add_wine_tests(e2e_tests SOURCES tests/e2e/startup_test.cpp tests/e2e/main_window_e2e_test.cpp
@@ -190,6 +206,12 @@ if(BUILD_TESTING)
     $<TARGET_FILE:zelkstat> ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkstat.FailingMedia ${VARARUVIDO_TEST_PREFIX}.zelkstat.OutputsAndStreams
     PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT FAILING_MEDIA_RUNS=3)
+
+  # zelkscan.exe on loop devices under drive letters of the prefix (root;
+  # skips where there are none), read by zelkstat.exe.
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.zelkscan.RealDevices COMMAND ${CMAKE_SOURCE_DIR}/tests/zelkscan/wine_scan_test.sh
+    $<TARGET_FILE:zelkscan> $<TARGET_FILE:zelkstat> $<TARGET_FILE:system_text>)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.zelkscan.RealDevices PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 
   # The installer and the archive (tools/package.sh, which test.sh runs before
   # the tests), once, from the 64-bit tree: each case in a Wine prefix and on a

@@ -1,4 +1,4 @@
-; The installer of the viewer and zelkstat. tools/package.sh builds it:
+; The installer of the viewer, zelkstat and zelkscan. tools/package.sh builds it:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.8.0 -DVERSION_SHORT=1.08 -DICON=<mainicon.ico>
 ;            -DSTAGE=<folder with x86\ and x64\> -DOUTFILE=<setup.exe> vararuvido.nsi
 ; Per user without administrator rights by default; for all users when chosen
@@ -104,9 +104,11 @@ Section "-Программа" SEC_PROGRAM
   ${If} ${RunningX64}
     File "${STAGE}\x64\${EXE}"
     File "${STAGE}\x64\zelkstat.exe"
+    File "${STAGE}\x64\zelkscan.exe"
   ${Else}
     File "${STAGE}\x86\${EXE}"
     File "${STAGE}\x86\zelkstat.exe"
+    File "${STAGE}\x86\zelkscan.exe"
   ${EndIf}
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -138,6 +140,7 @@ SectionEnd
 Section "-un.Программа"
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\zelkstat.exe"
+  Delete "$INSTDIR\zelkscan.exe"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

@@ -83,7 +83,7 @@ settings_key_in_registry() { grep -q '^\[Software\\\\Orvo\\\\ZELKLogViewer\]' "$
 expect_files() {  # INSTDIR ARCH
   local dir
   dir=$(unix_path "$1")
-  for exe in vararuvido.exe zelkstat.exe; do
+  for exe in vararuvido.exe zelkstat.exe zelkscan.exe; do
     cmp -s "$dir/$exe" "$STAGE/$2/$exe" || fail "$1\\$exe is not the $2 build"
   done
   [ -f "$dir/uninstall.exe" ] || fail "no uninstaller in $1"
@@ -164,6 +164,7 @@ case_per_user() {
 
   wine "$instdir\\zelkstat.exe" summary "$(winepath -w "$log")" >"$DIR/summary.txt"
   grep -q '^Записей: 5000$' "$DIR/summary.txt" || fail "the installed zelkstat.exe: $(head -c 300 "$DIR/summary.txt")"
+  wine "$instdir\\zelkscan.exe" list >/dev/null || fail "the installed zelkscan.exe did not list the disks"
 
   run_command_line "$(reg_value "HKCU\\$UNINSTALL_KEY" QuietUninstallString)"
   local left
@@ -190,6 +191,7 @@ case_all_users() {
   programdata=$(wine cmd /c echo %ProgramData% | tr -d '\r')
   [ -f "$(unix_path "$programdata\\Microsoft\\Windows\\Start Menu\\Programs\\$TITLE.lnk")" ] || fail "no shortcut for all users"
   wine "$instdir\\zelkstat.exe" --help >/dev/null || fail "the installed zelkstat.exe did not run"
+  wine "$instdir\\zelkscan.exe" --help >/dev/null || fail "the installed zelkscan.exe did not run"
 
   run_command_line "$(reg_value "HKLM\\$UNINSTALL_KEY" QuietUninstallString) /PURGE"
   local left
@@ -213,9 +215,13 @@ case_archive() {
   local zip sums
   zip=$(echo "$DIST"/vararuvido-*-portable.zip)
   mkdir "$DIR/zip" && (cd "$DIR/zip" && unzip -q "$zip")
-  for f in x86/vararuvido.exe x86/zelkstat.exe x64/vararuvido.exe x64/zelkstat.exe; do
+  local files="x86/vararuvido.exe x86/zelkstat.exe x86/zelkscan.exe x64/vararuvido.exe x64/zelkstat.exe x64/zelkscan.exe"
+  for f in $files; do
     cmp -s "$DIR/zip/$f" "$STAGE/$f" || fail "$f in the archive is not the staged build"
   done
+  local listed
+  listed=$(cd "$DIR/zip" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
+  [ "$listed" = "$(printf '%s\n' README.txt $files | sort | tr '\n' ' ')" ] || fail "the archive holds: $listed"
   grep -q 'HKEY_CURRENT_USER\\Software\\Orvo\\ZELKLogViewer' "$DIR/zip/README.txt" || fail "the README does not say where settings are"
   (cd "$DIST" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
   sums=$(cut -d' ' -f3 "$DIST/SHA256SUMS" | sort | tr '\n' ' ')

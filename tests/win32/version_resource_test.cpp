@@ -1,5 +1,5 @@
-// The version block and the manifest of the built vararuvido.exe and
-// zelkstat.exe (VARARUVIDO_EXE names the one, the other lies beside it), read
+// The version block and the manifest of the built vararuvido.exe, zelkstat.exe
+// and zelkscan.exe (VARARUVIDO_EXE names the first, the others lie beside it), read
 // back the way Explorer's properties and the loader read them.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -33,7 +33,8 @@ struct TExeCase {
     bool WithCommonControls;  // the viewer's windows; zelkstat has none
 };
 void PrintTo(const TExeCase& exe, std::ostream* out) { *out << exe.Name; }
-const TExeCase Exes[] = {{"vararuvido.exe", "Viewer", true}, {"zelkstat.exe", "Zelkstat", false}};
+const TExeCase Exes[] = {
+    {"vararuvido.exe", "Viewer", true}, {"zelkstat.exe", "Zelkstat", false}, {"zelkscan.exe", "Zelkscan", false}};
 
 class VersionResourceTest : public ::testing::TestWithParam<TExeCase> {
 protected:
