@@ -228,4 +228,40 @@ TEST_F(MappedFileTest, MappedAgainTheFileShowsWhatItGrewByAndTheOldViewStays) {
     EXPECT_EQ(grown->Data[12], 9);  // its own handle: the first one's release closed nothing of it
 }
 
+TEST_F(MappedFileTest, AGrownViewBecomesTheOpenLogsOnlyAfterItsReadersStopped) {
+    const std::string path = dir_.File("grows.bin");
+    WriteFileBytes(path, {5, 0, 0, 0, 'H', 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0});  // records at 5
+    TWriter writer(path, FILE_SHARE_READ);
+    OpenLog.File = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP), TWriters::Tolerated);
+    ParseScanLog(OpenLog);
+    const TScanRecord* oldRecords = OpenLog.Log.Records;
+    writer.Append({2, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 5, 0});  // a record and a part
+
+    // A count the file does not hold: refused naming the file, nothing released or changed.
+    bool stopped = false;
+    try {
+        TakeGrownView(OpenLog, 3, [&stopped] { stopped = true; });
+        FAIL() << "records past the end were taken";
+    } catch (const ESysError& error) {
+        EXPECT_EQ(error.Message(), "Не удалось прочитать файл \"" + path + "\"\r\n" + SystemMessage(ERROR_HANDLE_EOF));
+    }
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(OpenLog.Log.Records, oldRecords);
+    EXPECT_EQ(OpenLog.Log.RecordCount, 1);
+
+    TakeGrownView(OpenLog, 2, [&] {
+        stopped = true;
+        EXPECT_EQ(MappedFileAt(oldRecords), OpenLog.File.get());  // still readable by whatever stops here
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(MappedFileAt(oldRecords), nullptr);
+    ASSERT_EQ(OpenLog.Log.RecordCount, 2);
+    EXPECT_EQ(OpenLog.File->SizeLow, 47u);
+    EXPECT_EQ(MappedFileAt(OpenLog.Log.Records + 1), OpenLog.File.get());
+    EXPECT_EQ(int64_t{OpenLog.Log.Records[0].Time}, 9);
+    EXPECT_EQ(int64_t{OpenLog.Log.Records[1].Lba}, 2);
+    EXPECT_EQ(int64_t{OpenLog.Log.Records[1].Time}, 7);
+    EXPECT_EQ(OpenLog.Log.HeaderText, "H");
+}
+
 }  // namespace
