@@ -66,6 +66,8 @@ if(BUILD_TESTING)
 
   add_wine_tests(win32_tests SOURCES
     tests/win32/mapped_file_test.cpp
+    tests/win32/log_pass_test.cpp
+    tests/win32/log_follower_test.cpp
     tests/win32/sys_error_test.cpp
     tests/win32/atomic_file_test.cpp
     tests/win32/category_resources_test.cpp

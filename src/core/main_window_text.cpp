@@ -43,7 +43,32 @@ TString CountingCaptionOf(const TString& logPath, int64_t done, int64_t total) {
            TCaptionParts<TChar>::Title;
 }
 
+// "1 234 567": groups of three digits apart by a space (value >= 0).
+std::wstring GroupedDigits(int64_t value) {
+    const std::string digits = std::to_string(value);
+    std::wstring grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L' ';
+        grouped += wchar_t(digits[i]);
+    }
+    return grouped;
+}
+
+// блок, блока, блоков: the form that the count's last two digits ask for.
+const wchar_t* BlocksWord(int64_t count) {  // count >= 0
+    const int64_t lastTwo = count % 100, last = lastTwo % 10;
+    if (lastTwo >= 11 && lastTwo <= 14) return L"блоков";
+    if (last == 1) return L"блок";
+    if (last >= 2 && last <= 4) return L"блока";
+    return L"блоков";
+}
+
 }  // namespace
+
+std::wstring GrowingCaption(const std::wstring& logPath, int64_t records) {
+    return NamePart(logPath) + L" (идёт запись: " + GroupedDigits(records) + L" " + BlocksWord(records) + L")" +
+           TCaptionParts<wchar_t>::Dash + TCaptionParts<wchar_t>::Title;
+}
 
 std::string FileNamePart(const std::string& path) { return NamePart(path); }
 std::wstring FileNamePart(const std::wstring& path) { return NamePart(path); }

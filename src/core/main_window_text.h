@@ -17,6 +17,9 @@ std::string CountingCaption(const std::string& logPath, int64_t done, int64_t to
 std::wstring FileNamePart(const std::wstring& path);
 std::wstring MainWindowCaption(const std::wstring& logPath);
 std::wstring CountingCaption(const std::wstring& logPath, int64_t done, int64_t total);
+// The caption of a log still being written: its whole records so far, in
+// groups of three digits, with the word's Russian plural form.
+std::wstring GrowingCaption(const std::wstring& logPath, int64_t records);
 
 // The text of search item n (1..5) for a category label: "&n: <label> ms\tFn".
 std::wstring SearchItemText(int n, const std::wstring& label);

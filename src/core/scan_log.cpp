@@ -12,8 +12,10 @@ uint32_t ReadUInt32LE(const uint8_t* p) {
 
 }  // namespace
 
+uint32_t LogHeaderLength(const uint8_t* data) { return ReadUInt32LE(data); }
+
 bool LocateLogParts(const uint8_t* data, uint32_t size, TLogLayout& layout) {
-    const uint32_t headerLength = ReadUInt32LE(data);
+    const uint32_t headerLength = LogHeaderLength(data);
     if (headerLength == 0 || headerLength >= size) return false;
     const uint32_t recordBytes = size - headerLength;
     if (recordBytes % sizeof(TScanRecord) != 0) return false;

@@ -22,6 +22,9 @@ struct TLogLayout {
     int32_t RecordCount = 0;
 };
 
+// The header's length as the log's first four bytes give it: where the records begin.
+uint32_t LogHeaderLength(const uint8_t* data);
+
 // Checks a whole log image of size bytes (size >= 4) and locates its parts.
 // False when the header length is 0 or not below size, or the record area
 // is not a multiple of 16 bytes.

@@ -26,6 +26,8 @@ class TLogReader {
 public:
     TLogReader(const TMappedFile& file, const TScanRecord* records)
         : path_(file.Path),
+          // A log another process writes is read beside its writer, as its mapping was opened.
+          sharing_(file.BeingWritten ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ),
           openedSize_(file.SizeLow),
           recordsOffset_(reinterpret_cast<const uint8_t*>(records) - file.Data) {
         // For the tests on a machine without FUSE: a slow medium stood in for
@@ -68,7 +70,7 @@ private:
             }
         }
         const HANDLE handle =
-            CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            CreateFileW(path_.c_str(), GENERIC_READ, sharing_, nullptr, OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, path_, true);
         return handle;
     }
@@ -78,6 +80,7 @@ private:
     }
 
     std::wstring path_;
+    DWORD sharing_;
     uint64_t openedSize_;
     ptrdiff_t recordsOffset_;
     DWORD delayMs_ = 0;

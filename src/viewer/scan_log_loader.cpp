@@ -75,6 +75,18 @@ void ReplaceScanLog(TOpenLog& open, const std::wstring& path, const std::functio
     open = std::move(loaded);  // the previous file goes here
 }
 
+void TakeGrownView(TOpenLog& open, int32_t recordCount, const std::function<void()>& beforeRelease) {
+    const ptrdiff_t recordsOffset = reinterpret_cast<const uint8_t*>(open.Log.Records) - open.File->Data;
+    std::unique_ptr<TMappedFile> grown = open.File->MapAgain();
+    // Shrunk since the look that counted the records: the end-of-file reason, as a read past the end gives.
+    if (uint64_t(recordsOffset) + uint64_t(recordCount) * sizeof(TScanRecord) > grown->SizeLow)
+        throw ESysError(ReadFailedFormat, grown->Path, ERROR_HANDLE_EOF);
+    if (beforeRelease) beforeRelease();
+    open.Log.Records = reinterpret_cast<const TScanRecord*>(grown->Data + recordsOffset);
+    open.Log.RecordCount = recordCount;
+    open.File = std::move(grown);  // the earlier view goes here
+}
+
 std::wstring OpenLogPath(const TOpenLog& log) {
     return log.File ? log.File->Path : WideFrom(log.Log.FileName, CP_ACP);
 }

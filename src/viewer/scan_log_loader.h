@@ -35,6 +35,13 @@ TOpenLog LoadScanLog(const std::wstring& path);
 // reads it stops there.
 void ReplaceScanLog(TOpenLog& open, const std::wstring& path, const std::function<void()>& beforeRelease = {});
 
+// Maps open's file again at its size now and makes its first recordCount
+// records open's, the header as it was: the view of a log that has grown.
+// On any error (a file now shorter than those records is ReadFailedFormat)
+// open stays as it was. beforeRelease runs just before the earlier view is
+// released: whatever still reads that view stops there.
+void TakeGrownView(TOpenLog& open, int32_t recordCount, const std::function<void()>& beforeRelease = {});
+
 // log's path as it was opened (records shown without a file are known by
 // their name alone).
 std::wstring OpenLogPath(const TOpenLog& log);

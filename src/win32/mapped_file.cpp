@@ -19,6 +19,10 @@ void ForgetView(const TMappedFile* file) {
     ReleaseSRWLockExclusive(&views.Lock);
 }
 
+HANDLE OpenForReading(const std::wstring& path, DWORD sharing) {
+    return CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
 }  // namespace
 
 const TMappedFile* MappedFileAt(const void* address) {
@@ -31,9 +35,10 @@ const TMappedFile* MappedFileAt(const void* address) {
     return found;
 }
 
-TMappedFile::TMappedFile(const std::wstring& path) : Path(path), FileName(NarrowFrom(path, CP_ACP)) {
+TMappedFile::TMappedFile(const std::wstring& path, TWriters writers) : Path(path), FileName(NarrowFrom(path, CP_ACP)) {
     try {
-        Open();
+        Open(writers);
+        MapWhole();
     } catch (...) {
         // The destructor does not run for a failed constructor: release here, once.
         Release();
@@ -41,13 +46,39 @@ TMappedFile::TMappedFile(const std::wstring& path) : Path(path), FileName(Narrow
     }
 }
 
+TMappedFile::TMappedFile(const TMappedFile& file, TSameFile)
+    : Path(file.Path), FileName(file.FileName), BeingWritten(file.BeingWritten) {
+    try {
+        // A handle of the same open file: a file put in its place since is not this log.
+        const HANDLE process = GetCurrentProcess();
+        if (!DuplicateHandle(process, file.FileHandle, process, &FileHandle, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+            FileHandle = INVALID_HANDLE_VALUE;
+            RaiseError(OpenFailedFormat, Path, true);
+        }
+        MapWhole();
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+std::unique_ptr<TMappedFile> TMappedFile::MapAgain() const {
+    return std::unique_ptr<TMappedFile>(new TMappedFile(*this, TSameFile{}));
+}
+
 TMappedFile::~TMappedFile() { Release(); }
 
-void TMappedFile::Open() {
-    FileHandle = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+void TMappedFile::Open(TWriters writers) {
+    FileHandle = OpenForReading(Path, FILE_SHARE_READ);
+    if (FileHandle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION &&
+        writers == TWriters::Tolerated) {
+        FileHandle = OpenForReading(Path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        BeingWritten = FileHandle != INVALID_HANDLE_VALUE;
+    }
     if (FileHandle == INVALID_HANDLE_VALUE) RaiseError(OpenFailedFormat, Path, true);
+}
 
+void TMappedFile::MapWhole() {
     SizeLow = GetFileSize(FileHandle, &SizeHigh);
     if (SizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) RaiseError(SizeFailedFormat, Path, true);
     if (SizeHigh != 0) RaiseError(TooLargeFormat, Path, false);

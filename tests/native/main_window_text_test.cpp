@@ -32,6 +32,20 @@ TEST(MainWindowCaption, WideFormsKeepEveryCharacterOfTheNameAndTheSameTitle) {
     EXPECT_EQ(CountingCaption(path, 5, 0), name + L" (подсчёт: 0%) - Просмотр логов ZELK");
 }
 
+TEST(GrowingCaption, CountsWholeRecordsInGroupsWithTheWordsPluralForm) {
+    const struct { int64_t records; const wchar_t* count; } cases[] = {
+        {0, L"0 блоков"},         {1, L"1 блок"},          {2, L"2 блока"},        {4, L"4 блока"},
+        {5, L"5 блоков"},         {11, L"11 блоков"},      {12, L"12 блоков"},     {14, L"14 блоков"},
+        {21, L"21 блок"},         {111, L"111 блоков"},    {122, L"122 блока"},    {999, L"999 блоков"},
+        {1000, L"1 000 блоков"},  {1001, L"1 001 блок"},   {12345678, L"12 345 678 блоков"},
+        {268435455, L"268 435 455 блоков"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GrowingCaption(L"C:\\logs\\disk.bin", c.records),
+                  std::wstring(L"disk.bin (идёт запись: ") + c.count + L") - Просмотр логов ZELK")
+            << c.records;
+}
+
 }  // namespace
 
 namespace {

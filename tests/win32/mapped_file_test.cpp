@@ -142,4 +142,126 @@ TEST_F(MappedFileTest, CorruptLogRaisesAndPublishesNothing) {
     EXPECT_EQ(OpenLog.Log.RecordCount, 1);
 }
 
+// A handle with write access to path, as a scanner writing its log holds one.
+class TWriter {
+public:
+    TWriter(const std::string& path, DWORD sharing)
+        : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~TWriter() { Close(); }
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Append(const std::vector<uint8_t>& bytes) {
+        DWORD written = 0;
+        SetFilePointer(handle_, 0, nullptr, FILE_END);
+        ASSERT_TRUE(WriteFile(handle_, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+        ASSERT_EQ(written, bytes.size());
+    }
+    void Close() {
+        if (IsOpen()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+const std::vector<uint8_t> OneRecordLog = {4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0};
+
+TEST_F(MappedFileTest, ALogBeingWrittenOpensWithWriteSharingOnlyWhenTolerated) {
+    const std::string path = dir_.File("growing.bin");
+    WriteFileBytes(path, OneRecordLog);
+    const std::string refused = "Не удалсь открыть файл \"" + path + "\"\r\n" + SystemMessage(ERROR_SHARING_VIOLATION);
+    const struct {
+        DWORD writerSharing;
+        bool opens;
+    } cases[] = {
+        {FILE_SHARE_READ, true},
+        {FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {0, false},  // a writer that shares nothing keeps every reader out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writerSharing);
+        TWriter writer(path, c.writerSharing);
+        ASSERT_TRUE(writer.IsOpen());
+        EXPECT_EQ(OpenError(path), refused);  // the open as it always was
+        if (!c.opens) {
+            EXPECT_THROW(TMappedFile(WideFrom(path, CP_ACP), TWriters::Tolerated), ESysError);
+            continue;
+        }
+        TMappedFile file(WideFrom(path, CP_ACP), TWriters::Tolerated);
+        EXPECT_TRUE(file.BeingWritten);
+        EXPECT_EQ(file.SizeLow, OneRecordLog.size());
+        EXPECT_EQ(file.Data[12], 9);
+    }
+}
+
+TEST_F(MappedFileTest, AFinishedLogOpenedTolerantlyStillKeepsWritersOut) {
+    const std::string path = dir_.File("finished.bin");
+    WriteFileBytes(path, OneRecordLog);
+    TMappedFile file(WideFrom(path, CP_ACP), TWriters::Tolerated);
+    EXPECT_FALSE(file.BeingWritten);
+    EXPECT_FALSE(TWriter(path, FILE_SHARE_READ | FILE_SHARE_WRITE).IsOpen());
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+}
+
+TEST_F(MappedFileTest, MappedAgainTheFileShowsWhatItGrewByAndTheOldViewStays) {
+    const std::string path = dir_.File("grows.bin");
+    WriteFileBytes(path, OneRecordLog);
+    TWriter writer(path, FILE_SHARE_READ);
+    auto first = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP), TWriters::Tolerated);
+    writer.Append({2, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0});
+
+    std::unique_ptr<TMappedFile> grown = first->MapAgain();
+    EXPECT_TRUE(grown->BeingWritten);
+    EXPECT_EQ(grown->Path, first->Path);
+    EXPECT_EQ(grown->SizeLow, 36u);
+    EXPECT_EQ(grown->Data[28], 7);
+    EXPECT_NE(grown->FileHandle, first->FileHandle);
+    // The view already made keeps its size and bytes until its owner lets it go.
+    EXPECT_EQ(first->SizeLow, 20u);
+    EXPECT_EQ(first->Data[12], 9);
+    EXPECT_EQ(MappedFileAt(first->Data + 19), first.get());
+    EXPECT_EQ(MappedFileAt(grown->Data + 35), grown.get());
+
+    const uint8_t* oldData = first->Data;
+    first.reset();
+    EXPECT_EQ(MappedFileAt(oldData), nullptr);
+    EXPECT_EQ(grown->Data[12], 9);  // its own handle: the first one's release closed nothing of it
+}
+
+TEST_F(MappedFileTest, AGrownViewBecomesTheOpenLogsOnlyAfterItsReadersStopped) {
+    const std::string path = dir_.File("grows.bin");
+    WriteFileBytes(path, {5, 0, 0, 0, 'H', 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0});  // records at 5
+    TWriter writer(path, FILE_SHARE_READ);
+    OpenLog.File = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP), TWriters::Tolerated);
+    ParseScanLog(OpenLog);
+    const TScanRecord* oldRecords = OpenLog.Log.Records;
+    writer.Append({2, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 5, 0});  // a record and a part
+
+    // A count the file does not hold: refused naming the file, nothing released or changed.
+    bool stopped = false;
+    try {
+        TakeGrownView(OpenLog, 3, [&stopped] { stopped = true; });
+        FAIL() << "records past the end were taken";
+    } catch (const ESysError& error) {
+        EXPECT_EQ(error.Message(), "Не удалось прочитать файл \"" + path + "\"\r\n" + SystemMessage(ERROR_HANDLE_EOF));
+    }
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(OpenLog.Log.Records, oldRecords);
+    EXPECT_EQ(OpenLog.Log.RecordCount, 1);
+
+    TakeGrownView(OpenLog, 2, [&] {
+        stopped = true;
+        EXPECT_EQ(MappedFileAt(oldRecords), OpenLog.File.get());  // still readable by whatever stops here
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(MappedFileAt(oldRecords), nullptr);
+    ASSERT_EQ(OpenLog.Log.RecordCount, 2);
+    EXPECT_EQ(OpenLog.File->SizeLow, 47u);
+    EXPECT_EQ(MappedFileAt(OpenLog.Log.Records + 1), OpenLog.File.get());
+    EXPECT_EQ(int64_t{OpenLog.Log.Records[0].Time}, 9);
+    EXPECT_EQ(int64_t{OpenLog.Log.Records[1].Lba}, 2);
+    EXPECT_EQ(int64_t{OpenLog.Log.Records[1].Time}, 7);
+    EXPECT_EQ(OpenLog.Log.HeaderText, "H");
+}
+
 }  // namespace
