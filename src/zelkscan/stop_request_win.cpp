@@ -1,13 +1,10 @@
 // Ctrl+C, Ctrl+Break and the console's close as a request to stop.
 #include <windows.h>
 
-#include <atomic>
-
+#include "console_process.h"
 #include "stop_request.h"
 
 namespace {
-
-std::atomic<bool> Requested{false};
 
 // The system calls this on a thread of its own. Ctrl+C and Ctrl+Break are
 // answered at once: the scan sees the flag after its block. Closing the
@@ -16,7 +13,7 @@ std::atomic<bool> Requested{false};
 // header and returns from main, and the process's exit ends this thread
 // too. The system gives it about 5 seconds, then ends the process anyway.
 BOOL WINAPI OnConsoleControl(DWORD event) {
-    Requested = true;
+    ConsoleProcess.StopRequested = true;
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
     Sleep(INFINITE);
     return TRUE;
@@ -26,4 +23,4 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 void CatchStopRequests() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
-bool StopRequested() { return Requested; }
+bool StopRequested() { return ConsoleProcess.StopRequested; }
