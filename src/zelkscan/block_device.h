@@ -11,7 +11,7 @@ struct TDiskInfo {
     std::string Path;            // as given to scan (UTF-8)
     std::string Model;           // empty when the system does not say
     std::string Serial;
-    uint64_t SizeBytes = 0;      // 0: unknown, read to the end
+    uint64_t SizeBytes = 0;      // 0: an empty disk, refused (a size the system does not say is found by reading)
     uint32_t LogicalSector = 512;
     uint32_t PhysicalSector = 512;
     bool HoldsMountedFileSystem = false;

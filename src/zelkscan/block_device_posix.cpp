@@ -110,7 +110,7 @@ bool FileSystemOf(const std::string& path, dev_t& device) {
 std::unique_ptr<TBlockDevice> OpenBlockDevice(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) CannotOpen(path, OpenReason(errno));
-    if (S_ISDIR(info.st_mode)) CannotOpen(path, "Это папка, а не диск и не файл образа");
+    if (S_ISDIR(info.st_mode)) CannotOpen(path, FolderNotDiskReason);
     if (!S_ISBLK(info.st_mode) && !S_ISREG(info.st_mode))
         CannotOpen(path, "Это не диск и не файл образа (не блочное устройство и не обычный файл)");
     // Read-only: nothing of this program can write the disk.

@@ -87,7 +87,7 @@ std::string OpenReason(const std::wstring& path, DWORD code) {
 void RefuseFolder(const std::string& path, const std::wstring& wide) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        CannotOpen(path, "Это папка, а не диск и не файл образа");
+        CannotOpen(path, FolderNotDiskReason);
 }
 
 void RefuseStream(const std::string& path, HANDLE handle) {

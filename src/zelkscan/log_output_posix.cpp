@@ -26,7 +26,7 @@ public:
         for (uint32_t done = 0; done < size;) {
             const ssize_t got = pread(file_, static_cast<char*>(data) + done, size - done, off_t(offset + done));
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) throw Exception(LogReadFailedText(path_, got == 0 ? "Файл короче, чем был" : std::strerror(errno)));
+            if (got <= 0) throw Exception(LogReadFailedText(path_, got == 0 ? LogShorterReason : std::strerror(errno)));
             done += uint32_t(got);
         }
     }

@@ -39,7 +39,7 @@ public:
             DWORD got = 0;
             if (!ReadFile(file_, static_cast<char*>(data) + done, size - done, &got, &at))
                 Raise(LogReadFailedText, path_, GetLastError());
-            if (got == 0) throw Exception(LogReadFailedText(path_, "Файл короче, чем был"));
+            if (got == 0) throw Exception(LogReadFailedText(path_, LogShorterReason));
             done += got;
         }
     }

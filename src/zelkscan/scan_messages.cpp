@@ -40,3 +40,6 @@ std::string LogOnDeviceText(const std::string& log, const std::string& device) {
     return "Лог " + Quoted(log) + " лежит на проверяемом диске " + Quoted(device) +
            ": запись на диск во время проверки исказила бы её время; нужен лог на другом диске";
 }
+
+const char* const FolderNotDiskReason = "Это папка, а не диск и не файл образа";
+const char* const LogShorterReason = "Файл короче, чем был";
