@@ -7,5 +7,6 @@
 // gives "C:\d\disk-slow.txt"; a name without an extension gets the ending appended.
 std::string SavedFilePath(const std::string& logPath, const std::string& ending);
 
-// "LBA 123456, 12,34 мс" with the given decimal separator.
+// "LBA 123456, 12,34 мс" with the given decimal separator; "LBA 123456,
+// ошибка чтения" for a block the scan could not read.
 std::wstring BlockClipboardText(int64_t lba, int64_t timeMicroseconds, const std::wstring& decimalSeparator);

@@ -21,7 +21,7 @@ std::wstring TCategoryPresentation::SearchItem(int n) const { return SearchItemT
 TBlockText TCategoryPresentation::Block(int32_t index) const {
     CheckOpenLogWhole();
     const TScanRecord& record = OpenLog.Log.Records[index];
-    return {std::to_string(record.Lba), WideFrom(MillisecondsText(record.Time, UserDecimalSeparator()), CP_ACP),
+    return {std::to_string(record.Lba), BlockTimeText(record.Time, WideFrom(UserDecimalSeparator(), CP_ACP)),
             Settings.Scheme.ColorOf(record.Time)};
 }
 
