@@ -1,7 +1,8 @@
 #pragma once
 // The cheap looks at a block of records before any per-record work: for the
 // slow-block list, which groups of records hold a slow block; for the
-// summary, the least, the largest and the sum of the times; for both,
+// summary, the least and the largest read time, the sum of the times and
+// the unreadable blocks; for both,
 // whether the LBAs went on by the expected step. Four records a step with
 // AVX2 where the processor has it (the viewer's tally's check).
 #include <cstdint>
@@ -27,8 +28,11 @@ TBlockScan ScanBlockWide(const TScanRecord* records, int32_t count, int64_t over
 // + step, wrapping: ScanBlock's check over any number of records.
 bool SteadyLbas(const TScanRecord* records, int32_t count, uint64_t step, uint64_t previous);
 
+// Min and Max are of the read blocks' times: a block of UnreadableBlockTime
+// only counts in Unreadable (and in the sums).
 struct TBlockStats {
-    int64_t Min = INT64_MAX, Max = INT64_MIN;
+    int64_t Min = INT64_MAX, Max = INT64_MIN;  // so when no block was read
+    int32_t Unreadable = 0;
     uint64_t SumLow = 0;   // of the low 32 bits of the times
     uint64_t SumHigh = 0;  // of time >> 32, wrapping: with SumLow, the exact total
     bool Steady = true;    // as TBlockScan's, previous first

@@ -108,4 +108,39 @@ TEST(BlockStats, BothFormsGiveTheExtremesTheSumsAndTheStepForEveryPlace) {
     }
 }
 
+// The unreadable blocks are counted, summed, and no extreme in either form,
+// wherever they fall in the four-record steps and the rest.
+TEST(BlockStats, BothFormsCountTheUnreadableBlocksAndLeaveThemOutOfTheExtremes) {
+    const int64_t U = UnreadableBlockTime;
+    const struct {
+        std::vector<int64_t> Times;
+        int64_t Min, Max;
+        int32_t Unreadable;
+    } cases[] = {
+        {{5, U, 7, 2, 9, U, U, 1, 3}, 1, 9, 3},
+        {{U, U, U, U, U}, INT64_MAX, INT64_MIN, 5},  // none read
+        {{U, U, U, U, -4}, -4, -4, 4},
+        {{U, U - 1, U + 1, U}, U - 1, U + 1, 2},
+        {{U, U, U, U, U, U, U, U, 6}, 6, 6, 8},
+    };
+    for (const auto& c : cases) {
+        std::vector<TScanRecord> records;
+        uint64_t sumLow = 0;
+        for (size_t i = 0; i < c.Times.size(); ++i) {
+            records.push_back({int64_t(i * 8), c.Times[i]});
+            sumLow += uint32_t(c.Times[i]);
+        }
+        for (const bool wide : {false, true}) {
+            if (wide && !WideTallyAvailable()) continue;  // the wide form would not run here
+            const int32_t end = int32_t(records.size());
+            const TBlockStats stats = (wide ? BlockStatsWide : BlockStatsPlain)(records.data(), 0, end, 8, uint64_t(-8));
+            EXPECT_EQ(stats.Min, c.Min) << (wide ? "wide" : "plain") << ", " << end << " records";
+            EXPECT_EQ(stats.Max, c.Max) << (wide ? "wide" : "plain") << ", " << end << " records";
+            EXPECT_EQ(stats.Unreadable, c.Unreadable) << (wide ? "wide" : "plain") << ", " << end << " records";
+            EXPECT_EQ(stats.SumLow, sumLow) << (wide ? "wide" : "plain");
+            EXPECT_TRUE(stats.Steady);
+        }
+    }
+}
+
 }  // namespace
