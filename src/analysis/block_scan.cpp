@@ -28,10 +28,9 @@ void StatsPart(const TScanRecord* records, int32_t begin, int32_t end, uint64_t 
     uint64_t otherStep = 0;
     for (int32_t i = begin; i < end; ++i) {
         const int64_t time = records[i].Time;
-        const bool read = time != UnreadableBlockTime;
-        stats.Min = read && time < stats.Min ? time : stats.Min;
-        stats.Max = read && time > stats.Max ? time : stats.Max;
-        stats.Unreadable += !read;
+        stats.Min = time < stats.Min ? time : stats.Min;
+        stats.Max = time > stats.Max ? time : stats.Max;
+        stats.Unreadable += time == UnreadableBlockTime;
         stats.SumLow += uint32_t(time);
         stats.SumHigh += uint64_t(time >> 32);
         const uint64_t lba = uint64_t(records[i].Lba);
@@ -106,10 +105,9 @@ __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* re
         const __m256i lba = _mm256_unpacklo_epi64(a, b), time = _mm256_unpackhi_epi64(a, b);
         otherStep = _mm256_or_si256(otherStep, _mm256_xor_si256(lba, expected));
         expected = _mm256_add_epi64(expected, stride);
-        const __m256i unread = _mm256_cmpeq_epi64(time, unreadableTime);
-        low = _mm256_blendv_epi8(low, time, _mm256_andnot_si256(unread, _mm256_cmpgt_epi64(low, time)));
-        high = _mm256_blendv_epi8(high, time, _mm256_andnot_si256(unread, _mm256_cmpgt_epi64(time, high)));
-        unreadable = _mm256_sub_epi64(unreadable, unread);
+        low = _mm256_blendv_epi8(low, time, _mm256_cmpgt_epi64(low, time));
+        high = _mm256_blendv_epi8(high, time, _mm256_cmpgt_epi64(time, high));
+        unreadable = _mm256_sub_epi64(unreadable, _mm256_cmpeq_epi64(time, unreadableTime));
         sumLow = _mm256_add_epi64(sumLow, _mm256_and_si256(time, lowBits));
         sumHigh = _mm256_add_epi64(sumHigh, _mm256_srli_epi64(time, 32));
         negatives = _mm256_sub_epi64(negatives, _mm256_cmpgt_epi64(zero, time));
@@ -154,6 +152,19 @@ TBlockScan ScanBlock(const TScanRecord* records, int32_t count, int64_t over, ui
 TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous) {
     static const bool wide = WideTallyAvailable();
     return (wide ? BlockStatsWide : BlockStatsPlain)(records, begin, end, step, previous);
+}
+
+void LeaveOutUnreadable(const TScanRecord* records, int32_t begin, int32_t end, TBlockStats& stats) {
+    // Either extreme that is not the unreadable time is a read block's already.
+    if (stats.Min != UnreadableBlockTime && stats.Max != UnreadableBlockTime) return;
+    stats.Min = INT64_MAX;
+    stats.Max = INT64_MIN;
+    for (int32_t i = begin; i < end; ++i) {
+        const int64_t time = records[i].Time;
+        if (time == UnreadableBlockTime) continue;
+        stats.Min = time < stats.Min ? time : stats.Min;
+        stats.Max = time > stats.Max ? time : stats.Max;
+    }
 }
 
 bool SteadyLbas(const TScanRecord* records, int32_t count, uint64_t step, uint64_t previous) {

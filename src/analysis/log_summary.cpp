@@ -52,7 +52,8 @@ struct TChunkCheck {
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, const TTallyPlan& tally, uint64_t step,
                      uint64_t previous, TTimeAccumulator& acc, bool& steady) {
     acc.Times->Count(records + begin, end - begin);
-    const TBlockStats stats = BlockStats(records, begin, end, step, previous);
+    TBlockStats stats = BlockStats(records, begin, end, step, previous);
+    if (stats.Unreadable > 0) LeaveOutUnreadable(records, begin, end, stats);
     if (!tally.FromCounters) TallyTimesAbove(records + begin, end - begin, tally.Keys, acc.Above);
     const bool someRead = stats.Unreadable < end - begin;
     if (someRead && (acc.MaxIndex < 0 || stats.Max > acc.Max || (stats.Max == acc.Max && begin < acc.MaxIndex))) {

@@ -108,37 +108,39 @@ TEST(BlockStats, BothFormsGiveTheExtremesTheSumsAndTheStepForEveryPlace) {
     }
 }
 
-// The unreadable blocks are counted, summed, and no extreme in either form,
-// wherever they fall in the four-record steps and the rest.
-TEST(BlockStats, BothFormsCountTheUnreadableBlocksAndLeaveThemOutOfTheExtremes) {
+// Both forms count the unreadable blocks wherever they fall in the
+// four-record steps and the rest; LeaveOutUnreadable then gives the read
+// blocks' extremes.
+TEST(BlockStats, BothFormsCountTheUnreadableBlocksAndTheirExtremesLeaveThemOut) {
     const int64_t U = UnreadableBlockTime;
     const struct {
         std::vector<int64_t> Times;
-        int64_t Min, Max;
         int32_t Unreadable;
+        int64_t ReadMin, ReadMax;
     } cases[] = {
-        {{5, U, 7, 2, 9, U, U, 1, 3}, 1, 9, 3},
-        {{U, U, U, U, U}, INT64_MAX, INT64_MIN, 5},  // none read
-        {{U, U, U, U, -4}, -4, -4, 4},
-        {{U, U - 1, U + 1, U}, U - 1, U + 1, 2},
-        {{U, U, U, U, U, U, U, U, 6}, 6, 6, 8},
+        {{5, U, 7, 2, 9, U, U, 1, 3}, 3, 1, 9},
+        {{U, U, U, U, U}, 5, INT64_MAX, INT64_MIN},  // none read
+        {{U, U, U, U, -4}, 4, -4, -4},
+        {{U, U - 1, U + 1, U}, 2, U - 1, U + 1},
+        {{U, U + 7, U, U, U, U, U, U, U + 2}, 7, U + 2, U + 7},  // the least is the unreadable time
+        {{U, U, U, U, U, U, U, U, 6}, 8, 6, 6},
+        {{1, 2, 3, 4, 5}, 0, 1, 5},
     };
     for (const auto& c : cases) {
         std::vector<TScanRecord> records;
-        uint64_t sumLow = 0;
-        for (size_t i = 0; i < c.Times.size(); ++i) {
-            records.push_back({int64_t(i * 8), c.Times[i]});
-            sumLow += uint32_t(c.Times[i]);
-        }
+        for (size_t i = 0; i < c.Times.size(); ++i) records.push_back({int64_t(i * 8), c.Times[i]});
+        const int32_t end = int32_t(records.size());
+        const TBlockStats expected = ExpectedStats(records, 0, 8, uint64_t(-8));
         for (const bool wide : {false, true}) {
             if (wide && !WideTallyAvailable()) continue;  // the wide form would not run here
-            const int32_t end = int32_t(records.size());
-            const TBlockStats stats = (wide ? BlockStatsWide : BlockStatsPlain)(records.data(), 0, end, 8, uint64_t(-8));
-            EXPECT_EQ(stats.Min, c.Min) << (wide ? "wide" : "plain") << ", " << end << " records";
-            EXPECT_EQ(stats.Max, c.Max) << (wide ? "wide" : "plain") << ", " << end << " records";
-            EXPECT_EQ(stats.Unreadable, c.Unreadable) << (wide ? "wide" : "plain") << ", " << end << " records";
-            EXPECT_EQ(stats.SumLow, sumLow) << (wide ? "wide" : "plain");
-            EXPECT_TRUE(stats.Steady);
+            const char* form = wide ? "wide" : "plain";
+            TBlockStats stats = (wide ? BlockStatsWide : BlockStatsPlain)(records.data(), 0, end, 8, uint64_t(-8));
+            ExpectStats(stats, expected, form, 0, records.size());
+            EXPECT_EQ(stats.Unreadable, c.Unreadable) << form << ", " << end << " records";
+            if (stats.Unreadable == 0) continue;
+            LeaveOutUnreadable(records.data(), 0, end, stats);
+            EXPECT_EQ(stats.Min, c.ReadMin) << form << ", " << end << " records";
+            EXPECT_EQ(stats.Max, c.ReadMax) << form << ", " << end << " records";
         }
     }
 }
