@@ -30,7 +30,6 @@ void StatsPart(const TScanRecord* records, int32_t begin, int32_t end, uint64_t 
         const int64_t time = records[i].Time;
         stats.Min = time < stats.Min ? time : stats.Min;
         stats.Max = time > stats.Max ? time : stats.Max;
-        stats.Unreadable += time == UnreadableBlockTime;
         stats.SumLow += uint32_t(time);
         stats.SumHigh += uint64_t(time >> 32);
         const uint64_t lba = uint64_t(records[i].Lba);
@@ -95,9 +94,9 @@ __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* re
     const __m256i stride = _mm256_set1_epi64x(int64_t(4 * step)), lowBits = _mm256_set1_epi64x(0xFFFFFFFF);
     __m256i expected = _mm256_setr_epi64x(int64_t(previous + step), int64_t(previous + 3 * step),
                                           int64_t(previous + 2 * step), int64_t(previous + 4 * step));
-    const __m256i zero = _mm256_setzero_si256(), unreadableTime = _mm256_set1_epi64x(UnreadableBlockTime);
+    const __m256i zero = _mm256_setzero_si256();
     __m256i low = _mm256_set1_epi64x(INT64_MAX), high = _mm256_set1_epi64x(INT64_MIN);
-    __m256i sumLow = zero, sumHigh = zero, negatives = zero, unreadable = zero, otherStep = zero;
+    __m256i sumLow = zero, sumHigh = zero, negatives = zero, otherStep = zero;
     int32_t i = begin;
     for (; i + 3 < end; i += 4) {
         const auto* here = reinterpret_cast<const __m256i*>(records + i);
@@ -107,25 +106,22 @@ __attribute__((target("avx2"))) TBlockStats BlockStatsWide(const TScanRecord* re
         expected = _mm256_add_epi64(expected, stride);
         low = _mm256_blendv_epi8(low, time, _mm256_cmpgt_epi64(low, time));
         high = _mm256_blendv_epi8(high, time, _mm256_cmpgt_epi64(time, high));
-        unreadable = _mm256_sub_epi64(unreadable, _mm256_cmpeq_epi64(time, unreadableTime));
         sumLow = _mm256_add_epi64(sumLow, _mm256_and_si256(time, lowBits));
         sumHigh = _mm256_add_epi64(sumHigh, _mm256_srli_epi64(time, 32));
         negatives = _mm256_sub_epi64(negatives, _mm256_cmpgt_epi64(zero, time));
     }
-    alignas(32) int64_t lanes[5][4];
+    alignas(32) int64_t lanes[4][4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), low);
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), high);
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), sumLow);
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[3]),
                        _mm256_sub_epi64(sumHigh, _mm256_slli_epi64(negatives, 32)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[4]), unreadable);
     TBlockStats stats;
     for (int lane = 0; lane < 4; ++lane) {
         stats.Min = lanes[0][lane] < stats.Min ? lanes[0][lane] : stats.Min;
         stats.Max = lanes[1][lane] > stats.Max ? lanes[1][lane] : stats.Max;
         stats.SumLow += uint64_t(lanes[2][lane]);
         stats.SumHigh += uint64_t(lanes[3][lane]);  // logical high words less 2^32 for each negative time
-        stats.Unreadable += int32_t(lanes[4][lane]);
     }
     stats.Steady = _mm256_testz_si256(otherStep, otherStep);
     StatsPart(records, i, end, step, i > begin ? uint64_t(records[i - 1].Lba) : previous, stats);

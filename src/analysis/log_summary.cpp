@@ -26,7 +26,7 @@ constexpr int32_t ChunkRecords = 64 * BlockRecords;
 struct TTimeAccumulator {
     int64_t Min = INT64_MAX, Max = INT64_MIN;  // of the read blocks
     int32_t MaxIndex = -1;  // the first read record of Max among those seen here; -1: none read
-    uint64_t Unreadable = 0;
+    uint64_t Unreadable = 0;  // Times' count of them, once the thread is done
     uint64_t SumHigh = 0;  // sum of time >> 32, wrapping
     uint64_t SumLow = 0;   // sum of the low 32 bits: with SumHigh, the exact total
     bool Rising = true;
@@ -51,11 +51,13 @@ struct TChunkCheck {
 // category tally where the counters cannot give it.
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, const TTallyPlan& tally, uint64_t step,
                      uint64_t previous, TTimeAccumulator& acc, bool& steady) {
+    const uint64_t unreadableBefore = acc.Times->Unreadable();
     acc.Times->Count(records + begin, end - begin);
+    const int64_t unreadable = int64_t(acc.Times->Unreadable() - unreadableBefore);
     TBlockStats stats = BlockStats(records, begin, end, step, previous);
-    if (stats.Unreadable > 0) LeaveOutUnreadable(records, begin, end, stats);
+    if (unreadable > 0) LeaveOutUnreadable(records, begin, end, stats);
     if (!tally.FromCounters) TallyTimesAbove(records + begin, end - begin, tally.Keys, acc.Above);
-    const bool someRead = stats.Unreadable < end - begin;
+    const bool someRead = unreadable < end - begin;
     if (someRead && (acc.MaxIndex < 0 || stats.Max > acc.Max || (stats.Max == acc.Max && begin < acc.MaxIndex))) {
         int32_t index = begin;
         // The first of Max, which is a read block's time.
@@ -66,7 +68,6 @@ void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, con
     acc.Min = std::min(acc.Min, stats.Min);
     acc.SumHigh += stats.SumHigh;
     acc.SumLow += stats.SumLow;
-    acc.Unreadable += uint64_t(stats.Unreadable);
     steady &= stats.Steady;
 }
 
@@ -226,6 +227,7 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, con
                 if (!acc.Times) continue;
                 acc.Bins.assign(TimeBinCount, 0);
                 acc.Times->AddBinsTo(acc.Bins.data());
+                acc.Unreadable = acc.Times->Unreadable();
                 if (plan.FromCounters) acc.Times->AddCountsAbove(plan.Keys, acc.Above);
             }
         });

@@ -108,36 +108,29 @@ TEST(BlockStats, BothFormsGiveTheExtremesTheSumsAndTheStepForEveryPlace) {
     }
 }
 
-// Both forms count the unreadable blocks wherever they fall in the
-// four-record steps and the rest; LeaveOutUnreadable then gives the read
-// blocks' extremes.
-TEST(BlockStats, BothFormsCountTheUnreadableBlocksAndTheirExtremesLeaveThemOut) {
+// The extremes of a block with unreadable blocks are made those of its read
+// ones, after either form.
+TEST(BlockStats, LeaveOutUnreadableGivesTheReadBlocksExtremes) {
     const int64_t U = UnreadableBlockTime;
     const struct {
         std::vector<int64_t> Times;
-        int32_t Unreadable;
         int64_t ReadMin, ReadMax;
     } cases[] = {
-        {{5, U, 7, 2, 9, U, U, 1, 3}, 3, 1, 9},
-        {{U, U, U, U, U}, 5, INT64_MAX, INT64_MIN},  // none read
-        {{U, U, U, U, -4}, 4, -4, -4},
-        {{U, U - 1, U + 1, U}, 2, U - 1, U + 1},
-        {{U, U + 7, U, U, U, U, U, U, U + 2}, 7, U + 2, U + 7},  // the least is the unreadable time
-        {{U, U, U, U, U, U, U, U, 6}, 8, 6, 6},
-        {{1, 2, 3, 4, 5}, 0, 1, 5},
+        {{5, U, 7, 2, 9, U, U, 1, 3}, 1, 9},
+        {{U, U, U, U, U}, INT64_MAX, INT64_MIN},  // none read
+        {{U, U, U, U, -4}, -4, -4},
+        {{U, U - 1, U + 1, U}, U - 1, U + 1},      // neither extreme is the unreadable time
+        {{U, U + 7, U, U, U, U, U, U, U + 2}, U + 2, U + 7},  // the least is
+        {{U, U, U, U, U, U, U, U, 6}, 6, 6},
     };
     for (const auto& c : cases) {
         std::vector<TScanRecord> records;
         for (size_t i = 0; i < c.Times.size(); ++i) records.push_back({int64_t(i * 8), c.Times[i]});
         const int32_t end = int32_t(records.size());
-        const TBlockStats expected = ExpectedStats(records, 0, 8, uint64_t(-8));
         for (const bool wide : {false, true}) {
             if (wide && !WideTallyAvailable()) continue;  // the wide form would not run here
             const char* form = wide ? "wide" : "plain";
             TBlockStats stats = (wide ? BlockStatsWide : BlockStatsPlain)(records.data(), 0, end, 8, uint64_t(-8));
-            ExpectStats(stats, expected, form, 0, records.size());
-            EXPECT_EQ(stats.Unreadable, c.Unreadable) << form << ", " << end << " records";
-            if (stats.Unreadable == 0) continue;
             LeaveOutUnreadable(records.data(), 0, end, stats);
             EXPECT_EQ(stats.Min, c.ReadMin) << form << ", " << end << " records";
             EXPECT_EQ(stats.Max, c.ReadMax) << form << ", " << end << " records";
