@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "scan_record.h"
+
 namespace {
 
 constexpr int64_t LengthFieldSize = LogLengthFieldSize;
@@ -97,10 +99,8 @@ int64_t FastTime(uint64_t draw) {
 }
 
 struct TImage {
-    uint32_t Seed;
-    bool Rescan;
+    SampleLogOptions Options;
     int64_t HeaderLength;
-    int64_t RecordCount;
     uint64_t Size;
 };
 
@@ -115,9 +115,7 @@ void FillImage(const TImage& image, uint64_t begin, uint64_t end, uint8_t* out) 
         const uint64_t last = (recordsEnd - headerLength + RecordSize - 1) / RecordSize;
         for (uint64_t index = first; index < last; ++index) {
             uint8_t record[RecordSize];
-            const int64_t time = image.Rescan ? RescanTime(image.Seed, int64_t(index), image.RecordCount)
-                                              : SampleTime(image.Seed, int64_t(index));
-            PutRecordBytes({SampleLba(int64_t(index)), time}, record);
+            PutRecordBytes({SampleLba(int64_t(index)), SampleLogTime(image.Options, int64_t(index))}, record);
             const uint64_t at = headerLength + index * RecordSize;
             const uint64_t from = std::max(at, begin), to = std::min(at + RecordSize, end);
             std::memcpy(out + (from - begin), record + (from - at), size_t(to - from));
@@ -130,9 +128,7 @@ void FillImage(const TImage& image, uint64_t begin, uint64_t end, uint8_t* out) 
 bool PlanImage(const SampleLogOptions& options, TImage& image) {
     image.HeaderLength = SampleHeaderLength(options);
     if (image.HeaderLength == 0) return false;
-    image.Seed = options.Seed;
-    image.Rescan = options.Rescan;
-    image.RecordCount = options.RecordCount;
+    image.Options = options;
     image.Size = uint64_t(image.HeaderLength) + uint64_t(options.RecordCount) * RecordSize;
     return true;
 }
@@ -148,6 +144,7 @@ int64_t SampleHeaderLength(const SampleLogOptions& options) {
                                                       : options.HeaderLength;
     if (length < 1 || length > int64_t(std::numeric_limits<uint32_t>::max())) return 0;
     if (options.RecordCount < 0) return 0;
+    if (options.Unreadable < 0 || options.Unreadable > options.RecordCount) return 0;
     if (options.RecordCount > (std::numeric_limits<int64_t>::max() - length) / RecordSize) return 0;
     if (length + options.RecordCount * RecordSize < LengthFieldSize) return 0;
     return length;
@@ -159,6 +156,17 @@ int64_t RescanTime(uint32_t seed, int64_t index, int64_t count) {
     const int64_t time = SampleTime(seed, index);
     if (index >= count / 100 * 35 && index < count / 100 * 45) return time + 60000;
     return index % 499 == 7 ? 500 : time;
+}
+
+bool SampleUnreadable(int64_t index, int64_t count, int64_t unreadable) {
+    if (unreadable <= 0 || index < 0 || index >= count) return false;
+    const int64_t stride = count / unreadable;
+    return index / stride < unreadable && index % stride == stride / 2;
+}
+
+int64_t SampleLogTime(const SampleLogOptions& options, int64_t index) {
+    if (SampleUnreadable(index, options.RecordCount, options.Unreadable)) return UnreadableBlockTime;
+    return options.Rescan ? RescanTime(options.Seed, index, options.RecordCount) : SampleTime(options.Seed, index);
 }
 
 int64_t SampleTime(uint32_t seed, int64_t index) {

@@ -150,6 +150,19 @@ TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, u
     return (wide ? BlockStatsWide : BlockStatsPlain)(records, begin, end, step, previous);
 }
 
+void LeaveOutUnreadable(const TScanRecord* records, int32_t begin, int32_t end, TBlockStats& stats) {
+    // Either extreme that is not the unreadable time is a read block's already.
+    if (stats.Min != UnreadableBlockTime && stats.Max != UnreadableBlockTime) return;
+    stats.Min = INT64_MAX;
+    stats.Max = INT64_MIN;
+    for (int32_t i = begin; i < end; ++i) {
+        const int64_t time = records[i].Time;
+        if (time == UnreadableBlockTime) continue;
+        stats.Min = time < stats.Min ? time : stats.Min;
+        stats.Max = time > stats.Max ? time : stats.Max;
+    }
+}
+
 bool SteadyLbas(const TScanRecord* records, int32_t count, uint64_t step, uint64_t previous) {
     for (int32_t from = 0; from < count; from += ScanBlockRecords) {
         const int32_t n = count - from < ScanBlockRecords ? count - from : ScanBlockRecords;

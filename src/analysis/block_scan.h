@@ -1,7 +1,8 @@
 #pragma once
 // The cheap looks at a block of records before any per-record work: for the
 // slow-block list, which groups of records hold a slow block; for the
-// summary, the least, the largest and the sum of the times; for both,
+// summary, the least, the largest and the sum of the times (and the
+// extremes without the unreadable blocks where a block has some); for both,
 // whether the LBAs went on by the expected step. Four records a step with
 // AVX2 where the processor has it (the viewer's tally's check).
 #include <cstdint>
@@ -38,3 +39,9 @@ struct TBlockStats {
 TBlockStats BlockStats(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous);
 TBlockStats BlockStatsPlain(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous);
 TBlockStats BlockStatsWide(const TScanRecord* records, int32_t begin, int32_t end, uint64_t step, uint64_t previous);
+
+// The stats of records[begin, end), which hold unreadable blocks, given the
+// read blocks' least and largest time (INT64_MAX and INT64_MIN when none was
+// read): a look at the records again only when either is the unreadable
+// time, so that the loop over every block stays as it is.
+void LeaveOutUnreadable(const TScanRecord* records, int32_t begin, int32_t end, TBlockStats& stats);

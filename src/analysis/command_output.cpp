@@ -5,6 +5,7 @@
 
 #include "number_text.h"
 #include "row_pieces.h"
+#include "summary_lines.h"
 #include "visible_controls.h"
 
 namespace {
@@ -105,9 +106,9 @@ std::string SummaryText(const TLog& log, const TLogSummary& s) {
         rows.push_back(
             {CategoryLabelUtf8(c, s.Bounds), std::to_string(s.Counts[c]), ShareText(s.Counts[c], s.Records)});
     out += Table(rows);
-    out += "Время, мс: минимум " + MsText(s.MinTime) + ", медиана " + MsText(s.MedianTime) + ", 99% " +
-           MsText(s.P99Time) + ", 99.9% " + MsText(s.P999Time) + ", максимум " + MsText(s.MaxTime) + ", среднее " +
-           MsText(s.MeanTime) + "\n";
+    if (s.Unreadable > 0) out += UnreadableBlocksText(s) + "\n";
+    out += "Время, мс: " + SummaryTimesText(s) + "\n";
+    if (s.ReadBlocks() == 0) return out;
     out += "Самый медленный блок: LBA " + std::to_string(s.SlowestLba) + ", " + MsText(s.MaxTime) + " мс\n";
     return out;
 }
@@ -115,7 +116,7 @@ std::string SummaryText(const TLog& log, const TLogSummary& s) {
 std::string SummaryCsvHeader() {
     std::string out = "path,header,records,first_lba,last_lba,lba_step,lba_rising";
     for (int c = 1; c <= CategoryCount; ++c) out += ",count_" + std::to_string(c) + ",share_" + std::to_string(c);
-    return out + ",min_ms,median_ms,p99_ms,p99_9_ms,max_ms,mean_ms,slowest_lba\n";
+    return out + ",min_ms,median_ms,p99_ms,p99_9_ms,max_ms,mean_ms,slowest_lba,unreadable_blocks\n";
 }
 
 std::string SummaryCsvRow(const TLog& log, const TLogSummary& s) {
@@ -124,12 +125,19 @@ std::string SummaryCsvRow(const TLog& log, const TLogSummary& s) {
                       "," + (s.Step.Known ? std::to_string(s.Step.Step) : "") + "," + (s.Rising ? "yes" : "no");
     for (int c = 0; c < CategoryCount; ++c)
         out += "," + std::to_string(s.Counts[c]) + "," + ShareText(s.Counts[c], s.Records);
-    out += "," + MsText(s.MinTime) + "," + MsText(s.MedianTime) + "," + MsText(s.P99Time) + "," + MsText(s.P999Time) +
-           "," + MsText(s.MaxTime) + "," + MsText(s.MeanTime) + "," + std::to_string(s.SlowestLba);
-    return out + "\n";
+    if (s.ReadBlocks() == 0)
+        out += ",,,,,,,";  // no read time to give
+    else
+        out += "," + MsText(s.MinTime) + "," + MsText(s.MedianTime) + "," + MsText(s.P99Time) + "," +
+               MsText(s.P999Time) + "," + MsText(s.MaxTime) + "," + MsText(s.MeanTime) + "," +
+               std::to_string(s.SlowestLba);
+    return out + "," + std::to_string(s.Unreadable) + "\n";
 }
 
 TJson SummaryJson(const TLog& log, const TLogSummary& s) {
+    const bool read = s.ReadBlocks() > 0;
+    // A time of the read blocks, null when there are none.
+    auto ReadTime = [read](auto time) { return read ? TJson(MsNumber(time)) : TJson(nullptr); };
     TJson categories = TJson::array();
     for (int c = 0; c < CategoryCount; ++c)
         categories.push_back({{"label", CategoryLabelUtf8(c, s.Bounds)},
@@ -145,13 +153,15 @@ TJson SummaryJson(const TLog& log, const TLogSummary& s) {
             {"lba_rising", s.Rising},
             {"categories", categories},
             {"time_ms",
-             {{"min", MsNumber(s.MinTime)},
-              {"median", MsNumber(s.MedianTime)},
-              {"p99", MsNumber(s.P99Time)},
-              {"p99_9", MsNumber(s.P999Time)},
-              {"max", MsNumber(s.MaxTime)},
-              {"mean", MsNumber(s.MeanTime)}}},
-            {"slowest", {{"index", s.SlowestIndex}, {"lba", s.SlowestLba}, {"time_ms", MsNumber(s.MaxTime)}}}};
+             {{"min", ReadTime(s.MinTime)},
+              {"median", ReadTime(s.MedianTime)},
+              {"p99", ReadTime(s.P99Time)},
+              {"p99_9", ReadTime(s.P999Time)},
+              {"max", ReadTime(s.MaxTime)},
+              {"mean", ReadTime(s.MeanTime)}}},
+            {"slowest", read ? TJson{{"index", s.SlowestIndex}, {"lba", s.SlowestLba}, {"time_ms", MsNumber(s.MaxTime)}}
+                             : TJson(nullptr)},
+            {"unreadable_blocks", s.Unreadable}};
 }
 
 namespace {

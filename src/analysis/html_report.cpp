@@ -6,6 +6,7 @@
 
 #include "number_text.h"
 #include "save_names.h"
+#include "summary_lines.h"
 #include "time_ranks.h"
 #include "visible_controls.h"
 #include "zone_graph.h"
@@ -55,11 +56,12 @@ std::string SummarySection(const TLogSummary& s, const TCategoryColors& colors) 
         out += Row({"<span class=\"sw\" style=\"background:" + CssColor(colors[size_t(c)]) + "\"></span> " +
                         HtmlEscape(CategoryLabelUtf8(c, s.Bounds)),
                     std::to_string(s.Counts[c]), ShareText(s.Counts[c], s.Records)});
-    out += "</table>\n<p>Время, мс: минимум " + MsText(s.MinTime) + ", медиана " + MsText(s.MedianTime) + ", 99% " +
-           MsText(s.P99Time) + ", 99.9% " + MsText(s.P999Time) + ", максимум " + MsText(s.MaxTime) + ", среднее " +
-           MsText(s.MeanTime) + ".<br>Самый медленный блок: LBA " + std::to_string(s.SlowestLba) + ", " +
-           MsText(s.MaxTime) + " мс.</p>\n";
-    return out;
+    out += "</table>\n";
+    if (s.Unreadable > 0) out += "<p>" + UnreadableBlocksText(s) + ".</p>\n";
+    out += "<p>Время, мс: " + SummaryTimesText(s);
+    if (s.ReadBlocks() > 0)
+        out += ".<br>Самый медленный блок: LBA " + std::to_string(s.SlowestLba) + ", " + MsText(s.MaxTime) + " мс";
+    return out + ".</p>\n";
 }
 
 // Bars by powers of two of microseconds (and one for 0 and below), heights

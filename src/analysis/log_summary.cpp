@@ -25,8 +25,9 @@ constexpr int32_t ChunkRecords = 64 * BlockRecords;
 // on its first chunk, so that the threads clear their own, and folded into
 // its bins by the thread after its last.
 struct TTimeAccumulator {
-    int64_t Min = INT64_MAX, Max = INT64_MIN;
-    int32_t MaxIndex = 0;  // the first record of Max among those seen here
+    int64_t Min = INT64_MAX, Max = INT64_MIN;  // of the read blocks
+    int32_t MaxIndex = -1;  // the first read record of Max among those seen here; -1: none read
+    uint64_t Unreadable = 0;  // Times' count of them, once the thread is done
     uint64_t SumHigh = 0;  // sum of time >> 32, wrapping
     uint64_t SumLow = 0;   // sum of the low 32 bits: with SumHigh, the exact total
     bool Rising = true;
@@ -52,11 +53,16 @@ struct TChunkCheck {
 // category tally where the counters cannot give it.
 void AccumulateBlock(const TScanRecord* records, int32_t begin, int32_t end, const TTallyPlan& tally, uint64_t step,
                      uint64_t previous, TTimeAccumulator& acc, bool& steady) {
+    const uint64_t unreadableBefore = acc.Times->Unreadable();
     acc.Times->Count(records + begin, end - begin);
-    const TBlockStats stats = BlockStats(records, begin, end, step, previous);
+    const int64_t unreadable = int64_t(acc.Times->Unreadable() - unreadableBefore);
+    TBlockStats stats = BlockStats(records, begin, end, step, previous);
+    if (unreadable > 0) LeaveOutUnreadable(records, begin, end, stats);
     if (!tally.FromCounters) TallyTimesAbove(records + begin, end - begin, tally.Keys, acc.Above);
-    if (stats.Max > acc.Max || (stats.Max == acc.Max && begin < acc.MaxIndex)) {
+    const bool someRead = unreadable < end - begin;
+    if (someRead && (acc.MaxIndex < 0 || stats.Max > acc.Max || (stats.Max == acc.Max && begin < acc.MaxIndex))) {
         int32_t index = begin;
+        // The first of Max, which is a read block's time.
         while (records[index].Time != stats.Max) ++index;
         acc.Max = stats.Max;
         acc.MaxIndex = index;
@@ -93,13 +99,15 @@ TTimeAccumulator Merge(const std::vector<TTimeAccumulator>& slots) {
     TTimeAccumulator total;
     for (const TTimeAccumulator& acc : slots) {
         if (!acc.Times) continue;
-        if (acc.Max > total.Max || (acc.Max == total.Max && acc.MaxIndex < total.MaxIndex)) {
+        if (acc.MaxIndex >= 0 && (total.MaxIndex < 0 || acc.Max > total.Max ||
+                                  (acc.Max == total.Max && acc.MaxIndex < total.MaxIndex))) {
             total.Max = acc.Max;
             total.MaxIndex = acc.MaxIndex;
         }
         total.Min = std::min(total.Min, acc.Min);
         total.SumHigh += acc.SumHigh;
         total.SumLow += acc.SumLow;
+        total.Unreadable += acc.Unreadable;
         total.Rising &= acc.Rising;
         for (int k = 0; k < TallyKeys; ++k) total.Above[k] += acc.Above[k];
     }
@@ -118,6 +126,27 @@ std::vector<uint32_t> HistogramOf(const std::vector<TTimeAccumulator>& shares) {
     for (const TTimeAccumulator& acc : shares)
         for (size_t bin = 0; bin < acc.Bins.size(); ++bin) bins[bin] += acc.Bins[bin];
     return bins;
+}
+
+// The read blocks' times of the given ranks (1-based among them): the
+// unreadable ones, all of UnreadableBlockTime, are skipped by a rank that
+// reaches them, and asked for again that many ranks further.
+std::vector<int64_t> ReadTimesOfRanks(const TLogRecords& log, const std::vector<uint32_t>& histogram,
+                                      const std::vector<int64_t>& ranks, int64_t unreadable, const TExactTimes& exact,
+                                      int threads) {
+    std::vector<int64_t> times = TimesOfRanks(log.Records, log.Count, histogram, ranks, &exact, threads);
+    if (unreadable == 0) return times;
+    std::vector<int64_t> further;
+    std::vector<size_t> which;
+    for (size_t i = 0; i < ranks.size(); ++i)
+        if (times[i] >= UnreadableBlockTime) {
+            further.push_back(ranks[i] + unreadable);
+            which.push_back(i);
+        }
+    if (further.empty()) return times;
+    const std::vector<int64_t> later = TimesOfRanks(log.Records, log.Count, histogram, further, &exact, threads);
+    for (size_t k = 0; k < which.size(); ++k) times[which[k]] = later[k];
+    return times;
 }
 
 // One log's part of the pass: the chunks' step checks and the threads' shares.
@@ -147,16 +176,21 @@ TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tal
     summary.Counts = CategoryCountsOf(tally);
     summary.Step = step.Finish(records, count);
     summary.Rising = acc.Rising;
+    summary.Unreadable = int32_t(acc.Unreadable);
+    const int64_t read = summary.ReadBlocks();
+    if (read == 0) return summary;
     summary.MinTime = acc.Min;
     summary.MaxTime = acc.Max;
     summary.SlowestIndex = acc.MaxIndex;
     summary.SlowestLba = records[acc.MaxIndex].Lba;
-    summary.MeanTime = ((long double)int64_t(acc.SumHigh) * 4294967296.0L + (long double)acc.SumLow) / count;
+    // An unreadable time is below 2^32: it is all in the low sum.
+    const uint64_t readSumLow = acc.SumLow - acc.Unreadable * uint64_t(UnreadableBlockTime);
+    summary.MeanTime = ((long double)int64_t(acc.SumHigh) * 4294967296.0L + (long double)readSumLow) / read;
 
     const TExactTimes exact(TimeCountsOf(pass.Shares));
-    const std::vector<int64_t> ranked = TimesOfRanks(
-        records, count, summary.Histogram, {NearestRank(count, 500), NearestRank(count, 990), NearestRank(count, 999)},
-        &exact, threads);
+    const std::vector<int64_t> ranked = ReadTimesOfRanks(
+        log, summary.Histogram, {NearestRank(read, 500), NearestRank(read, 990), NearestRank(read, 999)},
+        int64_t(acc.Unreadable), exact, threads);
     summary.MedianTime = ranked[0];
     summary.P99Time = ranked[1];
     summary.P999Time = ranked[2];
@@ -201,6 +235,7 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, con
                 if (!acc.Times) continue;
                 acc.Bins.assign(TimeBinCount, 0);
                 acc.Times->AddBinsTo(acc.Bins.data());
+                acc.Unreadable = acc.Times->Unreadable();
                 if (plan.FromCounters) acc.Times->AddCountsAbove(plan.Keys, acc.Above);
             }
         });

@@ -17,14 +17,20 @@ struct TLogSummary {
     int64_t FirstLba = 0, LastLba = 0;
     TLbaStep Step;
     bool Rising = true;  // every LBA above the one before
-    std::array<int32_t, CategoryCount> Counts{};
+    std::array<int32_t, CategoryCount> Counts{};  // of every block, the unreadable ones too
+    TCategoryBounds Bounds = DefaultBounds;       // the categories counted by
+    // The blocks of UnreadableBlockTime: counted in their category, left out
+    // of every time below, which are those of the read blocks (all 0 when
+    // none was read).
+    int32_t Unreadable = 0;
     int64_t MinTime = 0, MaxTime = 0;
     int64_t MedianTime = 0, P99Time = 0, P999Time = 0;  // nearest rank
     long double MeanTime = 0;                           // microseconds
-    TCategoryBounds Bounds = DefaultBounds;             // the categories counted by
-    int32_t SlowestIndex = 0;                           // the first record of the largest time
+    int32_t SlowestIndex = 0;                           // the first read record of the largest time
     int64_t SlowestLba = 0;
-    std::vector<uint32_t> Histogram;  // TimeBinCount counts, for the report
+    std::vector<uint32_t> Histogram;  // TimeBinCount counts of all the times, for the report
+
+    int32_t ReadBlocks() const { return Records - Unreadable; }
 };
 
 // Records must be at least 1; the pass runs on threads threads (RunChunks),

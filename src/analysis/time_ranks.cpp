@@ -110,6 +110,7 @@ void TTimeCounts::Count(const TScanRecord* records, int32_t count) {
             if (__builtin_expect(++exact[time] == 0, 0)) Carry(time);
         } else {
             ++bins[TimeBin(time)];
+            unreadable_ += time == UnreadableBlockTime;
         }
     };
     // A cache line of records at a time, with one look ahead and, when all

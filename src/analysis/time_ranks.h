@@ -68,6 +68,11 @@ public:
     // folded into theirs; added to bins.
     void AddBinsTo(uint32_t* bins) const;
 
+    // How many of the times counted were UnreadableBlockTime: counted where
+    // the times beyond the exact ones are, so that the usual lines of exact
+    // times pay nothing for it.
+    uint64_t Unreadable() const { return unreadable_; }
+
     // How often time (in [0, ExactTimes)) was counted.
     uint64_t CountOf(int64_t time) const {
         return Exact()[size_t(time)] + (carries_ ? uint64_t(Carries()[size_t(time)]) << 8 : 0);
@@ -87,6 +92,7 @@ private:
     TKeptBlock counters_;  // the exact counters, then the bins of the times outside [0, ExactTimes)
     TKeptBlock carries_;   // ExactTimes 32-bit ones from the first wrap on, cleared when given back
     std::vector<int32_t> carried_;  // the times whose counters wrapped, each once
+    uint64_t unreadable_ = 0;
 };
 
 // What Count asks for ahead of the records it counts: a caller that works

@@ -54,8 +54,8 @@ std::wstring DifferenceProgressCaption(const std::wstring& newPath, int percent)
 }
 
 std::wstring BothTimesText(bool inOld, int64_t oldTime, int64_t newTime, const std::string& decimalSeparator) {
-    // The numbers are ASCII digits and the separator, so a byte-wise widening is exact for them.
-    auto widened = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
-    const std::wstring before = inOld ? widened(MillisecondsText(oldTime, decimalSeparator)) : L"\u2014";
-    return before + L" \u2192 " + widened(MillisecondsText(newTime, decimalSeparator));
+    // The separator is ASCII, so a byte-wise widening is exact for it.
+    const std::wstring separator(decimalSeparator.begin(), decimalSeparator.end());
+    const std::wstring before = inOld ? BlockTimeText(oldTime, separator) : L"\u2014";
+    return before + L" \u2192 " + BlockTimeText(newTime, separator);
 }

@@ -15,5 +15,6 @@ std::wstring DifferenceCaption(const std::wstring& newPath, const std::wstring& 
 std::wstring DifferenceProgressCaption(const std::wstring& newPath, int percent);
 
 // Both times of a block, the earlier first: "12,34 → 456,78", or "— → 456,78"
-// for a block the earlier scan does not have. UTF-16: the arrow has no ANSI form.
+// for a block the earlier scan does not have, each time as BlockTimeText gives
+// it. UTF-16: the arrow has no ANSI form.
 std::wstring BothTimesText(bool inOld, int64_t oldTime, int64_t newTime, const std::string& decimalSeparator);

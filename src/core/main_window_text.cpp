@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "program_info.h"
+#include "scan_record.h"
 
 namespace {
 
@@ -96,4 +97,15 @@ std::string MillisecondsText(int64_t timeMicroseconds, const std::string& decima
     const size_t point = result.find('.');
     if (point != std::string::npos) result.replace(point, 1, decimalSeparator);
     return result;
+}
+
+std::wstring BlockTimeText(int64_t timeMicroseconds, const std::wstring& decimalSeparator) {
+    if (timeMicroseconds == UnreadableBlockTime) return L"ошибка чтения";
+    std::wstring text;
+    for (char c : MillisecondsText(timeMicroseconds, "."))
+        if (c == '.')
+            text += decimalSeparator;
+        else
+            text += wchar_t(c);
+    return text;
 }

@@ -27,3 +27,7 @@ std::wstring SearchItemText(int n, const std::wstring& label);
 // A time in microseconds as milliseconds with two decimals ("%0.2f") and the
 // given decimal separator in place of ".".
 std::string MillisecondsText(int64_t timeMicroseconds, const std::string& decimalSeparator);
+
+// A block's time as the block fields show it: MillisecondsText with the
+// given separator, or "ошибка чтения" for a block the scan could not read.
+std::wstring BlockTimeText(int64_t timeMicroseconds, const std::wstring& decimalSeparator);

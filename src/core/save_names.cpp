@@ -1,6 +1,7 @@
 #include "save_names.h"
 
 #include "main_window_text.h"
+#include "scan_record.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ std::string SavedFilePath(const std::string& logPath, const std::string& ending)
 }
 
 std::wstring BlockClipboardText(int64_t lba, int64_t timeMicroseconds, const std::wstring& decimalSeparator) {
-    std::wstring text = L"LBA " + std::to_wstring(lba) + L", ";
-    for (char c : MillisecondsText(timeMicroseconds, "."))
-        if (c == '.')
-            text += decimalSeparator;
-        else
-            text += wchar_t(c);
-    return text + L" мс";
+    const std::wstring text = L"LBA " + std::to_wstring(lba) + L", " + BlockTimeText(timeMicroseconds, decimalSeparator);
+    return timeMicroseconds == UnreadableBlockTime ? text : text + L" мс";
 }

@@ -11,5 +11,6 @@ std::string SavedFilePath(const std::string& logPath, const std::string& ending)
 // drive's ":" (the report names it so, whichever system's path it was given).
 std::string LogFileName(const std::string& path);
 
-// "LBA 123456, 12,34 мс" with the given decimal separator.
+// "LBA 123456, 12,34 мс" with the given decimal separator; "LBA 123456,
+// ошибка чтения" for a block the scan could not read.
 std::wstring BlockClipboardText(int64_t lba, int64_t timeMicroseconds, const std::wstring& decimalSeparator);

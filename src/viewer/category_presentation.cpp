@@ -21,7 +21,7 @@ std::wstring TCategoryPresentation::SearchItem(int n) const { return SearchItemT
 TBlockText TCategoryPresentation::Block(int32_t index) const {
     CheckOpenLogWhole(log_);
     const TScanRecord& record = log_.Log.Records[index];
-    return {std::to_string(record.Lba), WideFrom(MillisecondsText(record.Time, UserDecimalSeparator()), CP_ACP),
+    return {std::to_string(record.Lba), BlockTimeText(record.Time, WideFrom(UserDecimalSeparator(), CP_ACP)),
             settings_.Scheme.ColorOf(record.Time)};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exe_driver.h"
+#include "main_window_text.h"
 #include "program_info.h"
 #include "resource_ids.h"
 #include "sample_log.h"
@@ -320,6 +321,55 @@ TEST_F(ActionsByHandTest, CtrlCPutsTheSelectedBlockOnTheClipboard) {
     expected += L", ";
     for (char c : Text(IDC_SELECTED_TIME)) expected += wchar_t(c);
     EXPECT_EQ(text, expected + L" мс");
+    Exit();
+}
+
+// A log with unreadable blocks: the one Go to LBA selects reads "ошибка
+// чтения" in "Выбран:" and on the clipboard; the block after it its time.
+TEST_F(ActionsByHandTest, AnUnreadableBlockShowsTheReadErrorInsteadOfATime) {
+    Exit();
+    SampleLogOptions options;
+    options.RecordCount = SampleRecords;
+    options.Unreadable = 4;  // records 2500, 7500, 12500 and 17500
+    const std::string log = dir_.File("unreadable.bin");
+    ASSERT_TRUE(WriteSampleLog(log, options));
+    Start(log);
+    auto widened = [](const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); };
+    const struct {
+        int64_t Index;
+        std::wstring Time, Copied;
+    } cases[] = {
+        {7500, L"ошибка чтения", L"LBA " + widened(std::to_string(SampleLba(7500))) + L", ошибка чтения"},
+        {7501, widened(MillisecondsText(SampleTime(1, 7501), ",")),
+         L"LBA " + widened(std::to_string(SampleLba(7501))) + L", " +
+             widened(MillisecondsText(SampleTime(1, 7501), ",")) + L" мс"},
+    };
+    for (const auto& c : cases) {
+        SendRealInput("key ctrl+g");
+        const HWND dialog = WaitFor("Перейти к LBA");
+        ASSERT_TRUE(dialog) << c.Index;
+        SendRealInput("type '" + std::to_string(SampleLba(c.Index)) + "'");
+        SendRealInput("key Return");
+        EXPECT_TRUE(Gone(dialog)) << c.Index;
+        ASSERT_TRUE(WaitUntil([&] { return Text(IDC_SELECTED_LBA) == std::to_string(SampleLba(c.Index)); }))
+            << c.Index << ": " << Text(IDC_SELECTED_LBA);
+        wchar_t time[64] = {};
+        GetWindowTextW(GetDlgItem(main_, IDC_SELECTED_TIME), time, 64);
+        EXPECT_EQ(std::wstring(time), c.Time) << c.Index;
+
+        SendRealInput("key ctrl+c");
+        std::wstring copied;
+        WaitUntil([&] {
+            if (!OpenClipboard(nullptr)) return false;
+            if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                copied = static_cast<const wchar_t*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+            return copied == c.Copied;
+        });
+        EXPECT_EQ(copied, c.Copied) << c.Index;
+    }
     Exit();
 }
 

@@ -2,12 +2,15 @@
 // header and a path of awkward characters: the same bytes on 1 and on
 // several threads, the steps reported in order (a step that throws stops
 // the work), valid UTF-8 with no script and no source but its own data URI, the log's file name (no folder) and the header escaped, the category table summing to the
-// records, as many slowest ranges as there are (up to 20), and the picture
+// records, the unreadable blocks' line with their count when there are any
+// (and no times when none was read), as many slowest ranges as there are (up to 20), and the picture
 // that of `zelkstat map`. Escaping and Base64 of any bytes read back.
 //
 // Input, through FuzzedDataProvider: the bounds, the threads, the step to
 // stop at, the path's pieces, the header's bytes, any bytes to escape and
 // encode, then the log's runs.
+#include <algorithm>
+
 #include "fuzz_logs.h"
 #include "fuzz_png.h"
 #include "html_report.h"
@@ -150,6 +153,11 @@ void CheckReport(const std::string& html, const TLog& log, const TMapPlan& plan,
     int64_t counted = 0;
     for (size_t c = 1; c < categories.size(); ++c) counted += std::stoll(categories[c].at(1));
     CHECK(counted == log.Count);
+    const int64_t unreadable = std::count_if(log.Records, log.Records + log.Count,
+                                             [](const TScanRecord& r) { return r.Time == UnreadableBlockTime; });
+    CHECK((html.find("<p>Нечитаемых блоков: " + std::to_string(unreadable) + ".</p>") != std::string::npos) ==
+          (unreadable > 0));
+    CHECK((html.find("Время, мс: нет прочитанных блоков.") != std::string::npos) == (unreadable == log.Count));
 
     if (slowRanges == 0) {
         CHECK(html.find("<table id=\"slowest\">") == std::string::npos && html.find("Таких блоков нет.") != std::string::npos);
@@ -195,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = ReadPath(input);
     const std::string header = input.ConsumeRandomLengthString(200);
     CheckEscapes(input.ConsumeRandomLengthString(64));
-    const fuzz::TTimes times(scheme.Bounds);
+    const fuzz::TTimes times(scheme.Bounds, {UnreadableBlockTime});
     const std::vector<uint8_t> image = LogImage(header, fuzz::ReadLog(input, times, {16, 1024, ChunkRecords}, MaxRecords));
     const TLog log = ReadLogImage(image.data(), uint32_t(image.size()), path);
 

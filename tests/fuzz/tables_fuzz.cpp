@@ -322,6 +322,7 @@ void CheckSummary(FuzzedDataProvider& input) {
     s.MaxTime = PickNumber(input);
     s.MeanTime = static_cast<long double>(PickNumber(input)) / 3;
     s.SlowestLba = PickNumber(input);
+    s.Unreadable = input.ConsumeIntegralInRange<int32_t>(0, s.Counts[CategoryCount - 1]);  // they are the slowest
 
     const std::string text = SummaryText(log, s);
     std::vector<std::vector<std::string>> rows;
@@ -330,16 +331,21 @@ void CheckSummary(FuzzedDataProvider& input) {
                         ShareText(s.Counts[size_t(c)], s.Records)});
     CHECK(text.find("Время тестирования блоков:\n" + fuzz::PlainTable({"Категория", "Блоков", "Доля, %"}, rows)) !=
           std::string::npos);
+    CHECK((text.find("\nНечитаемых блоков: " + std::to_string(s.Unreadable) + "\n") != std::string::npos) ==
+          (s.Unreadable > 0));
+    CHECK((text.find("Самый медленный блок:") != std::string::npos) == (s.ReadBlocks() > 0));
 
     const std::string header = SummaryCsvHeader(), row = SummaryCsvRow(log, s);
     CHECK(header.back() == '\n' && row.back() == '\n');
     const std::vector<std::string> names = CsvFields(header.substr(0, header.size() - 1));
     const std::vector<std::string> fields = CsvFields(row.substr(0, row.size() - 1));
     CHECK(fields.size() == names.size() && fields[0] == log.Path && fields[1] == log.Header);
-    CHECK(fields[2] == std::to_string(s.Records) && fields.back() == std::to_string(s.SlowestLba));
+    CHECK(fields[2] == std::to_string(s.Records) && fields.back() == std::to_string(s.Unreadable));
+    CHECK(fields[fields.size() - 2] == (s.ReadBlocks() > 0 ? std::to_string(s.SlowestLba) : ""));
 
     const nlohmann::json json = nlohmann::json::parse(SummaryJson(log, s).dump());
     CHECK(json.at("header") == log.Header && json.at("records") == s.Records);
+    CHECK(json.at("unreadable_blocks") == s.Unreadable && json.at("slowest").is_null() == (s.ReadBlocks() == 0));
     CHECK(json.at("categories").size() == size_t(CategoryCount));
     for (int c = 0; c < CategoryCount; ++c) CHECK(json.at("categories").at(size_t(c)).at("count") == s.Counts[size_t(c)]);
 }

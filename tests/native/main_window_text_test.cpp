@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "program_info.h"
+#include "scan_record.h"
 
 namespace {
 
@@ -65,6 +66,17 @@ TEST(MillisecondsText, TwoDecimalsWithTheGivenSeparator) {
     for (const auto& c : cases) EXPECT_EQ(MillisecondsText(c.time, c.separator), c.text) << c.time;
 }
 
+// Only the unreadable block's time is words; its neighbours are times.
+TEST(BlockTimeText, MillisecondsOrTheReadErrorOfAnUnreadableBlock) {
+    const struct { int64_t time; const wchar_t* separator; const wchar_t* text; } cases[] = {
+        {12340, L",", L"12,34"}, {-250, L".", L"-0.25"}, {1500, L"::", L"1::50"},
+        {UnreadableBlockTime, L",", L"ошибка чтения"},
+        {UnreadableBlockTime - 1, L",", L"1000000,00"}, {UnreadableBlockTime + 1, L",", L"1000000,00"},
+        {UnreadableBlockTime - 10, L",", L"999999,99"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BlockTimeText(c.time, c.separator), c.text) << c.time;
+}
+
 }  // namespace
 
 TEST(DifferenceTextTest, CaptionProgressAndBothTimes) {
@@ -73,4 +85,7 @@ TEST(DifferenceTextTest, CaptionProgressAndBothTimes) {
     EXPECT_EQ(DifferenceProgressCaption("C:\\new.bin", 42), std::string("Сравнение: 42% - new.bin - ") + ProgramTitle);
     EXPECT_EQ(BothTimesText(true, 12340, 456780, ","), L"12,34 \u2192 456,78");
     EXPECT_EQ(BothTimesText(false, 0, 500, "."), L"\u2014 \u2192 0.50");
+    EXPECT_EQ(BothTimesText(true, UnreadableBlockTime, 456780, ","), L"ошибка чтения \u2192 456,78");
+    EXPECT_EQ(BothTimesText(true, 12340, UnreadableBlockTime, ","), L"12,34 \u2192 ошибка чтения");
+    EXPECT_EQ(BothTimesText(false, 0, UnreadableBlockTime, ","), L"\u2014 \u2192 ошибка чтения");
 }

@@ -1,4 +1,5 @@
 #include "sample_log.h"
+#include "scan_record.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,47 @@ TEST(SampleLogTimes, MixOfFastSlowBandsBoundsAndNegatives) {
     for (int64_t i = 0; i < records; ++i) negative += SampleTime(1, i) < 0;
     EXPECT_GT(negative, 0);
     EXPECT_LT(negative, records / 1000);
+}
+
+TEST(SampleLogTimes, UnreadableBlocksAreSpreadEvenlyAndTheOthersKeepTheirTimes) {
+    const struct {
+        int64_t Records, Unreadable;
+        std::vector<int64_t> Indices;
+    } cases[] = {
+        {10, 0, {}},
+        {10, 1, {5}},
+        {10, 3, {1, 4, 7}},
+        {20, 6, {1, 4, 7, 10, 13, 16}},  // the last two records are past the sixth stretch
+        {4, 4, {0, 1, 2, 3}},
+        {1, 1, {0}},
+    };
+    for (const auto& c : cases)
+        for (bool rescan : {false, true}) {
+            SampleLogOptions options;
+            options.RecordCount = c.Records;
+            options.Seed = 3;
+            options.Rescan = rescan;
+            options.Unreadable = c.Unreadable;
+            const auto bytes = MakeSampleLog(options);
+            ASSERT_EQ(int64_t(bytes.size()), DefaultHeaderLength + 16 * c.Records);
+            std::vector<int64_t> unreadable;
+            for (int64_t i = 0; i < c.Records; ++i) {
+                const int64_t time = RecordAt(bytes, DefaultHeaderLength, i).Time;
+                EXPECT_EQ(time, SampleLogTime(options, i));
+                if (time == UnreadableBlockTime)
+                    unreadable.push_back(i);
+                else
+                    EXPECT_EQ(time, rescan ? RescanTime(3, i, c.Records) : SampleTime(3, i)) << i;
+            }
+            EXPECT_EQ(unreadable, c.Indices) << c.Records << "/" << c.Unreadable;
+        }
+    for (int64_t wrong : {int64_t(-1), int64_t(11)}) {
+        SampleLogOptions options;
+        options.RecordCount = 10;
+        options.Unreadable = wrong;
+        EXPECT_EQ(SampleHeaderLength(options), 0) << wrong;
+        EXPECT_TRUE(MakeSampleLog(options).empty()) << wrong;
+    }
 }
 
 }  // namespace

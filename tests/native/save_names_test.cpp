@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scan_record.h"
+
 namespace {
 
 TEST(SavedFilePath, TheLogsNameWithItsExtensionReplaced) {
@@ -20,6 +22,10 @@ TEST(SavedFilePath, TheLogsNameWithItsExtensionReplaced) {
 TEST(BlockClipboardText, LbaAndMillisecondsWithTheUsersSeparator) {
     EXPECT_EQ(BlockClipboardText(123456, 12340, L","), L"LBA 123456, 12,34 мс");
     EXPECT_EQ(BlockClipboardText(0, -1000, L"."), L"LBA 0, -1.00 мс");
+}
+
+TEST(BlockClipboardText, AnUnreadableBlockIsItsReadErrorWithoutAUnit) {
+    EXPECT_EQ(BlockClipboardText(123456, UnreadableBlockTime, L","), L"LBA 123456, ошибка чтения");
 }
 
 }  // namespace

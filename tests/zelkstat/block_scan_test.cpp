@@ -108,4 +108,34 @@ TEST(BlockStats, BothFormsGiveTheExtremesTheSumsAndTheStepForEveryPlace) {
     }
 }
 
+// The extremes of a block with unreadable blocks are made those of its read
+// ones, after either form.
+TEST(BlockStats, LeaveOutUnreadableGivesTheReadBlocksExtremes) {
+    const int64_t U = UnreadableBlockTime;
+    const struct {
+        std::vector<int64_t> Times;
+        int64_t ReadMin, ReadMax;
+    } cases[] = {
+        {{5, U, 7, 2, 9, U, U, 1, 3}, 1, 9},
+        {{U, U, U, U, U}, INT64_MAX, INT64_MIN},  // none read
+        {{U, U, U, U, -4}, -4, -4},
+        {{U, U - 1, U + 1, U}, U - 1, U + 1},      // neither extreme is the unreadable time
+        {{U, U + 7, U, U, U, U, U, U, U + 2}, U + 2, U + 7},  // the least is
+        {{U, U, U, U, U, U, U, U, 6}, 6, 6},
+    };
+    for (const auto& c : cases) {
+        std::vector<TScanRecord> records;
+        for (size_t i = 0; i < c.Times.size(); ++i) records.push_back({int64_t(i * 8), c.Times[i]});
+        const int32_t end = int32_t(records.size());
+        for (const bool wide : {false, true}) {
+            if (wide && !WideTallyAvailable()) continue;  // the wide form would not run here
+            const char* form = wide ? "wide" : "plain";
+            TBlockStats stats = (wide ? BlockStatsWide : BlockStatsPlain)(records.data(), 0, end, 8, uint64_t(-8));
+            LeaveOutUnreadable(records.data(), 0, end, stats);
+            EXPECT_EQ(stats.Min, c.ReadMin) << form << ", " << end << " records";
+            EXPECT_EQ(stats.Max, c.ReadMax) << form << ", " << end << " records";
+        }
+    }
+}
+
 }  // namespace

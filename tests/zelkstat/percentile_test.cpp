@@ -182,4 +182,27 @@ TEST(PercentileTest, NearestRanks) {
     EXPECT_EQ(NearestRank(1001, 999), 1000);
 }
 
+// The unreadable times are counted on the counters' path of the times
+// beyond the exact ones: in whole cache lines and in the rest alike.
+TEST(PercentileTest, TimeCountsCountTheUnreadableTimes) {
+    const int64_t U = UnreadableBlockTime;
+    const struct {
+        std::vector<int64_t> Times;
+        uint64_t Unreadable;
+    } cases[] = {
+        {{1, 2, 3, 4, 5}, 0},
+        {{U}, 1},
+        {{U, 7, U, 9, U}, 3},                   // two in a line, one in the rest
+        {{1, 2, 3, 4, 5, 6, 7, 8, U, U - 1}, 1},  // the rest only
+        {{U - 1, U + 1, -U, INT64_MAX}, 0},
+        {std::vector<int64_t>(4099, U), 4099},  // beyond any 8-bit counter
+    };
+    for (const auto& c : cases) {
+        const std::vector<TScanRecord> records = RecordsOf(c.Times);
+        TTimeCounts counts;
+        counts.Count(records.data(), int32_t(records.size()));
+        EXPECT_EQ(counts.Unreadable(), c.Unreadable) << c.Times.size() << " times";
+    }
+}
+
 }  // namespace

@@ -47,6 +47,37 @@ TEST(ReportTest, SelfContainedWithTheCountsThePictureAndTheSlowestRanges) {
     EXPECT_EQ(rows, 21u);  // the head and 20 ranges
 }
 
+// The unreadable blocks' line comes only with some; with none read, the
+// times' line says so and there is no slowest block.
+TEST(ReportTest, UnreadableBlocksHaveTheirLineAndNoTimes) {
+    const struct {
+        int64_t Records, Unreadable;
+        const char* Line;  // nullptr: none
+        const char* Times;
+    } cases[] = {
+        {1000, 0, nullptr, "<p>Время, мс: минимум "},
+        {1000, 10, "<p>Нечитаемых блоков: 10.</p>\n", "<p>Время, мс: минимум "},
+        {1000, 1000, "<p>Нечитаемых блоков: 1000.</p>\n", "<p>Время, мс: нет прочитанных блоков.</p>\n"},
+    };
+    for (const auto& c : cases) {
+        TScratchDir dir;
+        SampleLogOptions options;
+        options.RecordCount = c.Records;
+        options.Unreadable = c.Unreadable;
+        const std::string log = dir.File("unreadable.bin"), html = dir.File("report.html");
+        ASSERT_TRUE(WriteSampleLog(log, options));
+        const TToolRun run = RunTool({"report", log, "-o", html});
+        ASSERT_EQ(run.Code, 0) << run.Err;
+        const std::string page = ReadBytes(html);
+        EXPECT_EQ(page.find("Нечитаемых") != std::string::npos, c.Line != nullptr) << c.Unreadable;
+        if (c.Line) {
+            EXPECT_NE(page.find(std::string("</table>\n") + c.Line + c.Times), std::string::npos) << c.Unreadable;
+        }
+        EXPECT_NE(page.find(c.Times), std::string::npos) << c.Unreadable;
+        EXPECT_EQ(page.find("Самый медленный блок") != std::string::npos, c.Unreadable < c.Records) << c.Unreadable;
+    }
+}
+
 TEST(ReportTest, EscapingAndBase64) {
     EXPECT_EQ(HtmlEscape("a<b>&\"c\"\r\n"), "a&lt;b&gt;&amp;&quot;c&quot;\n");
     EXPECT_EQ(Base64(""), "");
