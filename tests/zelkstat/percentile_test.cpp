@@ -199,7 +199,8 @@ TEST(PercentileTest, TimeCountsCountTheUnreadableTimes) {
     };
     for (const auto& c : cases) {
         const std::vector<TScanRecord> records = RecordsOf(c.Times);
-        TTimeCounts counts;
+        TKeptBlocks pool;
+        TTimeCounts counts(pool);
         counts.Count(records.data(), int32_t(records.size()));
         EXPECT_EQ(counts.Unreadable(), c.Unreadable) << c.Times.size() << " times";
     }
