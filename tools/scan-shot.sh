@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A screenshot of the viewer showing a log that zelkscan made of a rig disk
+# (tools/scan_rig.py under a read-only loop device): a slow band, a few slow
+# blocks and two unreadable ones, the first unreadable block selected through
+# Go to LBA, so that its field reads "ошибка чтения". As root.
+#   scan-shot.sh [OUT.png] [TREE]   (default docs/scan.png, win32)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$ROOT/build
+OUT=${1:-$ROOT/docs/scan.png}
+TREE=${2:-win32}
+BLOCK=131072  # 256 sectors of 512 bytes
+
+"$ROOT/tools/install-deps.sh"
+"$ROOT/tools/build.sh" "$BUILD" native "$TREE" >/dev/null
+DIR=$(mktemp -d)
+LOOP="" VIEWER_PID=""
+. "$ROOT/tools/wine-session.sh"
+stop() {
+  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
+  [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null
+  umount "$DIR/mnt" 2>/dev/null || true
+  wine_session_stop 2>/dev/null || true
+  rm -rf "$DIR"
+}
+trap stop EXIT
+
+# The rig: 3000 blocks; a band of 300 at 20 ms with 40 at 80 ms inside it,
+# two blocks of 300 ms, blocks 2000 and 2600 unreadable.
+mkdir -p "$DIR/src" "$DIR/mnt"
+truncate -s $((BLOCK * 3000)) "$DIR/src/disk.img"
+/usr/bin/python3 "$ROOT/tools/scan_rig.py" "$DIR/src" "$DIR/mnt" \
+  --slow $((BLOCK * 1200)):$((BLOCK * 1500)):0.02 --slow $((BLOCK * 1300)):$((BLOCK * 1340)):0.08 \
+  --slow $((BLOCK * 2400)):$((BLOCK * 2402)):0.3 \
+  --eio $((BLOCK * 2000)):$((BLOCK * 2001)) --eio $((BLOCK * 2600)):$((BLOCK * 2601)) &
+for _ in $(seq 100); do mountpoint -q "$DIR/mnt" && break; sleep 0.05; done
+LOOP=$(losetup -r --direct-io=on -f --show "$DIR/mnt/disk.img")
+"$BUILD/native/zelkscan" scan "$LOOP" -o "$DIR/scan.bin" 2>/dev/null || [ $? = 3 ]
+
+unset DISPLAY
+wine_session_start "$BUILD/wineprefix-shot"
+wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+wine "$BUILD/$TREE/vararuvido.exe" "$(winepath -w "$DIR/scan.bin")" >/dev/null 2>&1 &
+VIEWER_PID=$!
+window=""
+for _ in $(seq 100); do window=$(xdotool search --name "scan.bin - " 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
+[ -n "$window" ] || { echo "scan-shot: no main window" >&2; exit 1; }
+sleep 1
+# Go to LBA of block 2000, the first unreadable one.
+xdotool key --window "$window" ctrl+g
+dialog=""
+for _ in $(seq 100); do dialog=$(xdotool search --name "LBA" 2>/dev/null | grep -v "^$window$" | head -1) && [ -n "$dialog" ] && break; sleep 0.1; done
+[ -n "$dialog" ] || { echo "scan-shot: no Go to LBA dialog" >&2; exit 1; }
+sleep 0.3
+xdotool type --delay 20 "$((2000 * 256))"
+xdotool key Return
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "${WIDTH}x$((HEIGHT + 30))+$X+$((Y > 30 ? Y - 30 : 0))" "$OUT"
+echo "$OUT"
