@@ -27,24 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-FAILURES=0
-fail() { echo "FAIL: $*" >&2; FAILURES=$((FAILURES + 1)); }
-# what, expected code, actual code
-expect_code() { [ "$3" = "$2" ] || fail "$1: exit code $3, expected $2"; }
-# what, file, text
-expect_text() { grep -qF -- "$3" "$2" || fail "$1: no «$3» in: $(cat "$2")"; }
-
-# source, mount, the rig's or medium's program and options
-start_medium() {
-  local source=$1 mount=$2 program=$3; shift 3
-  mkdir -p "$mount"
-  "$PY" "$ROOT/tools/$program" "$source" "$mount" "$@" >"$WORK/$(basename "$mount").log" 2>&1 &
-  PIDS+=($!)
-  MOUNTS+=("$mount")
-  for _ in $(seq 100); do mountpoint -q "$mount" && return 0; sleep 0.05; done
-  echo "the medium at $mount did not come up: $(cat "$WORK/$(basename "$mount").log")" >&2
-  exit 1
-}
+. "$ROOT/tests/zelkscan/device_test_lib.sh"
 
 # file, sector size: a read-only loop device with direct I/O, so that no
 # cache hides the medium's times, in LOOP (not a subshell's output: the

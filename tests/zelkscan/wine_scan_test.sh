@@ -44,26 +44,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-FAILURES=0
-fail() { echo "FAIL: $*" >&2; FAILURES=$((FAILURES + 1)); }
-expect_code() { [ "$3" = "$2" ] || fail "$1: exit code $3, expected $2"; }
-expect_text() { grep -qF -- "$3" "$2" || fail "$1: no «$3» in: $(cat "$2")"; }
+. "$ROOT/tests/zelkscan/device_test_lib.sh"
 scan() { "$WINE_RUN" "$EXE" "$@" </dev/null; }
 winpath() { winepath -w "$1" 2>/dev/null; }
 system_text() { "$WINE_RUN" "$SYSTEM_TEXT" "$1" | tr -d '\r'; }
-
-start_rig() {  # source, mount, rig options
-  local source=$1 mount=$2; shift 2
-  mkdir -p "$mount"
-  # A session of its own: a stop of the test's process group leaves the rig
-  # serving until the trap has detached the loop devices over it.
-  setsid "$PY" "$ROOT/tools/scan_rig.py" "$source" "$mount" "$@" >"$WORK/$(basename "$mount").log" 2>&1 &
-  PIDS+=($!)
-  MOUNTS+=("$mount")
-  for _ in $(seq 100); do mountpoint -q "$mount" && return 0; sleep 0.05; done
-  echo "the rig at $mount did not come up: $(cat "$WORK/$(basename "$mount").log")" >&2
-  exit 1
-}
 
 # A read-only loop device over file with direct I/O, under a drive letter of
 # its own (the first free one: ln -s fails on a taken one, so two runs in one
@@ -125,7 +109,7 @@ expect_text "a log on the scanned drive" "$WORK/on-disk.err" "лежит на п
 # say, is found through the unreadable end.
 head -c $((BLOCK_BYTES * 32)) /dev/urandom >"$WORK/rig/disk.img"
 RIG_BEFORE=$(sha256sum <"$WORK/rig/disk.img")
-start_rig "$WORK/rig" "$WORK/rig-mount" --slow $((BLOCK_BYTES * 10)):$((BLOCK_BYTES * 12)):0.4 \
+start_medium "$WORK/rig" "$WORK/rig-mount" scan_rig.py --slow $((BLOCK_BYTES * 10)):$((BLOCK_BYTES * 12)):0.4 \
   --eio $((BLOCK_BYTES * 20)):$((BLOCK_BYTES * 21)) --eio $((BLOCK_BYTES * 31)):$((BLOCK_BYTES * 32))
 attach "$WORK/rig-mount/disk.img"
 scan scan "\\\\.\\$DRIVE:" -o "$(winpath "$WORK/logs/rig.bin")" 2>"$WORK/rig.err"
@@ -140,7 +124,7 @@ expect_code "a scan with an unreadable block" 3 $?
 # finished, the header marked, exit 130; --resume reads the rest, each
 # block once.
 head -c $((BLOCK_BYTES * 48)) /dev/urandom >"$WORK/steady/disk.img"
-start_rig "$WORK/steady" "$WORK/steady-mount" --every 0.02
+start_medium "$WORK/steady" "$WORK/steady-mount" scan_rig.py --every 0.02
 attach "$WORK/steady-mount/disk.img"
 STOPPED=$WORK/logs/stopped.bin
 scan scan "\\\\.\\$DRIVE:" -o "$(winpath "$STOPPED")" 2>"$WORK/stop.err" &
