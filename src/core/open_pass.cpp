@@ -21,7 +21,9 @@ TOpenPass::TOpenPass(const TOpenPassPlan& plan, const TCategoryTally& tally, TPa
     : plan_(plan),
       tally_(tally),
       control_(control ? *control : ownControl_),
-      results_(new TChunkResult[size_t(plan.Chunks)]), columns_(size_t(plan.Columns)) {
+      results_(new TChunkResult[size_t(plan.Chunks)]),
+      columns_(size_t(plan.Columns)),
+      stripColumns_(size_t(plan.Columns)) {
     tally_.Records = 0;
     for (uint64_t& above : tally_.Above) above = 0;
 }
@@ -60,7 +62,7 @@ void TOpenPass::RunChunk(const TRecordReader& read, TThreadPieces& pieces, int64
     TChunkResult& result = results_[size_t(chunk)];
     const bool strip = plan_.Columns > 0;
     int64_t group = begin / plan_.GroupSize, groupEnd = std::min<int64_t>(end, (group + 1) * plan_.GroupSize);
-    int64_t slowest = 0;  // of the group so far; times of 0 or below count as 0
+    uint64_t groupAbove[CategoryCount - 1] = {};  // of the group so far, added to the chunk's at its end
     for (int64_t at = begin; at < end;) {
         if (control_.Cancelled.load(std::memory_order_relaxed)) return;  // this chunk stays undone
         const int32_t count = int32_t(std::min<int64_t>(piece, end - at));
@@ -77,15 +79,13 @@ void TOpenPass::RunChunk(const TRecordReader& read, TThreadPieces& pieces, int64
                 continue;
             }
             // The step's part of each group it touches, counted in the same look;
-            // a group ends within this chunk.
+            // a group ends within this chunk, and its column is its counts.
             for (int32_t i = 0; i < stepCount;) {
                 const int32_t part = int32_t(std::min<int64_t>(stepCount - i, groupEnd - (stepAt + i)));
-                slowest = std::max(slowest, TallyTimesAboveAndSlowest(stepRecords + i, part, tally_.RisingBounds,
-                                                                      result.Above));
+                TallyTimesAbove(stepRecords + i, part, tally_.RisingBounds, groupAbove);
                 i += part;
                 if (stepAt + i == groupEnd) {
-                    columns_[size_t(group)] = uint8_t(TallyCategory(tally_, slowest));
-                    slowest = 0;
+                    FinishGroup(result, group, groupAbove, uint32_t(groupEnd - group * plan_.GroupSize));
                     ++group;
                     groupEnd = std::min<int64_t>(end, groupEnd + plan_.GroupSize);
                 }
@@ -95,6 +95,17 @@ void TOpenPass::RunChunk(const TRecordReader& read, TThreadPieces& pieces, int64
     }
     result.Done.store(true, std::memory_order_release);
     chunksDone_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void TOpenPass::FinishGroup(TChunkResult& result, int64_t group, uint64_t (&above)[CategoryCount - 1],
+                            uint32_t records) {
+    const TStripColumn column = StripColumnOf(above, records);
+    stripColumns_[size_t(group)] = column;
+    columns_[size_t(group)] = uint8_t(SlowestCategoryOf(column));
+    for (int k = 0; k < CategoryCount - 1; ++k) {
+        result.Above[k] += above[k];
+        above[k] = 0;
+    }
 }
 
 TCategoryCounts TOpenPass::Counts() const {

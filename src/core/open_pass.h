@@ -13,6 +13,7 @@
 #include "categories.h"
 #include "parallel_chunks.h"
 #include "scan_record.h"
+#include "strip_columns.h"
 
 // How a log of recordCount records is cut: strip groups as StripGroupSize
 // gives them for stripWidth, chunks of whole groups and at least
@@ -57,11 +58,13 @@ public:
 
     // Progress, for one reader thread at a time: the counts of the chunks
     // done so far, and how many leading columns are final (those of the
-    // finished prefix of chunks), their categories in Columns().
+    // finished prefix of chunks), their slowest categories in Columns() and
+    // their records per category in StripColumns().
     TCategoryCounts Counts() const;
     int64_t RecordsDone() const;
     int32_t FinishedColumns();
     const uint8_t* Columns() const { return columns_.data(); }
+    const TStripColumn* StripColumns() const { return stripColumns_.data(); }
     bool Done() const { return chunksDone_.load(std::memory_order_acquire) == plan_.Chunks; }
 
 private:
@@ -75,6 +78,9 @@ private:
         int32_t Records = PassPieceRecords;
     };
     void RunChunk(const TRecordReader& read, TThreadPieces& pieces, int64_t chunk, int64_t begin, int64_t end);
+    // A group's column from its counts above the bounds, which then go to its
+    // chunk's and start again from zero.
+    void FinishGroup(TChunkResult& result, int64_t group, uint64_t (&above)[CategoryCount - 1], uint32_t records);
 
     TOpenPassPlan plan_;
     TCategoryTally tally_;  // the bounds; its counts stay zero
@@ -82,6 +88,7 @@ private:
     TPassControl& control_;  // ownControl_ or the owner's
     std::unique_ptr<TChunkResult[]> results_;
     std::vector<uint8_t> columns_;
+    std::vector<TStripColumn> stripColumns_;  // each written by the one chunk that holds its group
     std::atomic<int64_t> chunksDone_{0};
     int64_t finishedPrefix_ = 0;  // chunks, for FinishedColumns
 };

@@ -37,6 +37,11 @@ int32_t ClampRow(int64_t row, int32_t maxTopRow) {
     return int32_t(row);
 }
 
+int32_t CentredTopRow(int64_t index, int32_t blocksPerRow, int32_t visibleRows, int32_t maxTopRow) {
+    const int64_t row = index / std::max(blocksPerRow, 1);
+    return ClampRow(row - std::max(visibleRows - 1, 0) / 2, maxTopRow);
+}
+
 int64_t RowOfFirstBlock(int32_t topRow, int32_t oldBlocksPerRow, int32_t newBlocksPerRow) {
     return int64_t(topRow) * oldBlocksPerRow / newBlocksPerRow;
 }

@@ -45,6 +45,10 @@ int32_t ScrolledTopRow(int32_t code, int32_t topRow, int32_t maxTopRow, int32_t 
 // row within 0..maxTopRow.
 int32_t ClampRow(int64_t row, int32_t maxTopRow);
 
+// The top row that puts block index's row in the middle of visibleRows,
+// within 0..maxTopRow.
+int32_t CentredTopRow(int64_t index, int32_t blocksPerRow, int32_t visibleRows, int32_t maxTopRow);
+
 // The row that holds the block first shown at topRow with oldBlocksPerRow
 // when the rows hold newBlocksPerRow blocks (not yet clamped).
 int64_t RowOfFirstBlock(int32_t topRow, int32_t oldBlocksPerRow, int32_t newBlocksPerRow);

@@ -73,6 +73,7 @@
 #define CMD_LEAVE_DIFFERENCE 5005
 #define CMD_ZOOM_IN 5100
 #define CMD_ZOOM_OUT 5101
+#define CMD_STRIP_WORST_BLOCK 5102
 #define CMD_FIND_1 5150
 #define CMD_FIND_2 5151
 #define CMD_FIND_3 5152
@@ -122,11 +123,14 @@
 #define VIEW_SETPAINT 1028 /* lParam: the owner's TAlternatePaint, or 0 for the categories */
 #define VIEW_GETLAYOUT 1029 /* lParam: a TMapLayout that the view fills */
 #define VIEW_SETSOURCE 1030 /* lParam: the owner's TViewSource, kept while the view lives; laid out anew from the first row */
+#define VIEW_CENTREBLOCK 1031 /* lParam: a block index; its row is scrolled to the middle, reported as a scroll is */
 #define SCALEVIEW_REDRAW 1025
 #define SCALEVIEW_PALETTECHANGED 1026
 #define SCALEVIEW_SHOWCOLUMNS 1027
 #define SCALEVIEW_SETPAINT 1028 /* as VIEW_SETPAINT */
 #define SCALEVIEW_SETSOURCE 1029 /* as VIEW_SETSOURCE; nothing drawn until the next SCALEVIEW_REDRAW */
+#define SCALEVIEW_SETSTYLE 1030 /* wParam: a TStripStyle; the columns shown are drawn in it */
+#define SCALEVIEW_SETFRAME 1031 /* wParam: the block map's first record shown, lParam: how many; 0 removes the frame */
 #define COLORBOX_SETCOLOR 1025
 #define COLORBOX_GETCOLOR 1026
 
@@ -146,5 +150,7 @@
 #define VIEWN_TOPROWCHANGED 666
 #define VIEWN_SELECTED 667
 #define VIEWN_HOVER 668
+/* ... and of the strip: a click or a drag picked the record in Index */
+#define SCALEVIEWN_PICKED 669
 
 #endif

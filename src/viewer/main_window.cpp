@@ -31,6 +31,7 @@
 #include "settings_store.h"
 #include "vararuvido_ctls.h"
 #include "settings_dialog.h"
+#include "strip_style_store.h"
 #include "navigation.h"
 #include "open_log_dialog.h"
 #include "window_record.h"
@@ -97,6 +98,7 @@ struct TMainWindowState {
     std::string LastLbaInput;
     TSlowListOptions LastSlowChoice;
     TColorChooserMemory ChooserMemory;  // the settings dialog's colour chooser, from one opening to the next
+    TStripStyle StripStyle = LoadStripStyle();
     TRecentLogMenu RecentLogs;
     TDifferenceView Difference{Window, Log, Settings};
     TLogPass Pass;
@@ -176,7 +178,7 @@ void ShowPassState(TMainWindowState& s, TOpenPass& pass, bool done) {
     s.ShownCounts = pass.Counts();
     UpdateCounts(s);
     // A strip in another presentation's paint keeps the columns for its next redraw.
-    SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.Columns()));
+    SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.StripColumns()));
     if (done) UpdateCaption(s);
     else SetCaption(s, CountingCaption(OpenLogPath(s.Log), pass.RecordsDone(), s.Log.Log.RecordCount));
 }
@@ -211,6 +213,24 @@ void ShowPresentation(TMainWindowState& s, const TPresentation& presentation) {
     SendMessageA(s.BlockView, VIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
     SendMessageA(s.ScaleView, SCALEVIEW_SETPAINT, 0, LPARAM(presentation.Paint()));
     UpdateCaption(s);
+}
+
+// The strip in the window's style, and the menu's mark for it.
+void ShowStripStyle(TMainWindowState& s) {
+    SendMessageA(s.ScaleView, SCALEVIEW_SETSTYLE, WPARAM(s.StripStyle), 0);
+    CheckMenuItem(s.MenuBar, CMD_STRIP_WORST_BLOCK,
+                  MF_BYCOMMAND | (s.StripStyle == TStripStyle::WorstBlock ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ToggleStripStyle(TMainWindowState& s) {
+    s.StripStyle = s.StripStyle == TStripStyle::WorstBlock ? TStripStyle::Stacked : TStripStyle::WorstBlock;
+    ShowStripStyle(s);
+}
+
+// The commands after which the map may show other blocks; the strip's frame follows them.
+bool MovesMap(int command) {
+    return command == CMD_ZOOM_IN || command == CMD_ZOOM_OUT || command == CMD_GOTO_LBA || command == CMD_SETTINGS ||
+           (command >= CMD_FIND_1 && command <= CMD_FIND_6);
 }
 
 // The open log's categories, as after opening it.
@@ -279,6 +299,8 @@ BOOL OnInitDialog(HWND window, TMainWindowStart& start) {
     SendMessageA(GetDlgItem(window, IDC_SCALE_VIEW), SCALEVIEW_SETSOURCE, 0, LPARAM(&s.ViewSource));
     SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_SETSOURCE, 0, LPARAM(&s.ViewSource));
     TakeControls(s);
+    ShowStripStyle(s);
+    ShowMapFrame(s.BlockView, s.ScaleView);
     s.RecentLogs.Load(GetSubMenu(s.MenuBar, 0));
     NoteOpenLog(s);
     DragAcceptFiles(window, TRUE);
@@ -295,6 +317,7 @@ void ShowNewLog(TMainWindowState& s) {
     StartCounting(s);
     UpdateStatsPanel(s);
     SendMessageA(s.BlockView, VIEW_RELAYOUT, VIEW_FROM_FIRST_ROW, 0);
+    ShowMapFrame(s.BlockView, s.ScaleView);
     // The block fields described blocks of the previous log.
     ShowTopLba(s.BlockView, s.Log, 0);
     ShowBlockInfo(s, s.HoverFields, -1);
@@ -383,6 +406,7 @@ void OnCommand(TMainWindowState& s, int command) {
         case CMD_SAVE_SLOW: SaveSlowBlocksCommand(window, s.Log, s.Settings.Scheme, s.LastSlowChoice); break;
         case CMD_ZOOM_IN: ZoomBy(s.BlockView, s.Settings, +1); break;
         case CMD_ZOOM_OUT: ZoomBy(s.BlockView, s.Settings, -1); break;
+        case CMD_STRIP_WORST_BLOCK: ToggleStripStyle(s); break;
         case CMD_FIND_1:
         case CMD_FIND_2:
         case CMD_FIND_3:
@@ -399,13 +423,17 @@ void OnCommand(TMainWindowState& s, int command) {
         default:
             if (command >= CMD_RECENT_FIRST && command <= CMD_RECENT_LAST) OpenRecentCommand(s, command);
     }
+    if (MovesMap(command)) ShowMapFrame(s.BlockView, s.ScaleView);
 }
 
 void OnNotify(TMainWindowState& s, const NMHDR& header) {
-    if (header.idFrom != IDC_BLOCK_VIEW) return;
     const int32_t index = reinterpret_cast<const TViewNotify&>(header).Index;
+    // The strip's pick scrolls the map, which reports it as any scroll.
+    if (header.idFrom == IDC_SCALE_VIEW && header.code == SCALEVIEWN_PICKED)
+        SendMessageA(s.BlockView, VIEW_CENTREBLOCK, 0, index);
+    if (header.idFrom != IDC_BLOCK_VIEW) return;
     switch (header.code) {
-        case VIEWN_TOPROWCHANGED: ShowTopLba(s.BlockView, s.Log, index); break;
+        case VIEWN_TOPROWCHANGED: ShowScrolledMap(s.BlockView, s.ScaleView, s.Log, index); break;
         case VIEWN_SELECTED: ShowBlockInfo(s, s.SelectedFields, index); break;
         case VIEWN_HOVER: ShowBlockInfo(s, s.HoverFields, index); break;
     }
@@ -429,6 +457,7 @@ void OnDestroy(TMainWindowState& s) {
     ShowDifferenceChange(s, s.Difference.Leave());  // its job stops before the window and the logs go
     s.Pass.Stop();
     SaveConfiguration(s.Settings);
+    SaveStripStyle(s.StripStyle);
     s.RecentLogs.Save();
     PostQuitMessage(0);
 }

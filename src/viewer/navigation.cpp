@@ -37,6 +37,17 @@ void ShowTopLba(HWND view, const TOpenLog& log, int32_t index) {
     SetDlgItemTextA(GetParent(view), IDC_TOP_LBA, std::to_string(log.Log.Records[index].Lba).c_str());
 }
 
+void ShowMapFrame(HWND view, HWND strip) {
+    const TMapLayout layout = ViewLayoutOf(view);
+    SendMessageA(strip, SCALEVIEW_SETFRAME, WPARAM(int64_t(layout.TopRow) * layout.BlocksPerRow),
+                 LPARAM(layout.VisibleBlocks));
+}
+
+void ShowScrolledMap(HWND view, HWND strip, const TOpenLog& log, int32_t index) {
+    ShowTopLba(view, log, index);
+    ShowMapFrame(view, strip);
+}
+
 void GoToLbaCommand(HWND view, const TOpenLog& log, std::string& lastInput) {
     const TLbaStep step = FindLbaStep(log.Log.Records, log.Log.RecordCount);
     const int32_t index = AskBlockByLba(GetParent(view), log.Log.Records, log.Log.RecordCount,

@@ -26,6 +26,12 @@ void ShowFoundBlock(HWND view, const TOpenLog& log, int32_t found);
 // "Окно:" of view's window shows record index's LBA; index is a record of log.
 void ShowTopLba(HWND view, const TOpenLog& log, int32_t index);
 
+// The strip's frame over the records that the map view shows now.
+void ShowMapFrame(HWND view, HWND strip);
+
+// After a scroll of the map to the row of record index: "Окно:" and the strip's frame.
+void ShowScrolledMap(HWND view, HWND strip, const TOpenLog& log, int32_t index);
+
 // Asks for an LBA of log, the dialog starting with lastInput (see
 // AskBlockByLba); the map then shows the block that holds it in its visible
 // rows, and that block becomes the selected one, as after a click on it.

@@ -11,7 +11,9 @@
 #include "program_info.h"
 #include "resource_ids.h"
 #include "sample_log.h"
+#include "strip_columns.h"
 #include "test_support.h"
+#include "view_layout.h"
 
 namespace {
 
@@ -124,6 +126,27 @@ TEST_F(MainWindowByHandTest, PageDownAndTheWheelMoveTheWindowField) {
     EXPECT_TRUE(WaitForText(IDC_TOP_LBA, LbaOf(int64_t(2 * pageRows_) * blocksPerRow_))) << Text(IDC_TOP_LBA);
     AtBlock(1, 1, "click 4");
     EXPECT_TRUE(WaitForText(IDC_TOP_LBA, LbaOf(int64_t(pageRows_) * blocksPerRow_))) << Text(IDC_TOP_LBA);
+}
+
+TEST_F(MainWindowByHandTest, AClickOnTheStripsMiddleBringsTheMiddleOfTheLogIntoView) {
+    const HWND strip = GetDlgItem(main_, IDC_SCALE_VIEW);
+    RECT stripClient = {}, mapClient = {};
+    GetClientRect(strip, &stripClient);
+    GetClientRect(view_, &mapClient);
+    const TViewLayout layout = ComputeViewLayout(mapClient.right, mapClient.bottom, StartBlockSize, SampleRecords);
+    const int32_t picked = StripRecordAt(stripClient.right / 2, SampleRecords, stripClient.right);
+    const int64_t first =
+        int64_t(CentredTopRow(picked, layout.BlocksPerRow, layout.VisibleRows, layout.MaxTopRow)) * layout.BlocksPerRow;
+    ASSERT_LE(first, SampleRecords / 2);
+    ASSERT_GT(first + layout.VisibleBlocks, SampleRecords / 2) << "the middle of the log is then in view";
+    const POINT middle = ScreenPoint(strip, stripClient.right / 2, stripClient.bottom / 2);
+    SendRealInput("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) + " click 1");
+    EXPECT_TRUE(WaitForText(IDC_TOP_LBA, LbaOf(first))) << Text(IDC_TOP_LBA);
+
+    // A drag on past the right end takes the map to its last rows.
+    const POINT past = ScreenPoint(strip, stripClient.right + 40, stripClient.bottom / 2);
+    SendRealInput("mousedown 1 mousemove " + std::to_string(past.x) + " " + std::to_string(past.y) + " mouseup 1");
+    EXPECT_TRUE(WaitForText(IDC_TOP_LBA, LbaOf(int64_t(layout.MaxTopRow) * layout.BlocksPerRow))) << Text(IDC_TOP_LBA);
 }
 
 TEST_F(MainWindowByHandTest, F3JumpsToTheNextBlockOfCategoryThree) {

@@ -42,7 +42,7 @@ void CheckColumns(const std::vector<TScanRecord>& records, int32_t width, int32_
     const int32_t stride = (std::max(width, 0) + 3) & ~3;
     std::vector<uint8_t> pixels(size_t(stride) * size_t(std::max(height, 0)), BackgroundIndex);
     const TIndexCanvas canvas = {pixels.empty() ? nullptr : pixels.data(), stride, width, height};
-    PaintStrip(canvas, count ? records.data() : nullptr, count, DefaultBounds);
+    PaintStrip(canvas, count ? records.data() : nullptr, count, DefaultBounds, TStripStyle::WorstBlock);
     if (width <= 0 || height <= 0 || count == 0) {
         for (uint8_t pixel : pixels) Check(pixel == BackgroundIndex);
         return;

@@ -62,6 +62,22 @@ TEST_P(OpenPassTest, EqualsTheOneThreadCountsAndStrip) {
               std::vector<uint8_t>(columns.begin(), columns.begin() + columnCount));
 }
 
+// Each column's records per category, as CountStripColumns gives them on one thread.
+TEST_P(OpenPassTest, CountsEachColumnsRecordsPerCategory) {
+    const TPassCase c = GetParam();
+    std::vector<TScanRecord> records = SampleRecords(c.Records);
+    for (size_t i = 0; i < records.size(); i += 97) records[i].Time = c.Bounds[i % 5];
+    std::vector<TStripColumn> reference(size_t(c.Width) + 1);
+    const int32_t columnCount = CountStripColumns(records.data(), c.Records, c.Width, c.Bounds, reference.data());
+
+    TOpenPass pass(PlanOpenPass(c.Records, c.Width, c.MinChunk), StartCategoryTally(c.Bounds));
+    pass.Run(CopyingReader(records), c.Threads);
+    ASSERT_EQ(pass.FinishedColumns(), columnCount);
+    for (int32_t x = 0; x < columnCount; ++x)
+        ASSERT_EQ(0, std::memcmp(pass.StripColumns()[x].Count, reference[size_t(x)].Count, sizeof reference[0].Count))
+            << "column " << x;
+}
+
 constexpr TCategoryBounds Negative = {-5000, -1, 0, 7, 150000, INT64_MAX};
 constexpr TCategoryBounds Falling = {50000, 10000, 3000, 150000, 100, INT64_MAX};  // hidden categories
 

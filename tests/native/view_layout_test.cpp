@@ -63,6 +63,22 @@ TEST(ViewLayout, RelayoutKeepsTheFirstBlocksRow) {
     EXPECT_EQ(ClampRow(int64_t(1) << 40, 10), 10);
 }
 
+TEST(ViewLayout, ABlockIsCentredWithinTheRange) {
+    struct TCase {
+        int64_t Index;
+        int32_t BlocksPerRow, VisibleRows, MaxTopRow, TopRow;
+    };
+    const TCase cases[] = {
+        {5000, 100, 10, 900, 46},  // row 50, four rows above it and five below
+        {5000, 100, 11, 900, 45},  // row 50 in the middle of eleven
+        {50, 100, 10, 900, 0},     // near the start
+        {99999, 100, 10, 990, 990},  // near the end
+        {7, 100, 1, 900, 0}, {700, 100, 1, 900, 7}, {700, 0, 0, 900, 700},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CentredTopRow(c.Index, c.BlocksPerRow, c.VisibleRows, c.MaxTopRow), c.TopRow) << c.Index;
+}
+
 TEST(ViewLayout, PointsHitTheirSquareIncludingItsGaps) {
     // Pitch 6, 10 blocks a row, 4 rows shown, 35 records: the last row holds 5.
     const TViewLayout layout = ComputeViewLayout(62, 26, 6, 35);

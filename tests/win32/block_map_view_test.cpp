@@ -307,6 +307,28 @@ TEST_F(BlockMapViewTest, ScrollToRowClampsAndRepaintsOnlyForANewRow) {
     EXPECT_TRUE(parent.Notifies.empty()) << "moves by message are not reported";
 }
 
+TEST_F(BlockMapViewTest, ABlockPickedElsewhereComesToTheMiddleAsAScrollBringsIt) {
+    MakeView(600, 587, 100000);  // 100 blocks a row, 97 rows shown
+    const int32_t middle = Layout().VisibleRows / 2;
+    SendMessageA(view, VIEW_CENTREBLOCK, 0, 50000);
+    EXPECT_EQ(Layout().TopRow, 500 - (Layout().VisibleRows - 1) / 2);
+    EXPECT_GE(500, Layout().TopRow + middle - 1) << "row 500 in the middle";
+    EXPECT_LE(500, Layout().TopRow + middle);
+    EXPECT_EQ(SettledScrollPos(view), Layout().TopRow);
+    ASSERT_EQ(parent.Notifies.size(), 1u);
+    EXPECT_EQ(parent.Notifies[0].Code, UINT(VIEWN_TOPROWCHANGED));
+    EXPECT_EQ(parent.Notifies[0].Index, Layout().TopRow * 100);
+    ExpectMapPixels();
+    parent.Clear();
+    SendMessageA(view, VIEW_CENTREBLOCK, 0, 50099);  // the same row
+    EXPECT_TRUE(parent.Notifies.empty()) << "no move, no report";
+    SendMessageA(view, VIEW_CENTREBLOCK, 0, 99999);
+    EXPECT_EQ(Layout().TopRow, Layout().MaxTopRow) << "the end stays within the range";
+    SendMessageA(view, VIEW_CENTREBLOCK, 0, 3);
+    EXPECT_EQ(Layout().TopRow, 0);
+    EXPECT_EQ(parent.Notifies.size(), 2u);
+}
+
 TEST_F(BlockMapViewTest, RelayoutFromSixToEightKeepsTheFirstBlocksRowAndAlwaysRepaints) {
     MakeView(600, 587, 100000);
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 9);  // block 900 first

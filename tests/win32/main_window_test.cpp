@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <shlobj.h>
@@ -535,7 +536,8 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
         std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
         const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
         FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
-        PaintStrip(reference, ShownLog().Log.Records, ShownLog().Log.RecordCount, ShownSettings().Scheme.Bounds);
+        PaintStrip(reference, ShownLog().Log.Records, ShownLog().Log.RecordCount, ShownSettings().Scheme.Bounds,
+                   TStripStyle::Stacked);
         for (int32_t y = 0; y < canvas.Height; ++y)
             ASSERT_EQ(0, std::memcmp(canvas.Bits + int64_t(y) * canvas.Stride, bits.data() + int64_t(y) * canvas.Stride,
                                      size_t(canvas.Width)))
@@ -988,6 +990,95 @@ TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) 
     EXPECT_EQ(stored, first_);
     EXPECT_FALSE(QueryString(recent.get(), "2", stored));
     EXPECT_EQ(ReadConfigValues().count("1"), 0u) << "no value of the list in the program's key";
+}
+
+// The strip's pixels as the window shows them now, and as the log paints in style.
+std::vector<uint8_t> StripPixels(HWND strip) {
+    const TIndexCanvas canvas = FlushedCanvas(*WindowRecord<TPictureWindowData>(strip)->Picture);
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < canvas.Height; ++y)
+        pixels.insert(pixels.end(), canvas.Bits + int64_t(y) * canvas.Stride,
+                      canvas.Bits + int64_t(y) * canvas.Stride + canvas.Width);
+    return pixels;
+}
+
+std::vector<uint8_t> PaintedStrip(HWND strip, const TScanLog& log, TStripStyle style) {
+    const TIndexCanvas shown = FlushedCanvas(*WindowRecord<TPictureWindowData>(strip)->Picture);
+    std::vector<uint8_t> pixels(size_t(shown.Width) * size_t(shown.Height), BackgroundIndex);
+    PaintStrip({pixels.data(), shown.Width, shown.Width, shown.Height}, log.Records, log.RecordCount, DefaultBounds,
+               style);
+    return pixels;
+}
+
+TEST_F(MainWindowSearchTest, APickOnTheStripScrollsTheMapThereAndTheFrameFollowsEveryMove) {
+    ShowLongLog();
+    ShowWindow(MainWindow, SW_SHOWNA);  // the frame is drawn on the window
+    UpdateWindow(MainWindow);
+    RECT client = {};
+    GetClientRect(scale_, &client);
+    const HDC stripDC = GetDC(scale_);  // the strip's own context (CS_OWNDC)
+    const COLORREF frame = StripFrameColor(ShownSettings().Scheme.Colors);
+    // The frame's left edge, one column left of the first shown record's.
+    auto expectFrameAtTop = [&](const char* what) {
+        const TMapLayout layout = Layout();
+        const TColumnSpan span = StripColumnsOfRecords(int64_t(layout.TopRow) * layout.BlocksPerRow,
+                                                       layout.VisibleBlocks, 200000, client.right);
+        EXPECT_EQ(GetPixel(stripDC, std::max(span.First - 1, 0), client.bottom / 2), frame) << what;
+        EXPECT_EQ(GetPixel(stripDC, std::min<int>(span.Last + 1, client.right - 1), client.bottom / 2), frame) << what;
+    };
+    expectFrameAtTop("at the start");
+
+    const int32_t middle = StripRecordAt(client.right / 2, 200000, client.right);
+    TViewNotify pick = {{scale_, IDC_SCALE_VIEW, SCALEVIEWN_PICKED}, middle};
+    SendMessageA(MainWindow, WM_NOTIFY, IDC_SCALE_VIEW, LPARAM(&pick));
+    const TMapLayout layout = Layout();
+    EXPECT_EQ(layout.TopRow, CentredTopRow(middle, layout.BlocksPerRow, layout.VisibleRows, layout.MaxTopRow));
+    EXPECT_GT(middle, layout.TopRow * layout.BlocksPerRow);
+    EXPECT_LT(middle, layout.TopRow * layout.BlocksPerRow + layout.VisibleBlocks) << "the middle of the log in view";
+    EXPECT_EQ(Text(IDC_TOP_LBA), LbaOf(layout.TopRow, 0)) << "\"Окно:\" as after a scroll";
+    expectFrameAtTop("after the pick");
+
+    for (int command : {CMD_FIND_4, CMD_ZOOM_IN}) {
+        if (command == CMD_FIND_4) Put(Layout().MaxTopRow, 3, 100000);
+        Command(command);
+        expectFrameAtTop(command == CMD_FIND_4 ? "after a search" : "after a zoom");
+    }
+    SendMessageA(view_, WM_VSCROLL, SB_TOP, 0);
+    expectFrameAtTop("after a scroll");
+    ReleaseDC(scale_, stripDC);
+}
+
+TEST_F(MainWindowTest, TheWorstBlockItemSwitchesTheStripAndIsKeptUnderWindow) {
+    std::vector<TScanRecord> records = Records(100000, 1000);
+    for (size_t i = 0; i < records.size(); i += 997) records[i].Time = 900000;  // a scatter of slow blocks
+    Show(records);
+    const HMENU menu = GetMenu(MainWindow);
+    EXPECT_EQ(MenuText(CMD_STRIP_WORST_BLOCK), L"Полоса: &худший блок");
+    EXPECT_FALSE(GetMenuState(menu, CMD_STRIP_WORST_BLOCK, MF_BYCOMMAND) & MF_CHECKED);
+    const std::vector<uint8_t> stacked = PaintedStrip(scale_, ShownLog().Log, TStripStyle::Stacked);
+    const std::vector<uint8_t> worst = PaintedStrip(scale_, ShownLog().Log, TStripStyle::WorstBlock);
+    ASSERT_NE(stacked, worst);
+    EXPECT_EQ(StripPixels(scale_), stacked) << "stacked bars at first";
+
+    Command(CMD_STRIP_WORST_BLOCK);
+    EXPECT_TRUE(GetMenuState(menu, CMD_STRIP_WORST_BLOCK, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(StripPixels(scale_), worst);
+    DestroyWindow(MainWindow);
+    uint32_t kept = 0;
+    {
+        const TScopedKey key(OpenKeyForReading(HKEY_CURRENT_USER, (std::string(ConfigKeyPath) + "\\Window").c_str()));
+        ASSERT_TRUE(key.get());
+        ASSERT_TRUE(QueryDWord(key.get(), "StripWorstBlock", kept));
+    }
+    EXPECT_EQ(kept, 1u);
+
+    CreateMainWindow();
+    EXPECT_TRUE(GetMenuState(GetMenu(MainWindow), CMD_STRIP_WORST_BLOCK, MF_BYCOMMAND) & MF_CHECKED)
+        << "the next start keeps the choice";
+    EXPECT_EQ(StripPixels(scale_), worst);
+    Command(CMD_STRIP_WORST_BLOCK);
+    EXPECT_FALSE(GetMenuState(GetMenu(MainWindow), CMD_STRIP_WORST_BLOCK, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(StripPixels(scale_), stacked);
 }
 
 }  // namespace

@@ -98,15 +98,6 @@ void UpdateScrollBarNow(HWND view) {
     record.LastScrollBarUpdate = GetTickCount();
 }
 
-void SendNotify(HWND view, UINT code, int32_t index) {
-    TViewNotify notify = {};
-    notify.Header.hwndFrom = view;
-    notify.Header.idFrom = ControlIdOf(view);
-    notify.Header.code = code;
-    notify.Index = index;
-    SendMessageA(ParentOf(view), WM_NOTIFY, notify.Header.idFrom, LPARAM(&notify));
-}
-
 // The thumb's full position: WM_VSCROLL's 16 bits wrap past 65,535 rows.
 int32_t TrackPosition(HWND view) {
     SCROLLINFO info = {};
@@ -116,15 +107,26 @@ int32_t TrackPosition(HWND view) {
     return info.nTrackPos;
 }
 
-void HandleScroll(HWND view, int code) {
+// A move the user made: the bar follows and the parent hears of it.
+void ScrollToRow(HWND view, int32_t row) {
     TMapLayout& layout = LayoutOf(view);
-    const int32_t track = code == SB_THUMBTRACK ? TrackPosition(view) : 0;
-    const int32_t row = ScrolledTopRow(code, layout.TopRow, layout.MaxTopRow, layout.PageRows, track);
     if (row == layout.TopRow) return;
     layout.TopRow = row;
     FollowWithScrollBar(view);
     Repaint(view);
-    SendNotify(view, VIEWN_TOPROWCHANGED, int32_t(int64_t(layout.TopRow) * layout.BlocksPerRow));
+    NotifyParent(view, VIEWN_TOPROWCHANGED, int32_t(int64_t(layout.TopRow) * layout.BlocksPerRow));
+}
+
+void HandleScroll(HWND view, int code) {
+    const TMapLayout& layout = LayoutOf(view);
+    const int32_t track = code == SB_THUMBTRACK ? TrackPosition(view) : 0;
+    ScrollToRow(view, ScrolledTopRow(code, layout.TopRow, layout.MaxTopRow, layout.PageRows, track));
+}
+
+// A block picked elsewhere (the strip) comes to the middle of the view, as a scroll brings it.
+void CentreBlock(HWND view, int32_t index) {
+    const TMapLayout& layout = LayoutOf(view);
+    ScrollToRow(view, CentredTopRow(index, layout.BlocksPerRow, layout.VisibleRows, layout.MaxTopRow));
 }
 
 void ShowRow(HWND view, int64_t row, bool forced) {
@@ -175,7 +177,7 @@ void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
                                      ShownSettings(record).BlockSize, layout.BlocksPerRow, layout.TopRow,
                                      ShownLog(record).RecordCount);
     if (at.Hit == TBlockHit::Outside) return;
-    SendNotify(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
+    NotifyParent(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
 }
 
 void OnCreate(HWND view) {
@@ -231,6 +233,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEWHEEL: OnMouseWheel(view, wParam); return 0;
         case VIEW_RELAYOUT: Relayout(view, wParam == VIEW_FROM_FIRST_ROW); return 0;
         case VIEW_SCROLLTOROW: ShowRow(view, int32_t(lParam), false); return 0;
+        case VIEW_CENTREBLOCK: CentreBlock(view, int32_t(lParam)); return 0;
         case VIEW_PALETTECHANGED: OnPaletteChanged(view); return 0;
         case VIEW_SETPAINT: OnSetPaint(view, reinterpret_cast<const TAlternatePaint*>(lParam)); return 0;
         case VIEW_SETSOURCE: OnSetSource(view, reinterpret_cast<const TViewSource*>(lParam)); return 0;

@@ -1,5 +1,6 @@
 #include "picture_window.h"
 
+#include "vararuvido_ctls.h"
 #include "window_record.h"
 
 TPictureWindowData& CreatePictureWindowData(HWND window, std::unique_ptr<TPictureWindowData> owned) {
@@ -24,4 +25,13 @@ void DestroyPictureWindowData(HWND window) {
 TIndexCanvas FlushedCanvas(const TDIB8Picture& picture) {
     GdiFlush();
     return picture.Canvas();
+}
+
+void NotifyParent(HWND control, UINT code, int32_t index) {
+    TViewNotify notify = {};
+    notify.Header.hwndFrom = control;
+    notify.Header.idFrom = ControlIdOf(control);
+    notify.Header.code = code;
+    notify.Index = index;
+    SendMessageA(ParentOf(control), WM_NOTIFY, notify.Header.idFrom, LPARAM(&notify));
 }

@@ -22,6 +22,9 @@ struct TViewNotify {
     int32_t Index;  // a block index, or -1 where no block is
 };
 
+// Sends control's parent WM_NOTIFY with code and index, from control's ID.
+void NotifyParent(HWND control, UINT code, int32_t index);
+
 LRESULT CALLBACK ViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ScaleViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ColorBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
