@@ -5,6 +5,8 @@
 //                                   box's text, exit code 3), whichever comes first
 //   vdriver close-main              closes every main window, as the close box does
 //   vdriver config                  prints the values of the settings key
+//   vdriver control-rect ID         prints the screen rectangle of the main window's control ID
+//                                   as "X Y WIDTH HEIGHT" (its client area), for a script's crop or click
 //   vdriver soak FOLDER [ACTIONS [OPENS [SEED]]]
 //                                   a long session with the program (VARARUVIDO_EXE) and its report
 #include <windows.h>
@@ -104,6 +106,20 @@ int PrintConfig() {
     return 0;
 }
 
+int PrintControlRect(int id) {
+    const std::vector<HWND> windows = MainWindows();
+    const HWND control = windows.empty() ? nullptr : GetDlgItem(windows.front(), id);
+    RECT client = {};
+    if (!control || !GetClientRect(control, &client)) {
+        std::fprintf(stderr, "vdriver: no control %d in a main window\n", id);
+        return 1;
+    }
+    POINT origin = {0, 0};
+    ClientToScreen(control, &origin);
+    std::printf("%ld %ld %ld %ld\n", long(origin.x), long(origin.y), long(client.right), long(client.bottom));
+    return 0;
+}
+
 int Soak(int argc, char** argv) {
     if (argc < 3) return 2;
     TSoakOptions options;
@@ -125,9 +141,10 @@ int main(int argc, char** argv) {
     if (command == "wait-shown") return WaitShown(argc > 2 ? DWORD(std::atol(argv[2])) : 30000);
     if (command == "close-main") return CloseMain();
     if (command == "config") return PrintConfig();
+    if (command == "control-rect" && argc > 2) return PrintControlRect(std::atoi(argv[2]));
     if (command == "soak" && argc > 2) return Soak(argc, argv);
     std::fprintf(stderr,
-                 "usage: vdriver wait-main [TIMEOUT_MS] | wait-shown [TIMEOUT_MS] | close-main | config | soak FOLDER "
-                 "[ACTIONS [OPENS [SEED]]]\n");
+                 "usage: vdriver wait-main [TIMEOUT_MS] | wait-shown [TIMEOUT_MS] | close-main | config | control-rect ID | "
+                 "soak FOLDER [ACTIONS [OPENS [SEED]]]\n");
     return 2;
 }
