@@ -427,11 +427,11 @@ void OnCommand(TMainWindowState& s, int command) {
 }
 
 void OnNotify(TMainWindowState& s, const NMHDR& header) {
-    const int32_t index = reinterpret_cast<const TViewNotify&>(header).Index;
     // The strip's pick scrolls the map, which reports it as any scroll.
     if (header.idFrom == IDC_SCALE_VIEW && header.code == SCALEVIEWN_PICKED)
-        SendMessageA(s.BlockView, VIEW_CENTREBLOCK, 0, index);
+        SendMessageA(s.BlockView, VIEW_CENTREBLOCK, 0, reinterpret_cast<const TViewNotify&>(header).Index);
     if (header.idFrom != IDC_BLOCK_VIEW) return;
+    const int32_t index = reinterpret_cast<const TViewNotify&>(header).Index;
     switch (header.code) {
         case VIEWN_TOPROWCHANGED: ShowScrolledMap(s.BlockView, s.ScaleView, s.Log, index); break;
         case VIEWN_SELECTED: ShowBlockInfo(s, s.SelectedFields, index); break;
