@@ -128,27 +128,6 @@ std::vector<uint32_t> HistogramOf(const std::vector<TTimeAccumulator>& shares) {
     return bins;
 }
 
-// The read blocks' times of the given ranks (1-based among them): the
-// unreadable ones, all of UnreadableBlockTime, are skipped by a rank that
-// reaches them, and asked for again that many ranks further.
-std::vector<int64_t> ReadTimesOfRanks(const TLogRecords& log, const std::vector<uint32_t>& histogram,
-                                      const std::vector<int64_t>& ranks, int64_t unreadable, const TExactTimes& exact,
-                                      int threads) {
-    std::vector<int64_t> times = TimesOfRanks(log.Records, log.Count, histogram, ranks, &exact, threads);
-    if (unreadable == 0) return times;
-    std::vector<int64_t> further;
-    std::vector<size_t> which;
-    for (size_t i = 0; i < ranks.size(); ++i)
-        if (times[i] >= UnreadableBlockTime) {
-            further.push_back(ranks[i] + unreadable);
-            which.push_back(i);
-        }
-    if (further.empty()) return times;
-    const std::vector<int64_t> later = TimesOfRanks(log.Records, log.Count, histogram, further, &exact, threads);
-    for (size_t k = 0; k < which.size(); ++k) times[which[k]] = later[k];
-    return times;
-}
-
 // One log's part of the pass: the chunks' step checks and the threads' shares.
 struct TLogPass {
     std::vector<TChunkCheck> Checks;
@@ -189,8 +168,8 @@ TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tal
 
     const TExactTimes exact(TimeCountsOf(pass.Shares));
     const std::vector<int64_t> ranked = ReadTimesOfRanks(
-        log, summary.Histogram, {NearestRank(read, 500), NearestRank(read, 990), NearestRank(read, 999)},
-        int64_t(acc.Unreadable), exact, threads);
+        log.Records, log.Count, summary.Histogram, {NearestRank(read, 500), NearestRank(read, 990), NearestRank(read, 999)},
+        int64_t(acc.Unreadable), &exact, threads);
     summary.MedianTime = ranked[0];
     summary.P99Time = ranked[1];
     summary.P999Time = ranked[2];

@@ -362,3 +362,21 @@ std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, con
 }
 
 int64_t NearestRank(int64_t count, int64_t perMille) { return std::max<int64_t>(1, (count * perMille + 999) / 1000); }
+
+std::vector<int64_t> ReadTimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
+                                      const std::vector<int64_t>& ranks, int64_t unreadable, const TExactTimes* exact,
+                                      int threads) {
+    std::vector<int64_t> times = TimesOfRanks(records, count, histogram, ranks, exact, threads);
+    if (unreadable == 0) return times;
+    std::vector<int64_t> further;
+    std::vector<size_t> which;
+    for (size_t i = 0; i < ranks.size(); ++i)
+        if (times[i] >= UnreadableBlockTime) {
+            further.push_back(ranks[i] + unreadable);
+            which.push_back(i);
+        }
+    if (further.empty()) return times;
+    const std::vector<int64_t> later = TimesOfRanks(records, count, histogram, further, exact, threads);
+    for (size_t k = 0; k < which.size(); ++k) times[which[k]] = later[k];
+    return times;
+}

@@ -129,5 +129,13 @@ std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, con
                                   const std::vector<int64_t>& ranks, const TExactTimes* exact = nullptr,
                                   int threads = 1);
 
+// TimesOfRanks of the read blocks' times (ranks 1-based among them), of a
+// histogram of all times: the unreadable blocks, all of UnreadableBlockTime,
+// are skipped by a rank that reaches them, asked for again that many ranks
+// further.
+std::vector<int64_t> ReadTimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
+                                      const std::vector<int64_t>& ranks, int64_t unreadable,
+                                      const TExactTimes* exact = nullptr, int threads = 1);
+
 // The nearest rank of a percentile given in tenths of a per cent (500 is the median).
 int64_t NearestRank(int64_t count, int64_t perMille);
