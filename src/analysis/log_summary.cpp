@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 #include "block_scan.h"
@@ -199,7 +200,9 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, con
         counts.push_back(logs[i].Count);
         chunks += int64_t(passes[i].Checks.size());
     }
-    TTimeCounts::Prepare(*pool, size_t(std::min<int64_t>(std::max(threads, 1), chunks)) + logs.size());  // about the shares
+    const int64_t records = std::accumulate(counts.begin(), counts.end(), int64_t(0));
+    const int64_t shares = std::max<int64_t>(1, std::min<int64_t>(std::max(threads, 1), chunks));
+    TTimeCounts::Prepare(*pool, size_t(shares) + logs.size(), records / shares);  // about the shares
     TPassControl control;
     RunChunksOfInputs(
         counts, ChunkRecords, threads, control,

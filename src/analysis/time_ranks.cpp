@@ -77,12 +77,15 @@ void CountFinePlain(const TScanRecord* records, int32_t begin, int32_t end, cons
 
 constexpr size_t CounterBytes = size_t(ExactTimes) + TimeBinCount * sizeof(uint32_t);
 constexpr size_t CarryBytes = size_t(ExactTimes) * sizeof(uint32_t);
+// Times a counting pass takes from which some 8-bit counter is likely to
+// wrap: a disk's usual reads take a few hundred distinct times.
+constexpr int64_t WrapLikelyRecords = int64_t(1) << 20;
 
 }  // namespace
 
-void TTimeCounts::Prepare(TKeptBlocks& pool, size_t count) {
+void TTimeCounts::Prepare(TKeptBlocks& pool, size_t count, int64_t records) {
     KeepBlocks(pool, CounterBytes, count, true);
-    KeepBlocks(pool, CarryBytes, count);
+    if (records >= WrapLikelyRecords) KeepBlocks(pool, CarryBytes, count);
 }
 
 // Used counters are cleared here, by the thread that counts in them; new

@@ -58,8 +58,11 @@ public:
     TTimeCounts& operator=(TTimeCounts&&) = default;
     ~TTimeCounts();
 
-    // Makes the memory of count counts in pool now, before the threads of a pass start.
-    static void Prepare(TKeptBlocks& pool, size_t count);
+    // Makes the memory of count counts in pool now, before the threads of a
+    // pass start, each to count about records times: their carries only
+    // where a counter is likely to wrap, a small log's pass would make them
+    // for nothing.
+    static void Prepare(TKeptBlocks& pool, size_t count, int64_t records);
 
     // Adds the count records' times.
     void Count(const TScanRecord* records, int32_t count);
