@@ -4,7 +4,8 @@ add_executable(make_sample_log tools/make_sample_log.cpp)
 target_link_libraries(make_sample_log PRIVATE sample_log)
 
 set(ZELKSTAT_POSIX_SOURCES src/console/console_posix.cpp src/zelkstat/log_file_posix.cpp
-  src/zelkstat/log_views.cpp src/zelkstat/log_fault_posix.cpp src/zelkstat/viewer_settings_posix.cpp)
+  src/zelkstat/log_views.cpp src/zelkstat/log_fault_posix.cpp src/zelkstat/viewer_settings_posix.cpp
+  src/zelkstat/process_memory_posix.cpp)
 add_executable(zelkstat src/zelkstat/zelkstat_main.cpp ${ZELKSTAT_POSIX_SOURCES})
 target_link_libraries(zelkstat PRIVATE zelkstat_core)
 

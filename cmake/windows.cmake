@@ -16,7 +16,7 @@ target_link_options(vararuvido PRIVATE ${VARARUVIDO_STATIC_LINK})
 # zelkstat.exe: a console program, self-contained like the viewer.
 add_executable(zelkstat src/zelkstat/zelkstat_main.cpp src/console/console_win.cpp
   src/zelkstat/log_file_win.cpp src/zelkstat/log_fault_win.cpp
-  src/zelkstat/viewer_settings_win.cpp $<TARGET_OBJECTS:zelkstat_res>)
+  src/zelkstat/viewer_settings_win.cpp src/zelkstat/process_memory_win.cpp $<TARGET_OBJECTS:zelkstat_res>)
 target_link_libraries(zelkstat PRIVATE zelkstat_core win32_wrappers shell32)
 target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 

@@ -62,7 +62,8 @@ summary=$(best_time "$BUILD/release/zelkstat" summary "$LOG")
 plain=$(best_time "$BUILD/bench/map_sum" "$LOG")
 printf 'zelkstat summary of 2^26 records as a whole process on %s threads: %.3f s, mapping and summing %.3f s: %.2f (goal <= 1.5)\n' \
   "${ZELK_THREADS:-$(nproc)}" "$summary" "$plain" "$(awk "BEGIN { print $summary / $plain }")"
-# zelkstat's summary, map, compare (a rescan, unrelated logs) and slow as
+# zelkstat's summary, map, compare (a rescan, unrelated logs), slow, report and
+# the summary of a log of 2^20 records as
 # whole processes against plain passes over the logs they read, interleaved.
 RESCAN=$BUILD/bench-1gib-rescan.bin
 OTHER=$BUILD/bench-1gib-other.bin

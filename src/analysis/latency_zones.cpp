@@ -7,32 +7,35 @@
 
 namespace {
 
-// One zone's figures; times is the thread's scratch, reused from zone to zone.
-TLatencyZone MeasureZone(const TScanRecord* records, int32_t first, int32_t size, std::vector<int64_t>& times) {
+// One zone's figures: one look at its records for the bins of their times,
+// the unreadable ones and the largest read time, then the ranks from the
+// bins (a further look only at the times of the bins that hold them).
+// bins is the thread's scratch, reused from zone to zone.
+TLatencyZone MeasureZone(const TScanRecord* records, int32_t first, int32_t size, std::vector<uint32_t>& bins) {
     TLatencyZone zone;
     zone.FirstIndex = first;
     zone.Records = size;
     zone.FirstLba = records[first].Lba;
     zone.LastLba = records[first + size - 1].Lba;
-    times.clear();
+    bins.assign(TimeBinCount, 0);
+    int64_t slowest = INT64_MIN;
     for (int32_t i = first; i < first + size; ++i) {
         const int64_t time = records[i].Time;
+        ++bins[TimeBin(time)];
         if (time == UnreadableBlockTime)
             ++zone.Unreadable;
         else
-            times.push_back(time);
+            slowest = std::max(slowest, time);
     }
-    if (times.empty()) return zone;
+    const int64_t read = size - zone.Unreadable;
+    if (read == 0) return zone;
     zone.HasTimes = true;
-    // The ranks rise, so each selection works on the part above the one before.
-    const int64_t count = int64_t(times.size());
-    const auto median = times.begin() + (NearestRank(count, 500) - 1);
-    const auto p99 = times.begin() + (NearestRank(count, 990) - 1);
-    std::nth_element(times.begin(), median, times.end());
-    zone.MedianTime = *median;  // read before the next selection reorders the part from it on
-    std::nth_element(median, p99, times.end());
-    zone.P99Time = *p99;
-    zone.MaxTime = *std::max_element(p99, times.end());
+    const std::vector<int64_t> ranked = ReadTimesOfRanks(records + first, size, bins,
+                                                         {NearestRank(read, 500), NearestRank(read, 990)},
+                                                         zone.Unreadable);
+    zone.MedianTime = ranked[0];
+    zone.P99Time = ranked[1];
+    zone.MaxTime = slowest;
     return zone;
 }
 
@@ -45,7 +48,7 @@ std::vector<TLatencyZone> LatencyZones(const TScanRecord* records, int32_t count
     std::vector<TLatencyZone> result(static_cast<size_t>(made));
     if (made == 0) return result;
     const int32_t size = count / made;
-    std::vector<std::vector<int64_t>> scratch(size_t(std::max(threads, 1)));
+    std::vector<std::vector<uint32_t>> scratch(size_t(std::max(threads, 1)));
     TPassControl control;
     RunChunksInShares(
         made, 1, threads, control,
@@ -54,6 +57,6 @@ std::vector<TLatencyZone> LatencyZones(const TScanRecord* records, int32_t count
             const int32_t zoneRecords = zone + 1 == made ? count - first : size;
             result[size_t(zone)] = MeasureZone(records, first, zoneRecords, scratch[size_t(share)]);
         },
-        [&](int share) { std::vector<int64_t>().swap(scratch[size_t(share)]); });
+        [&](int share) { std::vector<uint32_t>().swap(scratch[size_t(share)]); });
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 #include "block_scan.h"
@@ -128,27 +129,6 @@ std::vector<uint32_t> HistogramOf(const std::vector<TTimeAccumulator>& shares) {
     return bins;
 }
 
-// The read blocks' times of the given ranks (1-based among them): the
-// unreadable ones, all of UnreadableBlockTime, are skipped by a rank that
-// reaches them, and asked for again that many ranks further.
-std::vector<int64_t> ReadTimesOfRanks(const TLogRecords& log, const std::vector<uint32_t>& histogram,
-                                      const std::vector<int64_t>& ranks, int64_t unreadable, const TExactTimes& exact,
-                                      int threads) {
-    std::vector<int64_t> times = TimesOfRanks(log.Records, log.Count, histogram, ranks, &exact, threads);
-    if (unreadable == 0) return times;
-    std::vector<int64_t> further;
-    std::vector<size_t> which;
-    for (size_t i = 0; i < ranks.size(); ++i)
-        if (times[i] >= UnreadableBlockTime) {
-            further.push_back(ranks[i] + unreadable);
-            which.push_back(i);
-        }
-    if (further.empty()) return times;
-    const std::vector<int64_t> later = TimesOfRanks(log.Records, log.Count, histogram, further, &exact, threads);
-    for (size_t k = 0; k < which.size(); ++k) times[which[k]] = later[k];
-    return times;
-}
-
 // One log's part of the pass: the chunks' step checks and the threads' shares.
 struct TLogPass {
     std::vector<TChunkCheck> Checks;
@@ -189,8 +169,8 @@ TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tal
 
     const TExactTimes exact(TimeCountsOf(pass.Shares));
     const std::vector<int64_t> ranked = ReadTimesOfRanks(
-        log, summary.Histogram, {NearestRank(read, 500), NearestRank(read, 990), NearestRank(read, 999)},
-        int64_t(acc.Unreadable), exact, threads);
+        log.Records, log.Count, summary.Histogram, {NearestRank(read, 500), NearestRank(read, 990), NearestRank(read, 999)},
+        int64_t(acc.Unreadable), &exact, threads);
     summary.MedianTime = ranked[0];
     summary.P99Time = ranked[1];
     summary.P999Time = ranked[2];
@@ -220,7 +200,9 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, con
         counts.push_back(logs[i].Count);
         chunks += int64_t(passes[i].Checks.size());
     }
-    TTimeCounts::Prepare(*pool, size_t(std::min<int64_t>(std::max(threads, 1), chunks)) + logs.size());  // about the shares
+    const int64_t records = std::accumulate(counts.begin(), counts.end(), int64_t(0));
+    const int64_t shares = std::max<int64_t>(1, std::min<int64_t>(std::max(threads, 1), chunks));
+    TTimeCounts::Prepare(*pool, size_t(shares) + logs.size(), records / shares);  // about the shares
     TPassControl control;
     RunChunksOfInputs(
         counts, ChunkRecords, threads, control,

@@ -131,6 +131,14 @@ public:
 
     const std::vector<TSlowRange>& Kept() const { return kept_; }
 
+    // What a block must be slower than for its range to be offered with a
+    // chance: over until limit ranges are kept, then just below the least
+    // kept one's slowest time (a tie may still win by its place).
+    int64_t Least(int64_t over) const {
+        if (kept_.size() < limit_ || limit_ == 0) return limit_ == 0 ? INT64_MAX : over;
+        return std::max(over, kept_.front().MaxTime - 1);
+    }
+
     // The kept ranges, slowest first.
     std::vector<TSlowRange> Sorted() {
         std::sort(kept_.begin(), kept_.end(), Slower);
@@ -142,25 +150,74 @@ private:
     std::vector<TSlowRange> kept_;
 };
 
-// One chunk's ranges: its first and its last may go on in the chunks beside
-// it; those between are whole, and only the slowest of them are kept.
-struct TSlowestChunk {
-    explicit TSlowestChunk(size_t limit) : Inner(limit) {}
-    int32_t Ranges = 0;
+// A chunk's first and last ranges, which may go on in the chunks beside it.
+struct TChunkEdges {
+    int32_t Ranges = 0;  // 0, 1 (First only) or 2 (First and Last apart)
     TSlowRange First{}, Last{};
-    TSlowestKept Inner;
 };
 
-void ScanSlowestChunk(const TScanRecord* records, int32_t begin, int32_t end, int64_t over, TSlowestChunk& chunk) {
-    bool steady = true;  // the step is not asked for here
-    MergeChunkRanges(records, begin, end, over, 1, 0, 0, steady, [&](const TSlowRange& range) {
-        if (chunk.Ranges == 0)
-            chunk.First = range;
-        else if (chunk.Ranges > 1)
-            chunk.Inner.Offer(chunk.Last);
-        chunk.Last = range;
-        ++chunk.Ranges;
-    });
+// The range of consecutive slow blocks around the slow record at, within [low, high].
+TSlowRange RangeAround(const TScanRecord* records, int32_t at, int32_t low, int32_t high, int64_t over) {
+    int32_t first = at, last = at;
+    int64_t slowest = records[at].Time;
+    // Times by value: a log's records need not be aligned.
+    for (int64_t time; first > low && (time = records[first - 1].Time) > over; --first) slowest = std::max(slowest, time);
+    for (int64_t time; last < high && (time = records[last + 1].Time) > over; ++last) slowest = std::max(slowest, time);
+    return TSlowRange{first, last, records[first].Lba, records[last].Lba, 0, last - first + 1, slowest};
+}
+
+// The first record of [begin, end) slower than over, or end.
+int32_t FirstSlower(const TScanRecord* records, int32_t begin, int32_t end, int64_t over) {
+    for (int32_t at = begin; at < end; at += ScanBlockRecords) {
+        const int32_t size = std::min(end - at, ScanBlockRecords);
+        const uint64_t groups = ScanBlock(records + at, size, over, 0, 0).SlowGroups;
+        if (groups == 0) continue;
+        const int32_t group = at + int32_t(__builtin_ctzll(groups)) * ScanGroupRecords;
+        for (int32_t i = group;; ++i)
+            if (records[i].Time > over) return i;
+    }
+    return end;
+}
+
+// The last record of [begin, end) slower than over, or begin - 1.
+int32_t LastSlower(const TScanRecord* records, int32_t begin, int32_t end, int64_t over) {
+    for (int32_t blockEnd = end; blockEnd > begin; blockEnd -= ScanBlockRecords) {
+        const int32_t at = std::max(begin, blockEnd - ScanBlockRecords);
+        const uint64_t groups = ScanBlock(records + at, blockEnd - at, over, 0, 0).SlowGroups;
+        if (groups == 0) continue;
+        const int32_t group = at + (63 - int32_t(__builtin_clzll(groups))) * ScanGroupRecords;
+        for (int32_t i = std::min(blockEnd, group + ScanGroupRecords) - 1;; --i)
+            if (records[i].Time > over) return i;
+    }
+    return begin - 1;
+}
+
+// The ranges wholly inside [begin, end), whose neighbours begin - 1 and end
+// are not slow, offered to kept: only those with a block at least as slow
+// as the least kept one can take its place, so the look for them rises as
+// kept fills, and the few records it finds are followed to their ranges.
+void OfferInnerRanges(const TScanRecord* records, int32_t begin, int32_t end, int64_t over, TSlowestKept& kept) {
+    for (int32_t at = begin; at < end;) {
+        const int32_t found = FirstSlower(records, at, end, kept.Least(over));
+        if (found == end) return;
+        const TSlowRange range = RangeAround(records, found, begin, end - 1, over);
+        kept.Offer(range);
+        at = range.LastIndex + 2;  // the record after a range is not slow
+    }
+}
+
+// A chunk's edges, and its ranges between them offered to the thread's kept.
+void ScanSlowestChunk(const TScanRecord* records, int32_t begin, int32_t end, int64_t over, TChunkEdges& edges,
+                      TSlowestKept& kept) {
+    const int32_t first = FirstSlower(records, begin, end, over);
+    if (first == end) return;
+    edges.First = RangeAround(records, first, begin, end - 1, over);
+    edges.Ranges = 1;
+    const int32_t last = LastSlower(records, edges.First.LastIndex + 1, end, over);
+    if (last <= edges.First.LastIndex) return;
+    edges.Last = RangeAround(records, last, edges.First.LastIndex + 1, end - 1, over);
+    edges.Ranges = 2;
+    OfferInnerRanges(records, edges.First.LastIndex + 2, edges.Last.FirstIndex - 1, over, kept);
 }
 
 // Offers a range that a chunk ended with, or the one it began with, to
@@ -180,18 +237,26 @@ void JoinEdge(const TSlowRange& range, bool& open, TSlowRange& last, TSlowestKep
 
 }  // namespace
 
+// Each thread keeps the slowest of the whole ranges of its chunks, so a log
+// of millions of short ranges gives a few candidates per thread; the chunks'
+// edges are joined in order after the threads have stopped.
 std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,
                                       size_t limit, int threads) {
-    std::vector<TSlowestChunk> chunks(size_t(ChunkCountOf(count, ChunkRecords)), TSlowestChunk(limit));
+    std::vector<TChunkEdges> edges(size_t(ChunkCountOf(count, ChunkRecords)));
+    std::vector<TSlowestKept> shares(size_t(std::max(threads, 1)), TSlowestKept(limit));
     TPassControl control;
-    RunChunks(count, ChunkRecords, threads, control, [&](int64_t chunk, int64_t begin, int64_t end) {
-        ScanSlowestChunk(records, int32_t(begin), int32_t(end), over, chunks[size_t(chunk)]);
-    });
+    RunChunksInShares(
+        count, ChunkRecords, threads, control,
+        [&](int share, int64_t chunk, int64_t begin, int64_t end) {
+            ScanSlowestChunk(records, int32_t(begin), int32_t(end), over, edges[size_t(chunk)], shares[size_t(share)]);
+        },
+        nullptr);
     TSlowestKept kept(limit);
+    for (const TSlowestKept& share : shares)
+        for (const TSlowRange& range : share.Kept()) kept.Offer(range);
     bool open = false;
     TSlowRange last{};
-    for (const TSlowestChunk& chunk : chunks) {
-        for (const TSlowRange& range : chunk.Inner.Kept()) kept.Offer(range);
+    for (const TChunkEdges& chunk : edges) {
         if (chunk.Ranges > 0) JoinEdge(chunk.First, open, last, kept);
         if (chunk.Ranges > 1) JoinEdge(chunk.Last, open, last, kept);
     }

@@ -77,12 +77,15 @@ void CountFinePlain(const TScanRecord* records, int32_t begin, int32_t end, cons
 
 constexpr size_t CounterBytes = size_t(ExactTimes) + TimeBinCount * sizeof(uint32_t);
 constexpr size_t CarryBytes = size_t(ExactTimes) * sizeof(uint32_t);
+// Times a counting pass takes from which some 8-bit counter is likely to
+// wrap: a disk's usual reads take a few hundred distinct times.
+constexpr int64_t WrapLikelyRecords = int64_t(1) << 20;
 
 }  // namespace
 
-void TTimeCounts::Prepare(TKeptBlocks& pool, size_t count) {
+void TTimeCounts::Prepare(TKeptBlocks& pool, size_t count, int64_t records) {
     KeepBlocks(pool, CounterBytes, count, true);
-    KeepBlocks(pool, CarryBytes, count);
+    if (records >= WrapLikelyRecords) KeepBlocks(pool, CarryBytes, count);
 }
 
 // Used counters are cleared here, by the thread that counts in them; new
@@ -362,3 +365,21 @@ std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, con
 }
 
 int64_t NearestRank(int64_t count, int64_t perMille) { return std::max<int64_t>(1, (count * perMille + 999) / 1000); }
+
+std::vector<int64_t> ReadTimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
+                                      const std::vector<int64_t>& ranks, int64_t unreadable, const TExactTimes* exact,
+                                      int threads) {
+    std::vector<int64_t> times = TimesOfRanks(records, count, histogram, ranks, exact, threads);
+    if (unreadable == 0) return times;
+    std::vector<int64_t> further;
+    std::vector<size_t> which;
+    for (size_t i = 0; i < ranks.size(); ++i)
+        if (times[i] >= UnreadableBlockTime) {
+            further.push_back(ranks[i] + unreadable);
+            which.push_back(i);
+        }
+    if (further.empty()) return times;
+    const std::vector<int64_t> later = TimesOfRanks(records, count, histogram, further, exact, threads);
+    for (size_t k = 0; k < which.size(); ++k) times[which[k]] = later[k];
+    return times;
+}

@@ -58,8 +58,11 @@ public:
     TTimeCounts& operator=(TTimeCounts&&) = default;
     ~TTimeCounts();
 
-    // Makes the memory of count counts in pool now, before the threads of a pass start.
-    static void Prepare(TKeptBlocks& pool, size_t count);
+    // Makes the memory of count counts in pool now, before the threads of a
+    // pass start, each to count about records times: their carries only
+    // where a counter is likely to wrap, a small log's pass would make them
+    // for nothing.
+    static void Prepare(TKeptBlocks& pool, size_t count, int64_t records);
 
     // Adds the count records' times.
     void Count(const TScanRecord* records, int32_t count);
@@ -128,6 +131,14 @@ TTimeSpan TimeBinSpan(uint32_t bin);
 std::vector<int64_t> TimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
                                   const std::vector<int64_t>& ranks, const TExactTimes* exact = nullptr,
                                   int threads = 1);
+
+// TimesOfRanks of the read blocks' times (ranks 1-based among them), of a
+// histogram of all times: the unreadable blocks, all of UnreadableBlockTime,
+// are skipped by a rank that reaches them, asked for again that many ranks
+// further.
+std::vector<int64_t> ReadTimesOfRanks(const TScanRecord* records, int32_t count, const std::vector<uint32_t>& histogram,
+                                      const std::vector<int64_t>& ranks, int64_t unreadable,
+                                      const TExactTimes* exact = nullptr, int threads = 1);
 
 // The nearest rank of a percentile given in tenths of a per cent (500 is the median).
 int64_t NearestRank(int64_t count, int64_t perMille);

@@ -18,6 +18,11 @@ TViewLayout ComputeViewLayout(int32_t viewWidth, int32_t viewHeight, int32_t blo
     return layout;
 }
 
+TShownRecords ShownRecords(const TMapLayout& layout, int32_t recordCount) {
+    const int64_t first = std::min<int64_t>(int64_t(layout.TopRow) * layout.BlocksPerRow, std::max(recordCount, 0));
+    return {int32_t(first), int32_t(std::min<int64_t>(layout.VisibleBlocks, recordCount - first))};
+}
+
 int32_t ScrolledTopRow(int32_t code, int32_t topRow, int32_t maxTopRow, int32_t pageRows, int32_t trackPosition) {
     switch (code) {
         case ScrollLineUp: return topRow > 0 ? topRow - 1 : topRow;

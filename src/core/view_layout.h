@@ -21,6 +21,13 @@ struct TMapLayout : TViewLayout {
     int32_t TopRow = 0;                     // first row shown, 0..MaxTopRow
 };
 
+// The records a map shows: from the first of its top row, as many as its
+// visible rows hold of the recordCount there are.
+struct TShownRecords {
+    int32_t First = 0, Count = 0;
+};
+TShownRecords ShownRecords(const TMapLayout& layout, int32_t recordCount);
+
 // The grid of recordCount blocks at pitch blockSize in a view of the given size.
 // A view narrower than one block still gets one block per row.
 TViewLayout ComputeViewLayout(int32_t viewWidth, int32_t viewHeight, int32_t blockSize, int32_t recordCount);

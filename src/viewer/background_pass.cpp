@@ -45,6 +45,14 @@ public:
         return buffer;
     }
 
+    // One handle for each of count reads at a time, opened before the first
+    // read: an open of a file on some media waits for the reads under way
+    // (a FUSE file's open drops its cached pages), and under Wine the
+    // server, and with it every window, waits too.
+    void OpenHandles(int count) {
+        for (int k = 0; k < count; ++k) GiveBack(OpenHandle());
+    }
+
     // After the pass's threads have stopped.
     void CloseHandles() {
         for (HANDLE handle : free_) CloseHandle(handle);
@@ -69,6 +77,9 @@ private:
                 return handle;
             }
         }
+        return OpenHandle();
+    }
+    HANDLE OpenHandle() {
         const HANDLE handle =
             CreateFileW(path_.c_str(), GENERIC_READ, sharing_, nullptr, OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE) RaiseError(ReadFailedFormat, path_, true);
@@ -109,18 +120,32 @@ private:
     std::vector<DWORD> ids_;
 };
 
-void RunPass(TOpenPass& pass, TLogReader* reader, const TScanRecord* records) {
+// The records the window shows, read before the pass's threads take the
+// medium: its first paint then finds them in the system's cache instead of
+// waiting behind every thread's reads of a slow medium.
+void ReadShownRecords(TLogReader& reader, TShownRecords shown) {
+    if (shown.Count <= 0) return;
+    std::vector<TScanRecord> buffer(size_t(shown.Count));
+    reader.Read(shown.First, shown.Count, buffer.data());
+}
+
+void RunPass(TOpenPass& pass, TLogReader* reader, const TScanRecord* records, TShownRecords shown) {
     // The reader's handles close once the pass's threads have stopped, however it ended.
     const TScopeExit closeHandles([reader] {
         if (reader) reader->CloseHandles();
     });
+    const int threads = PassThreadCount();
+    if (reader) {
+        reader->OpenHandles(threads);
+        ReadShownRecords(*reader, shown);
+    }
     TLoweredThreads lowered;
     pass.Run(
         [&](int64_t begin, int32_t count, TScanRecord* buffer) {
             lowered.LowerThisThread();
             return reader ? reader->Read(begin, count, buffer) : records + begin;
         },
-        PassThreadCount());
+        threads);
 }
 
 }  // namespace
@@ -129,7 +154,8 @@ TLogPass::TLogPass() = default;
 
 TLogPass::~TLogPass() { Stop(); }
 
-void TLogPass::Start(HWND window, int32_t stripWidth, const TOpenLog& log, const TCategoryBounds& bounds) {
+void TLogPass::Start(HWND window, int32_t stripWidth, const TOpenLog& log, const TCategoryBounds& bounds,
+                     TShownRecords shown) {
     Stop();
     const TOpenPassPlan plan = PlanOpenPass(log.Log.RecordCount, stripWidth, 65536);
     pass_ = std::make_unique<TOpenPass>(plan, StartCategoryTally(bounds), &worker_.Control());
@@ -137,7 +163,7 @@ void TLogPass::Start(HWND window, int32_t stripWidth, const TOpenLog& log, const
     TOpenPass* pass = pass_.get();
     TLogReader* reader = reader_.get();
     const TScanRecord* records = log.Log.Records;
-    worker_.Start([pass, reader, records](TWorkerControl&) { RunPass(*pass, reader, records); },
+    worker_.Start([pass, reader, records, shown](TWorkerControl&) { RunPass(*pass, reader, records, shown); },
                   DoneMessage(window, WM_PASS_DONE), plan.Chunks);
 }
 

@@ -14,6 +14,7 @@
 #include "categories.h"
 #include "open_log.h"
 #include "open_pass.h"
+#include "view_layout.h"
 
 class TLogReader;
 
@@ -27,8 +28,10 @@ public:
 
     // Starts a pass over log for a strip of stripWidth columns, counted by
     // bounds, which posts WM_PASS_DONE (wParam: its generation) to window at
-    // its end. A running pass is stopped first.
-    void Start(HWND window, int32_t stripWidth, const TOpenLog& log, const TCategoryBounds& bounds);
+    // its end. The shown records are read first, alone. A running pass is
+    // stopped first.
+    void Start(HWND window, int32_t stripWidth, const TOpenLog& log, const TCategoryBounds& bounds,
+               TShownRecords shown);
 
     // Cancels the running pass, if any, and waits for its threads: within one
     // piece's read (PassPieceRecords records) of each thread.

@@ -168,7 +168,8 @@ void OnPassStart(TMainWindowState& s) {
     s.PassStartPosted = false;
     RECT strip = {};
     GetClientRect(s.ScaleView, &strip);
-    s.Pass.Start(s.Window, strip.right, s.Log, s.Settings.Scheme.Bounds);
+    s.Pass.Start(s.Window, strip.right, s.Log, s.Settings.Scheme.Bounds,
+                 ShownRecords(ViewLayoutOf(s.BlockView), s.Log.Log.RecordCount));
     SetTimer(s.Window, TIMER_PASS_PROGRESS, PassProgressMs, nullptr);
 }
 

@@ -2,12 +2,14 @@
 #include "console.h"
 #include "errors.h"
 #include "log_file.h"
+#include "process_memory.h"
 #include "zelkstat_cli.h"
 
 int main(int argc, char** argv) {
     PrepareTheProcess();
     UseUserLanguage();
     LeaveLogMappingsToTheExit();
+    KeepFreedMemoryToTheExit();
     TTextOut out(WriteStdout), err(WriteStderr);
     int code = RunZelkstat(Utf8Arguments(argc, argv), out, err);
     try {

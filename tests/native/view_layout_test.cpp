@@ -35,6 +35,27 @@ TEST(ViewLayout, GridFollowsViewSizeBlockSizeAndRecordCount) {
     }
 }
 
+TEST(ViewLayout, ShownRecordsStartAtTheTopRowAndEndWithTheLogOrTheView) {
+    const struct {
+        int32_t TopRow, Records;
+        TShownRecords Shown;
+    } cases[] = {
+        {0, 1000, {0, 300}},    // the whole view
+        {3, 1000, {30, 300}},   // from the top row's first block
+        {0, 120, {0, 120}},     // a log shorter than the view
+        {9, 100, {90, 10}},     // its last row
+        {0, 0, {0, 0}},         // no records
+    };
+    for (const auto& c : cases) {
+        TMapLayout layout;
+        static_cast<TViewLayout&>(layout) = ComputeViewLayout(100, 300, 10, c.Records);
+        layout.TopRow = c.TopRow;
+        const TShownRecords shown = ShownRecords(layout, c.Records);
+        EXPECT_EQ(shown.First, c.Shown.First) << c.TopRow << ", " << c.Records;
+        EXPECT_EQ(shown.Count, c.Shown.Count) << c.TopRow << ", " << c.Records;
+    }
+}
+
 TEST(ViewLayout, ScrollStepsStayWithinTheRange) {
     struct TCase {
         int32_t Code, Top, Page, Track, Expected;

@@ -56,7 +56,7 @@ TEST(LogPassTest, CountsALogWhetherOrNotAnotherProcessIsWritingIt) {
 
         TMessageWindow window;
         TLogPass pass;
-        pass.Start(window.Handle(), 200, log, DefaultBounds);
+        pass.Start(window.Handle(), 200, log, DefaultBounds, {0, 5000});
         WPARAM generation = 0;
         ASSERT_TRUE(window.WaitForPassDone(generation, 60000));
         const TOpenPass* done = pass.Finish(generation);  // rethrows a failed read

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -195,6 +196,64 @@ TEST(ParallelPassTest, SlowestRangesEqualTheFirstOfAllRangesSorted) {
             }
         }
     }
+}
+
+// Random logs of the shapes that test the search for the slowest ranges:
+// slow blocks rare or dense, runs of them across chunks, many blocks tied at
+// the largest time (unreadable ones), and every block slow.
+struct TRandomShape {
+    const char* Name;
+    double SlowShare;     // of runs starting at a record
+    int32_t LongestRun;   // records of a run of slow blocks, at most
+    int32_t TiedEvery;    // every so many records one at the unreadable time; 0: none
+};
+
+std::vector<TScanRecord> RandomLog(int64_t count, const TRandomShape& shape, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> share(0, 1);
+    std::uniform_int_distribution<int32_t> run(1, shape.LongestRun);
+    std::uniform_int_distribution<int64_t> fast(0, 3000), slow(3001, 3000000);
+    std::vector<TScanRecord> log(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count;) {
+        const int32_t length = share(random) < shape.SlowShare ? run(random) : 1;
+        for (int32_t k = 0; k < length && i < count; ++k, ++i)
+            log[size_t(i)] = {63 + 256 * i, length > 1 || shape.SlowShare >= 1 ? slow(random) : fast(random)};
+    }
+    if (shape.TiedEvery > 0)
+        for (int64_t i = shape.TiedEvery / 2; i < count; i += shape.TiedEvery) log[size_t(i)].Time = UnreadableBlockTime;
+    return log;
+}
+
+TEST(ParallelPassTest, SlowestRangesOfRandomLogsEqualTheFirstOfAllRangesSorted) {
+    const TRandomShape shapes[] = {{"rare slow blocks", 0.001, 3, 0},
+                                   {"dense slow blocks", 0.3, 4, 0},
+                                   {"runs across chunks", 0.0001, 400000, 0},
+                                   {"many tied at the unreadable time", 0.05, 2, 1000},
+                                   {"every block slow", 1.0, 1, 0}};
+    const int64_t count = 3 * 131072 + 777;
+    for (const TRandomShape& shape : shapes)
+        for (const uint32_t seed : {1u, 2u}) {
+            const std::vector<TScanRecord> log = RandomLog(count, shape, seed);
+            const TLbaStep step = FindLbaStep(log.data(), int32_t(count));
+            const std::vector<TSlowRange> sorted = SlowestFirst(log, 3000);
+            for (const size_t limit : {size_t(1), size_t(20), size_t(300)}) {
+                const std::vector<TSlowRange> expected(sorted.begin(), sorted.begin() + std::min(limit, sorted.size()));
+                for (const int threads : {1, 2, 5, 16}) {
+                    SCOPED_TRACE(testing::Message() << shape.Name << ", seed " << seed << ", limit " << limit << ", "
+                                                    << threads << " threads");
+                    const std::vector<TSlowRange> slowest =
+                        SlowestRanges(log.data(), int32_t(count), 3000, step, limit, threads);
+                    ASSERT_EQ(slowest.size(), expected.size());
+                    for (size_t i = 0; i < expected.size(); ++i) {
+                        EXPECT_EQ(slowest[i].FirstIndex, expected[i].FirstIndex);
+                        EXPECT_EQ(slowest[i].LastIndex, expected[i].LastIndex);
+                        EXPECT_EQ(slowest[i].FirstLba, expected[i].FirstLba);
+                        EXPECT_EQ(slowest[i].Slow, expected[i].Slow);
+                        EXPECT_EQ(slowest[i].MaxTime, expected[i].MaxTime);
+                    }
+                }
+            }
+        }
 }
 
 TEST(ParallelPassTest, MapCellsEqualOneThreadsForGroupsOfEverySize) {

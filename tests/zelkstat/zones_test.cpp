@@ -1,9 +1,14 @@
 // zelkstat zones on hand-computed logs: the text's table, zones of only
 // unreadable blocks, wrong values of its options, and the same zones on any
-// number of threads.
+// number of threads, and the ranks of every zone against a sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "latency_zones.h"
+#include "time_ranks.h"
 #include "sample_log.h"
 #include "scan_record.h"
 #include "zelkstat_fixture.h"
@@ -95,6 +100,39 @@ TEST(ZonesTest, TheSameZonesOnAnyNumberOfThreads) {
                             a.MaxTime == b.MaxTime)
                     << zones << " zones, " << threads << " threads, zone " << z;
             }
+        }
+    }
+}
+
+// Each zone's figures against a sort of its read times, for times in bins
+// one value wide and wide ones, negative ones, and ones beyond the unreadable time.
+TEST(ZonesTest, RanksEqualASortOfEachZonesReadTimes) {
+    std::mt19937 random(5);
+    const int64_t spans[] = {200, 40000, int64_t(1) << 40};
+    std::vector<TScanRecord> records;
+    for (int64_t i = 0; i < 20011; ++i) {
+        const int64_t span = spans[size_t(i / 3001 % 3)];
+        int64_t time = std::uniform_int_distribution<int64_t>(-span / 100, span)(random);
+        if (i % 53 == 0) time = UnreadableBlockTime;
+        if (i % 211 == 0) time = UnreadableBlockTime + 1 + i;
+        records.push_back({SampleLba(i), time});
+    }
+    const int32_t count = int32_t(records.size());
+    for (int32_t zones : {1, 7, 200}) {
+        const std::vector<TLatencyZone> measured = LatencyZones(records.data(), count, zones, 3);
+        for (const TLatencyZone& zone : measured) {
+            std::vector<int64_t> read;
+            for (int32_t i = zone.FirstIndex; i < zone.FirstIndex + zone.Records; ++i)
+                if (records[size_t(i)].Time != UnreadableBlockTime) read.push_back(records[size_t(i)].Time);
+            std::sort(read.begin(), read.end());
+            const int64_t n = int64_t(read.size());
+            SCOPED_TRACE(testing::Message() << zones << " zones, zone from " << zone.FirstIndex);
+            EXPECT_EQ(zone.Unreadable, zone.Records - n);
+            ASSERT_EQ(zone.HasTimes, n > 0);
+            if (n == 0) continue;
+            EXPECT_EQ(zone.MedianTime, read[size_t(NearestRank(n, 500) - 1)]);
+            EXPECT_EQ(zone.P99Time, read[size_t(NearestRank(n, 990) - 1)]);
+            EXPECT_EQ(zone.MaxTime, read.back());
         }
     }
 }

@@ -10,6 +10,10 @@ set -euo pipefail
 ZELKSTAT=$1 MAP_SUM=$2 LOG=$3 RESCAN=$4 OTHER=$5 RUNS=${6:-9}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
+# A log of 2^20 records: the first ones of LOG under its header, where a
+# cost that does not shrink with the log shows.
+LOG_2E20=$OUT/log-2e20.bin
+head -c $(( $(od -An -tu4 -N4 "$LOG") + (16 << 20) )) "$LOG" >"$LOG_2E20"
 
 seconds() {  # command...: its wall time, its output dropped
   local start end
@@ -45,3 +49,5 @@ ratio "map (1024 x 1024 PNG)" 1.5 "$LOG" "$ZELKSTAT" map "$LOG" -o "$OUT/map.png
 ratio "compare of a rescan" 1.5 "$LOG,$RESCAN" "$ZELKSTAT" compare "$LOG" "$RESCAN"
 ratio "compare of unrelated logs" 2.5 "$LOG,$OTHER" "$ZELKSTAT" compare "$LOG" "$OTHER"
 ratio "slow --over 150" 1.3 "$LOG" "$ZELKSTAT" slow --over 150 "$LOG"
+ratio "report" 2.0 "$LOG" "$ZELKSTAT" report "$LOG" -o "$OUT/report.html"
+ratio "summary of 2^20 records" 1.5 "$LOG_2E20" "$ZELKSTAT" summary "$LOG_2E20"

@@ -95,7 +95,7 @@ int SlowMediumBench(const std::string& log, const std::string& small) {
     const double counted = Now() - start;
     PostMessageA(main, WM_CLOSE, 0, 0);
     run.WaitForExit(30000);
-    std::printf("slow medium: window of the 1,000-record log %.0f ms, of the large log %.0f ms (goal <= 500 ms more)\n",
+    std::printf("slow medium: window of the 1,000-record log %.0f ms, of the large log %.0f ms (goal <= 100 ms more)\n",
                 smallVisible, visible);
     std::printf("slow medium: the large log counted %.0f ms after the start\n", counted);
     std::printf("slow medium: slowest answer to a message over %d samples during the pass %.1f ms (goal <= 50)\n",

@@ -258,12 +258,12 @@ void RenderMap(const TPictureWindowData& picture, const TMapLayout& layout, cons
     FillIndexRect(canvas, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
     // Each square by its category's palette index, straight into the bits: the
     // bytes a fill with that category's brush leaves, at a small part of the cost.
-    const int64_t first = int64_t(layout.TopRow) * layout.BlocksPerRow;
-    const int64_t count = std::min<int64_t>(layout.VisibleBlocks, log.RecordCount - first);
-    if (count > 0 && picture.Paint)
-        PaintAlternateSquares(canvas, *picture.Paint, layout, blockSize, int32_t(first), int32_t(count));
-    else if (count > 0)
-        PaintBlockSquares(canvas, log.Records + first, count, bounds, layout.BlocksPerRow, blockSize, layout.CellSize);
+    const TShownRecords shown = ShownRecords(layout, log.RecordCount);
+    if (shown.Count > 0 && picture.Paint)
+        PaintAlternateSquares(canvas, *picture.Paint, layout, blockSize, shown.First, shown.Count);
+    else if (shown.Count > 0)
+        PaintBlockSquares(canvas, log.Records + shown.First, shown.Count, bounds, layout.BlocksPerRow, blockSize,
+                          layout.CellSize);
     BitBlt(picture.WindowDC, 0, 0, layout.ViewWidth, layout.ViewHeight, picture.Picture->DC, 0, 0, SRCCOPY);
 }
 
