@@ -39,6 +39,12 @@ std::wstring TimeText(int64_t microseconds, const std::wstring& separator) {
 
 }  // namespace
 
+TPlotArea LatencyPlotArea(int width, int height, int line) {
+    // The top decade's label sits under the legend, half a line above the plot.
+    const int left = line * 2 + 12, right = line * 3, top = line * 2 + 4, bottom = line + 12;
+    return {left, top, std::max(1, width - left - right), std::max(1, height - top - bottom)};
+}
+
 int PlotY(const TPlotArea& area, double fraction) {
     const double clamped = std::min(1.0, std::max(0.0, fraction));
     return area.Top + area.Height - 1 - int(std::lround(clamped * (area.Height - 1)));

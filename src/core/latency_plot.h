@@ -36,6 +36,11 @@ struct TLatencyPlot {
     std::vector<TMark> Unreadable;
 };
 
+// The plot in a pane of width x height pixels whose text lines are line
+// pixels high: the legend's row above it, the decades' labels left of it, the
+// bounds' right of it, the unreadable marks and the text's row under it.
+TPlotArea LatencyPlotArea(int width, int height, int line);
+
 TLatencyPlot PlotLatency(const std::vector<TLatencyZone>& zones, const TCategoryBounds& bounds, const TPlotArea& area);
 
 // The pixel row of a fraction of the axis: the plot's bottom row for 0, its top one for 1.

@@ -92,6 +92,8 @@ void TLatencyPane::Start() {
 
 void TLatencyPane::Stop() {
     job_.Stop();
+    if (counting_) return;
+    counting_ = true;
     SendMessageW(graph_, LATENCYGRAPH_SETZONES, 0, 0);
     zones_.clear();
 }
@@ -99,5 +101,6 @@ void TLatencyPane::Stop() {
 void TLatencyPane::Finish(WPARAM generation) {
     if (!job_.Finish(generation)) return;
     zones_ = std::move(jobZones_);
+    counting_ = false;
     SendMessageW(graph_, LATENCYGRAPH_SETZONES, 0, LPARAM(&zones_));
 }

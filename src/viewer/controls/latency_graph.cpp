@@ -51,15 +51,10 @@ int LineHeight(HWND graph) {
     return metrics.tmHeight;
 }
 
-// The legend's row above the plot, the decades' labels left of it, the
-// bounds' right of it, the unreadable marks and the text's row under it.
 TPlotArea AreaOf(HWND graph) {
     RECT client = {};
     GetClientRect(graph, &client);
-    const int line = LineHeight(graph);
-    // The top decade's label sits under the legend, half a line above the plot.
-    const int left = line * 2 + 12, right = line * 3, top = line * 2 + 4, bottom = line + 12;
-    return {left, top, std::max(1, int(client.right) - left - right), std::max(1, int(client.bottom) - top - bottom)};
+    return LatencyPlotArea(client.right, client.bottom, LineHeight(graph));
 }
 
 void Replot(HWND graph) {
@@ -140,25 +135,31 @@ void DrawBounds(HDC dc, const TGraphRecord& record, int line) {
     }
 }
 
-void DrawSeries(HDC dc, const TGraphRecord& record) {
-    for (int series = 0; series < ZoneSeriesCount; ++series)
-        WithPen(dc, PS_SOLID, 1, ZoneSeriesColors[series], [&] {
-            for (const std::vector<TPlotPoint>& run : record.Plot.Runs[series]) {
-                if (run.size() == 1) {
-                    Rectangle(dc, run[0].X - 1, run[0].Y - 1, run[0].X + 2, run[0].Y + 2);
-                    continue;
-                }
-                std::vector<POINT> points;
-                for (const TPlotPoint& p : run) points.push_back({p.X, p.Y});
-                Polyline(dc, points.data(), int(points.size()));
-            }
-        });
-}
-
 void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
     const TOwnedObject brush(CreateSolidBrush(color));
     const RECT box = {left, top, right, bottom};
     FillRect(dc, &box, static_cast<HBRUSH>(brush.get()));
+}
+
+// A zone alone between zones without times is a dot; a polyline leaves out
+// its last point, which is set after it.
+void DrawRun(HDC dc, const std::vector<TPlotPoint>& run, COLORREF color) {
+    const TPlotPoint& last = run.back();
+    if (run.size() == 1) {
+        FillBox(dc, last.X - 1, last.Y - 1, last.X + 2, last.Y + 2, color);
+        return;
+    }
+    std::vector<POINT> points;
+    for (const TPlotPoint& p : run) points.push_back({p.X, p.Y});
+    Polyline(dc, points.data(), int(points.size()));
+    SetPixelV(dc, last.X, last.Y, color);
+}
+
+void DrawSeries(HDC dc, const TGraphRecord& record) {
+    for (int series = 0; series < ZoneSeriesCount; ++series)
+        WithPen(dc, PS_SOLID, 1, ZoneSeriesColors[series], [&] {
+            for (const std::vector<TPlotPoint>& run : record.Plot.Runs[series]) DrawRun(dc, run, ZoneSeriesColors[series]);
+        });
 }
 
 void DrawUnreadable(HDC dc, const TGraphRecord& record) {
