@@ -793,19 +793,21 @@ TEST_F(MainWindowDifferenceTest, AnEarlierLogOfAnotherDiskIsComparedOnlyWhenTheU
     EXPECT_EQ(PixelRgb(view_, 0, 0), COLORREF(0));
 }
 
+// A step of the settings dialog: the first bound set to 4 ms, then OK.
+bool FirstBoundFourAndOk() {
+    HWND dialog = GetActiveWindow();
+    if (!dialog || dialog == MainWindow || !GetDlgItem(dialog, IDC_SETUP_BOUND_1)) return false;
+    SetDlgItemTextA(dialog, IDC_SETUP_BOUND_1, "4");
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return true;
+}
+
 TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
     Show({{1, 3500}, {2, 1000}, {3, 20000}});
     Notify(VIEWN_SELECTED, 0);
     ViewMessages.clear();
     ScaleMessages.clear();
-    WithModalScript({[] {
-                        HWND dialog = GetActiveWindow();
-                        if (!dialog || dialog == MainWindow || !GetDlgItem(dialog, IDC_SETUP_BOUND_1)) return false;
-                        SetDlgItemTextA(dialog, IDC_SETUP_BOUND_1, "4");
-                        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                        return true;
-                    }},
-                    [&] { Command(CMD_SETTINGS); });
+    WithModalScript({FirstBoundFourAndOk}, [&] { Command(CMD_SETTINGS); });
     EXPECT_EQ(ShownSettings().Scheme.Bounds[0], 4000);
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"}, {"2", "0", "1", "0", "0", "0"},
                {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
@@ -1068,14 +1070,7 @@ TEST_F(MainWindowLatencyTest, NewBoundsCountTheZonesAgainAfterThePass) {
     ShowBand();
     ASSERT_TRUE(WaitForZones());
     PaneZonesGiven.clear();
-    WithModalScript({[] {
-                        HWND dialog = GetActiveWindow();
-                        if (!dialog || dialog == MainWindow || !GetDlgItem(dialog, IDC_SETUP_BOUND_1)) return false;
-                        SetDlgItemTextA(dialog, IDC_SETUP_BOUND_1, "4");
-                        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                        return true;
-                    }},
-                    [&] { Command(CMD_SETTINGS); });
+    WithModalScript({FirstBoundFourAndOk}, [&] { Command(CMD_SETTINGS); });
     ASSERT_TRUE(WaitForZones());
     EXPECT_EQ(PaneZonesGiven, (std::vector<bool>{false, true})) << "being counted, then the zones";
 }
