@@ -3,6 +3,7 @@
 #include "latency_graph.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "code_page_text.h"
@@ -125,13 +126,18 @@ void DrawGrid(HDC dc, const TGraphRecord& record, int line) {
                TA_RIGHT | TA_TOP, Ink);
 }
 
+// Every bound's line; its label only where it clears the one below, which
+// its colour already names on the panel.
 void DrawBounds(HDC dc, const TGraphRecord& record, int line) {
+    int lastLabelY = INT_MAX;
     for (int c = 0; c < CategoryCount - 1; ++c) {
         const COLORREF color = record.Scheme->Colors[size_t(c)];
         const int y = record.Plot.BoundY[c];
         WithPen(dc, PS_DOT, 1, color, [&] { HorizontalLine(dc, record.Area, y); });
+        if (lastLabelY - y < line - 2) continue;
         TextAt(dc, record.Area.Left + record.Area.Width + 3, y - line / 2, CategoryLabel(c, record.Scheme->Bounds),
                TA_LEFT | TA_TOP, color);
+        lastLabelY = y;
     }
 }
 
