@@ -79,8 +79,8 @@ std::string SeriesPath(int series, const std::vector<TLatencyZone>& zones, const
              Number(AxisY(axis, zones[i].*ZoneSeriesTimes[series]));
         drawing = true;
     }
-    return "<path id=\"" + std::string(Series[series].Id) + "\" fill=\"none\" stroke=\"" + CssColor(ZoneSeriesColors[series]) +
-           "\" stroke-width=\"1.5\" d=\"" + d + "\"/>\n";
+    return "<path id=\"" + std::string(Series[series].Id) + "\" fill=\"none\" stroke=\"" +
+           CssColor(ZoneSeriesColors[series]) + "\" stroke-width=\"1.5\" d=\"" + d + "\"/>\n";
 }
 
 // A mark under the axis for each zone with unreadable blocks, full for one of nothing else.
@@ -91,8 +91,9 @@ std::string UnreadableMarks(const std::vector<TLatencyZone>& zones) {
         const TLatencyZone& zone = zones[i];
         if (zone.Unreadable == 0) continue;
         svg += "<rect x=\"" + Number(ZoneX(i, zones.size()) - width / 2) + "\" y=\"" + Number(Top + PlotHeight + 2) +
-               "\" width=\"" + Number(width) + "\" height=\"6\" fill=\"" + (zone.HasTimes ? "#F08080" : "#C00000") +
-               "\"><title>LBA " + std::to_string(zone.FirstLba) + "–" + std::to_string(zone.LastLba) + ": нечитаемых " +
+               "\" width=\"" + Number(width) + "\" height=\"6\" fill=\"" +
+               CssColor(zone.HasTimes ? PartlyUnreadableZoneColor : UnreadableZoneColor) + "\"><title>LBA " +
+               std::to_string(zone.FirstLba) + "–" + std::to_string(zone.LastLba) + ": нечитаемых " +
                std::to_string(zone.Unreadable) + " из " + std::to_string(zone.Records) + "</title></rect>";
     }
     return svg.empty() ? svg : svg + "\n";

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
-const int64_t TLatencyZone::* const ZoneSeriesTimes[ZoneSeriesCount] = {
-    &TLatencyZone::MedianTime, &TLatencyZone::P99Time, &TLatencyZone::MaxTime};
+const int64_t TLatencyZone::*const ZoneSeriesTimes[ZoneSeriesCount] = {&TLatencyZone::MedianTime,
+                                                                       &TLatencyZone::P99Time, &TLatencyZone::MaxTime};
 const uint32_t ZoneSeriesColors[ZoneSeriesCount] = {0xCC7700, 0x008CFF, 0xCC00CC};
 
 double TLatencyAxis::Fraction(int64_t microseconds) const {

@@ -11,8 +11,10 @@
 
 // The median, the 99th percentile and the maximum, in that order.
 constexpr int ZoneSeriesCount = 3;
-extern const int64_t TLatencyZone::* const ZoneSeriesTimes[ZoneSeriesCount];
+extern const int64_t TLatencyZone::*const ZoneSeriesTimes[ZoneSeriesCount];
 extern const uint32_t ZoneSeriesColors[ZoneSeriesCount];  // 0x00BBGGRR
+// The mark of a zone with unreadable blocks under the axis, and of one with nothing else.
+constexpr uint32_t PartlyUnreadableZoneColor = 0x8080F0, UnreadableZoneColor = 0x0000C0;
 
 // The decades the axis spans: from the one at or below the least positive
 // time (a time of 0 or below sits on the floor, 1 µs at least) to the one at

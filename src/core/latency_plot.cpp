@@ -31,8 +31,10 @@ std::vector<std::vector<TPlotPoint>> SeriesRuns(const std::vector<TLatencyZone>&
 std::wstring TimeText(int64_t microseconds, const std::wstring& separator) {
     std::wstring text;
     for (char c : MillisecondsText(microseconds, ".")) {
-        if (c == '.') text += separator;
-        else text += wchar_t(c);
+        if (c == '.')
+            text += separator;
+        else
+            text += wchar_t(c);
     }
     return text + L" мс";
 }
@@ -70,15 +72,17 @@ TLatencyPlot PlotLatency(const std::vector<TLatencyZone>& zones, const TCategory
     for (size_t i = 0; i < zones.size(); ++i)
         if (zones[i].Unreadable > 0) {
             const int left = ZoneLeftX(area, i, zones.size());
-            plot.Unreadable.push_back({left, std::max(left + 1, ZoneLeftX(area, i + 1, zones.size())), !zones[i].HasTimes});
+            plot.Unreadable.push_back(
+                {left, std::max(left + 1, ZoneLeftX(area, i + 1, zones.size())), !zones[i].HasTimes});
         }
     return plot;
 }
 
 std::wstring ZoneFiguresText(const TLatencyZone& zone, const std::wstring& decimalSeparator) {
     std::wstring text = L"LBA " + std::to_wstring(zone.FirstLba) + L"\u2013" + std::to_wstring(zone.LastLba) + L": ";
-    if (!zone.HasTimes) return text + L"нечитаемых " + std::to_wstring(zone.Unreadable) + L" из " +
-                               std::to_wstring(zone.Records) + L", времени нет";
+    if (!zone.HasTimes)
+        return text + L"нечитаемых " + std::to_wstring(zone.Unreadable) + L" из " + std::to_wstring(zone.Records) +
+               L", времени нет";
     text += L"медиана " + TimeText(zone.MedianTime, decimalSeparator) + L", 99% " +
             TimeText(zone.P99Time, decimalSeparator) + L", макс. " + TimeText(zone.MaxTime, decimalSeparator);
     if (zone.Unreadable > 0) text += L", нечитаемых " + std::to_wstring(zone.Unreadable);

@@ -25,7 +25,7 @@ struct TLatencyPlot {
     TLatencyAxis Axis;
     // Per series, the polylines of its points, one a zone with times, broken where a zone has none.
     std::vector<std::vector<TPlotPoint>> Runs[ZoneSeriesCount];
-    std::vector<int> DecadeY;           // of Axis.Low … Axis.High
+    std::vector<int> DecadeY;            // of Axis.Low … Axis.High
     int BoundY[CategoryCount - 1] = {};  // of the finite bounds, in their categories' order
     // The zones with unreadable blocks: their columns [Left, Right), and
     // whether the zone has nothing else.

@@ -131,7 +131,7 @@
 #define SCALEVIEW_SETPAINT 1028 /* as VIEW_SETPAINT */
 #define SCALEVIEW_SETSOURCE 1029 /* as VIEW_SETSOURCE; nothing drawn until the next SCALEVIEW_REDRAW */
 #define LATENCYGRAPH_SETSCHEME 1025 /* lParam: the owner's TCategoryScheme, kept while the graph lives */
-#define LATENCYGRAPH_SETZONES 1026  /* lParam: the owner's std::vector<TLatencyZone>, kept until the next; 0: being counted */
+#define LATENCYGRAPH_SETZONES 1026  /* lParam: the owner's vector of TLatencyZone, kept until the next; 0: being counted */
 #define LATENCYGRAPH_GETHOVERED 1027 /* the zone under the pointer, or -1 */
 #define COLORBOX_SETCOLOR 1025
 #define COLORBOX_GETCOLOR 1026

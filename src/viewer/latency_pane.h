@@ -58,7 +58,7 @@ private:
     HWND graph_ = nullptr;  // the dialog's; it borrows zones_ and the scheme
     HMENU menu_ = nullptr;
     bool shown_ = true;
-    bool counting_ = false;  // the pane says the zones are being counted
+    bool counting_ = false;               // the pane says the zones are being counted
     std::vector<TLatencyZone> zones_;     // shown
     std::vector<TLatencyZone> jobZones_;  // the job's; taken on the window thread after its end
     TBackgroundWorker job_;               // last: stopped and joined before the rest goes

@@ -432,7 +432,8 @@ std::wstring PaneLineOf(const std::vector<std::string>& row) {
 }
 
 // The row of the zone whose first LBA a line of the pane names, or null.
-const std::vector<std::string>* ZoneNamedBy(const std::wstring& line, const std::vector<std::vector<std::string>>& zones) {
+const std::vector<std::string>* ZoneNamedBy(const std::wstring& line,
+                                            const std::vector<std::vector<std::string>>& zones) {
     const size_t dash = line.find(L'\u2013');
     if (line.rfind(L"LBA ", 0) != 0 || dash == std::wstring::npos) return nullptr;
     const std::string first(line.begin() + 4, line.begin() + long(dash));

@@ -35,15 +35,31 @@ TEST(LatencyPlot, SeriesBoundsAndMarksOnTheLogAxis) {
     };
     // The bounds (3 … 500 ms) keep the axis at 1 ms … 1000 ms for fast zones.
     const TCase cases[] = {
-        {"a flat log: one straight line at 1 ms, the axis's floor", {flat, flat, flat, flat}, 0, 3,
-         {{{90, 210}, {190, 210}, {290, 210}, {390, 210}}}, {}},
-        {"a slow band: its zones at 100 ms, the maximum raising the top", {flat, slow, slow, flat}, 0, 3,
-         {{{90, 210}, {190, 77}, {290, 77}, {390, 210}}}, {}},
+        {"a flat log: one straight line at 1 ms, the axis's floor",
+         {flat, flat, flat, flat},
+         0,
+         3,
+         {{{90, 210}, {190, 210}, {290, 210}, {390, 210}}},
+         {}},
+        {"a slow band: its zones at 100 ms, the maximum raising the top",
+         {flat, slow, slow, flat},
+         0,
+         3,
+         {{{90, 210}, {190, 77}, {290, 77}, {390, 210}}},
+         {}},
         {"unreadable blocks: a zone of nothing else breaks the line, both are marked",
-         {flat, dead, someDead, flat}, 0, 3, {{{90, 210}}, {{290, 210}, {390, 210}}}, {{140, 240}, {240, 340}}},
+         {flat, dead, someDead, flat},
+         0,
+         3,
+         {{{90, 210}}, {{290, 210}, {390, 210}}},
+         {{140, 240}, {240, 340}}},
         {"one zone: one point in the middle", {flat}, 0, 3, {{{240, 210}}}, {}},
-        {"fewer records than zones: a zone a record", {Zone(500, 500, 500, 0, 1), Zone(5, 5, 5, 0, 1)}, -3, 3,
-         {{{140, 120}, {340, 187}}}, {}},
+        {"fewer records than zones: a zone a record",
+         {Zone(500, 500, 500, 0, 1), Zone(5, 5, 5, 0, 1)},
+         -3,
+         3,
+         {{{140, 120}, {340, 187}}},
+         {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -54,7 +70,8 @@ TEST(LatencyPlot, SeriesBoundsAndMarksOnTheLogAxis) {
         ASSERT_EQ(plot.DecadeY.size(), size_t(c.High - c.Low + 1));
         EXPECT_EQ(plot.DecadeY.front(), 210) << "the floor is the bottom row";
         EXPECT_EQ(plot.DecadeY.back(), 10) << "the top decade is the top row";
-        for (int b = 1; b < CategoryCount - 1; ++b) EXPECT_LT(plot.BoundY[b], plot.BoundY[b - 1]) << "higher bounds higher";
+        for (int b = 1; b < CategoryCount - 1; ++b)
+            EXPECT_LT(plot.BoundY[b], plot.BoundY[b - 1]) << "higher bounds higher";
         ASSERT_EQ(plot.Unreadable.size(), c.Marks.size());
         for (size_t m = 0; m < c.Marks.size(); ++m) {
             EXPECT_EQ(plot.Unreadable[m].Left, c.Marks[m].first);

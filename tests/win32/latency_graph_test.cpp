@@ -90,7 +90,8 @@ TEST_F(LatencyGraphTest, TheSeriesTheBoundsAndTheUnreadableMarksInTheirColours) 
     for (int series = 0; series < ZoneSeriesCount; ++series)
         for (const std::vector<TPlotPoint>& run : plot.Runs[series])
             for (const TPlotPoint& point : run)
-                EXPECT_EQ(Pixel(point.X, point.Y), ZoneSeriesColors[series]) << "series " << series << " at " << point.X;
+                EXPECT_EQ(Pixel(point.X, point.Y), ZoneSeriesColors[series])
+                    << "series " << series << " at " << point.X;
     // The zone of only unreadable blocks breaks every line: nothing of the series in its column.
     const int deadX = ZoneMiddleX(area, 2, Zones.size());
     for (int y = area.Top; y < area.Top + area.Height; ++y)
@@ -98,14 +99,16 @@ TEST_F(LatencyGraphTest, TheSeriesTheBoundsAndTheUnreadableMarksInTheirColours) 
     // Dotted bound lines, each in its category's colour.
     for (int c = 0; c < CategoryCount - 1; ++c) {
         int dots = 0;
-        for (int x = area.Left; x < area.Left + area.Width; ++x) dots += Pixel(x, plot.BoundY[c]) == Settings.Scheme.Colors[size_t(c)];
+        for (int x = area.Left; x < area.Left + area.Width; ++x)
+            dots += Pixel(x, plot.BoundY[c]) == Settings.Scheme.Colors[size_t(c)];
         EXPECT_GT(dots, area.Width / 5) << "bound " << c;
     }
     const int markY = area.Top + area.Height + 4;
     ASSERT_EQ(plot.Unreadable.size(), 2u);
-    EXPECT_EQ(Pixel((plot.Unreadable[0].Left + plot.Unreadable[0].Right) / 2, markY), RGB(192, 0, 0));
-    EXPECT_EQ(Pixel((plot.Unreadable[1].Left + plot.Unreadable[1].Right) / 2, markY), RGB(240, 128, 128));
-    EXPECT_EQ(Pixel(ZoneMiddleX(area, 0, Zones.size()), markY), RGB(255, 255, 255)) << "no mark without unreadable blocks";
+    EXPECT_EQ(Pixel((plot.Unreadable[0].Left + plot.Unreadable[0].Right) / 2, markY), UnreadableZoneColor);
+    EXPECT_EQ(Pixel((plot.Unreadable[1].Left + plot.Unreadable[1].Right) / 2, markY), PartlyUnreadableZoneColor);
+    EXPECT_EQ(Pixel(ZoneMiddleX(area, 0, Zones.size()), markY), RGB(255, 255, 255))
+        << "no mark without unreadable blocks";
 }
 
 TEST_F(LatencyGraphTest, TheRealPointerNamesTheZoneUnderIt) {

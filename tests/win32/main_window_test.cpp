@@ -1016,7 +1016,9 @@ protected:
     void ShowBand() {
         std::vector<TScanRecord> records(1000);
         for (int64_t i = 0; i < 1000; ++i)
-            records[size_t(i)] = {256 * i, i >= 400 && i < 500 ? 80000 + i : i % 97 == 0 ? UnreadableBlockTime : 1000 + i % 50};
+            records[size_t(i)] = {256 * i, i >= 400 && i < 500 ? 80000 + i
+                                           : i % 97 == 0       ? UnreadableBlockTime
+                                                               : 1000 + i % 50};
         Show(records);
         pane_ = GetDlgItem(MainWindow, IDC_LATENCY_GRAPH);
         PaneZonesGiven.clear();
@@ -1050,7 +1052,8 @@ protected:
 TEST_F(MainWindowLatencyTest, ThePaneNamesEachZoneAsZelkstatCountsIt) {
     ShowBand();
     ASSERT_TRUE(WaitForZones()) << NarrowFrom(PaneLine(), CP_UTF8);
-    const std::vector<TLatencyZone> zones = LatencyZones(records_.data(), int32_t(records_.size()), DefaultZoneCount, 1);
+    const std::vector<TLatencyZone> zones =
+        LatencyZones(records_.data(), int32_t(records_.size()), DefaultZoneCount, 1);
     const std::wstring separator = WideFrom(UserDecimalSeparator(), CP_ACP);
     RECT client = {};
     GetClientRect(pane_, &client);

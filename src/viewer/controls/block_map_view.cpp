@@ -195,7 +195,8 @@ void OnSize(HWND view) {
     TMapLayout& layout = record.Layout;
     RECT client = {};
     GetClientRect(view, &client);
-    if (client.right <= 0 || client.bottom <= 0 || (client.right == layout.ViewWidth && client.bottom == layout.ViewHeight))
+    if (client.right <= 0 || client.bottom <= 0 ||
+        (client.right == layout.ViewWidth && client.bottom == layout.ViewHeight))
         return;
     record.Picture = std::make_unique<TDIB8Picture>(client.right, client.bottom, 0, nullptr);
     SetViewColors(record);

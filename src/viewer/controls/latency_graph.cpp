@@ -33,7 +33,7 @@ struct TGraphRecord {
 TGraphRecord& RecordOf(HWND graph) { return *WindowRecord<TGraphRecord>(graph); }
 
 const COLORREF Paper = RGB(255, 255, 255), Ink = RGB(0, 0, 0), GridColor = RGB(228, 228, 228),
-               HoverColor = RGB(150, 170, 200), PartlyUnreadable = RGB(240, 128, 128), Unreadable = RGB(192, 0, 0);
+               HoverColor = RGB(150, 170, 200);
 const wchar_t* const SeriesLabels[ZoneSeriesCount] = {L"медиана", L"99%", L"максимум"};
 
 // The owner's font: the dialog's, else the system's.
@@ -66,7 +66,8 @@ void Replot(HWND graph) {
 
 std::wstring LineText(const TGraphRecord& record) {
     if (!record.Zones) return LatencyCountingText;
-    if (record.Hovered >= 0) return ZoneFiguresText((*record.Zones)[size_t(record.Hovered)], WideFrom(UserDecimalSeparator(), CP_ACP));
+    if (record.Hovered >= 0)
+        return ZoneFiguresText((*record.Zones)[size_t(record.Hovered)], WideFrom(UserDecimalSeparator(), CP_ACP));
     return LatencyZonesText(*record.Zones);
 }
 
@@ -164,14 +165,15 @@ void DrawRun(HDC dc, const std::vector<TPlotPoint>& run, COLORREF color) {
 void DrawSeries(HDC dc, const TGraphRecord& record) {
     for (int series = 0; series < ZoneSeriesCount; ++series)
         WithPen(dc, PS_SOLID, 1, ZoneSeriesColors[series], [&] {
-            for (const std::vector<TPlotPoint>& run : record.Plot.Runs[series]) DrawRun(dc, run, ZoneSeriesColors[series]);
+            for (const std::vector<TPlotPoint>& run : record.Plot.Runs[series])
+                DrawRun(dc, run, ZoneSeriesColors[series]);
         });
 }
 
 void DrawUnreadable(HDC dc, const TGraphRecord& record) {
     const int top = record.Area.Top + record.Area.Height + 2;
     for (const TLatencyPlot::TMark& mark : record.Plot.Unreadable)
-        FillBox(dc, mark.Left, top, mark.Right, top + 5, mark.Whole ? Unreadable : PartlyUnreadable);
+        FillBox(dc, mark.Left, top, mark.Right, top + 5, mark.Whole ? UnreadableZoneColor : PartlyUnreadableZoneColor);
 }
 
 void DrawHover(HDC dc, const TGraphRecord& record) {
@@ -283,7 +285,10 @@ LRESULT HandleMessage(HWND graph, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_PAINT: OnPaint(graph); return 0;
         case WM_ERASEBKGND: return 1;  // the paint covers every pixel
-        case WM_SIZE: Replot(graph); InvalidateRect(graph, nullptr, FALSE); return 0;
+        case WM_SIZE:
+            Replot(graph);
+            InvalidateRect(graph, nullptr, FALSE);
+            return 0;
         case WM_MOUSEMOVE: OnMouseMove(graph, short(LOWORD(lParam))); return 0;
         case WM_MOUSELEAVE: OnMouseLeave(graph); return 0;
         case LATENCYGRAPH_SETSCHEME: OnSetScheme(graph, reinterpret_cast<const TCategoryScheme*>(lParam)); return 0;
