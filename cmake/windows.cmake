@@ -102,6 +102,7 @@ if(BUILD_TESTING)
     tests/win32/dib8_picture_test.cpp
     tests/win32/block_map_view_test.cpp
     tests/win32/strip_view_test.cpp
+    tests/win32/latency_graph_test.cpp
     PROPERTIES RESOURCE_LOCK display)
 
   # The settings dialog, modal, with its error boxes and the colour chooser.

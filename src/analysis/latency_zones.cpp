@@ -43,15 +43,16 @@ TLatencyZone MeasureZone(const TScanRecord* records, int32_t first, int32_t size
 
 int32_t ZoneCountFor(int32_t records, int32_t zones) { return std::min(std::max(records, 0), zones); }
 
-std::vector<TLatencyZone> LatencyZones(const TScanRecord* records, int32_t count, int32_t zones, int threads) {
+std::vector<TLatencyZone> LatencyZones(const TScanRecord* records, int32_t count, int32_t zones, int threads,
+                                       TPassControl* control) {
     const int32_t made = ZoneCountFor(count, zones);
     std::vector<TLatencyZone> result(static_cast<size_t>(made));
     if (made == 0) return result;
     const int32_t size = count / made;
     std::vector<std::vector<uint32_t>> scratch(size_t(std::max(threads, 1)));
-    TPassControl control;
+    TPassControl own;
     RunChunksInShares(
-        made, 1, threads, control,
+        made, 1, threads, control ? *control : own,
         [&](int share, int64_t zone, int64_t, int64_t) {
             const int32_t first = int32_t(zone) * size;
             const int32_t zoneRecords = zone + 1 == made ? count - first : size;

@@ -18,6 +18,7 @@
 #define IDC_HEADER_EDIT 1000
 #define IDC_BLOCK_VIEW 1002
 #define IDC_SCALE_VIEW 1003
+#define IDC_LATENCY_GRAPH 1004
 #define IDC_COUNT_1 2001
 #define IDC_COUNT_2 2003
 #define IDC_COUNT_3 2005
@@ -82,6 +83,7 @@
 #define CMD_FIND_6 5155
 #define CMD_GOTO_LBA 5160
 #define CMD_COPY_BLOCK 5161
+#define CMD_LATENCY_GRAPH 5162
 #define CMD_SETTINGS 5199
 #define CMD_ABOUT 5200
 #define CMD_TERMS 5201
@@ -112,6 +114,7 @@
 #define VIEW_CLASS "orvo/vararuvido/view.wndclass"
 #define COLORBOX_CLASS "orvo/vararuvido/colorbox.wndclass"
 #define SCALEVIEW_CLASS "orvo/vararuvido/scaleview.wndclass"
+#define LATENCYGRAPH_CLASS "orvo/vararuvido/latencygraph.wndclass"
 #define DIALOG_CLASS "orvo/vararuvido/dialog.wndclass"
 #define TERMS_DIALOG_CLASS "orvo/antilicensedialog.wndclass"
 
@@ -131,6 +134,9 @@
 #define SCALEVIEW_SETSOURCE 1029 /* as VIEW_SETSOURCE; nothing drawn until the next SCALEVIEW_REDRAW */
 #define SCALEVIEW_SETSTYLE 1030 /* wParam: a TStripStyle; the columns shown are drawn in it */
 #define SCALEVIEW_SETFRAME 1031 /* wParam: the block map's first record shown, lParam: how many; 0 removes the frame */
+#define LATENCYGRAPH_SETSCHEME 1025 /* lParam: the owner's TCategoryScheme, kept while the graph lives */
+#define LATENCYGRAPH_SETZONES 1026  /* lParam: the owner's vector of TLatencyZone, kept until the next; 0: being counted */
+#define LATENCYGRAPH_GETHOVERED 1027 /* the zone under the pointer, or -1 */
 #define COLORBOX_SETCOLOR 1025
 #define COLORBOX_GETCOLOR 1026
 
@@ -141,6 +147,7 @@
 #define WM_PASS_DONE 0x8002       /* main window, from the open pass: wParam its generation */
 #define WM_DIFFERENCE_DONE 0x8003 /* main window, from the difference job: wParam its generation */
 #define WM_JOB_DONE 0x8004        /* progress dialog, from its job: wParam its generation */
+#define WM_ZONES_DONE 0x8005      /* main window, from the latency zones' job: wParam its generation */
 #define TIMER_SCROLLBAR 1           /* block map view: the scroll bar follows the map once a frame */
 #define TIMER_PASS_PROGRESS 2       /* main window: the open pass's counts, strip and caption */
 #define TIMER_DIFFERENCE_PROGRESS 3 /* main window: the difference job's percent in the caption */

@@ -14,6 +14,7 @@
 #include "code_page_text.h"
 #include "difference_view.h"
 #include "file_drop.h"
+#include "latency_pane.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "open_log.h"
@@ -56,7 +57,7 @@ struct TCategoryRow {
 
 // What the main window keeps: made at WM_INITDIALOG, reached through
 // DWLP_USER, gone with the window. Members go in the reverse order: the
-// pass and the difference's job stop before the log they read is released.
+// pass, the zones' job and the difference's job stop before the log they read is released.
 struct TMainWindowState {
     TMainWindowState(HWND window, TMainWindowStart&& start)
         : Window(window),
@@ -101,6 +102,7 @@ struct TMainWindowState {
     TStripStyle StripStyle = LoadStripStyle();
     TRecentLogMenu RecentLogs;
     TDifferenceView Difference{Window, Log, Settings};
+    TLatencyPane Latency{Window, Log, Settings};  // its zones follow each pass
     TLogPass Pass;
 };
 
@@ -154,6 +156,7 @@ void UpdateStatsPanel(TMainWindowState& s) {
 
 void StartCounting(TMainWindowState& s) {
     s.Pass.Stop();
+    s.Latency.Stop();
     s.ShownCounts = {};
     SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
     SetCaption(s, CountingCaption(OpenLogPath(s.Log), 0, s.Log.Log.RecordCount));
@@ -195,6 +198,7 @@ void OnPassDone(TMainWindowState& s, WPARAM generation) {
     if (!pass) return;  // of a pass stopped since
     KillTimer(s.Window, TIMER_PASS_PROGRESS);
     ShowPassState(s, *pass, true);
+    s.Latency.Start();
 }
 
 // A group of block fields shows record index, or nothing (and black) for -1.
@@ -302,6 +306,7 @@ BOOL OnInitDialog(HWND window, TMainWindowStart& start) {
     TakeControls(s);
     ShowStripStyle(s);
     ShowMapFrame(s.BlockView, s.ScaleView);
+    s.Latency.Attach(GetDlgItem(window, IDC_LATENCY_GRAPH), s.MenuBar);
     s.RecentLogs.Load(GetSubMenu(s.MenuBar, 0));
     NoteOpenLog(s);
     DragAcceptFiles(window, TRUE);
@@ -332,7 +337,10 @@ bool OpenLogFile(TMainWindowState& s, const std::wstring& path) {
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
         if (BackgroundJobRunning()) throw std::runtime_error("Лог нельзя сменить, пока идёт сохранение.");
-        ReplaceScanLog(s.Log, path, [&s] { s.Pass.Stop(); });  // the old log's pass ends before its mapping
+        ReplaceScanLog(s.Log, path, [&s] {  // the old log's pass and zones end before its mapping
+            s.Pass.Stop();
+            s.Latency.Stop();
+        });
         ShowNewLog(s);
         NoteOpenLog(s);
         return true;
@@ -416,6 +424,7 @@ void OnCommand(TMainWindowState& s, int command) {
         case CMD_FIND_6: FindNextBlock(s.BlockView, s.Log, *s.Presentation, command - (CMD_FIND_1 - 1)); break;
         case CMD_GOTO_LBA: GoToLbaCommand(s.BlockView, s.Log, s.LastLbaInput); break;
         case CMD_COPY_BLOCK: CopyBlockCommand(window, s.HeaderEdit, s.Log.Log, CopiedBlock(s)); break;
+        case CMD_LATENCY_GRAPH: s.Latency.Toggle(); break;
         case CMD_COMPARE: ShowDifferenceChange(s, s.Difference.CompareCommand(s.LastChoice)); break;
         case CMD_LEAVE_DIFFERENCE: ShowDifferenceChange(s, s.Difference.Leave()); break;
         case CMD_SETTINGS: SettingsCommand(s); break;
@@ -457,8 +466,10 @@ void OnNcDestroy(HWND window) {
 void OnDestroy(TMainWindowState& s) {
     ShowDifferenceChange(s, s.Difference.Leave());  // its job stops before the window and the logs go
     s.Pass.Stop();
+    s.Latency.Stop();
     SaveConfiguration(s.Settings);
     SaveStripStyle(s.StripStyle);
+    s.Latency.SaveChoice();
     s.RecentLogs.Save();
     PostQuitMessage(0);
 }
@@ -478,6 +489,7 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_PASS_DONE: OnPassDone(s, wParam); break;
         case WM_DROPFILES: OnDropFiles(s, reinterpret_cast<HDROP>(wParam)); break;
         case WM_DIFFERENCE_DONE: OnDifferenceDone(s, wParam); break;
+        case WM_ZONES_DONE: s.Latency.Finish(wParam); break;
         case WM_TIMER: OnTimer(s, wParam); break;
         case WM_DESTROY: OnDestroy(s); break;
         case WM_NCDESTROY: OnNcDestroy(window); break;
@@ -500,6 +512,7 @@ void StopMainWindowWork(HWND mainWindow) {
     if (TMainWindowState* state = StateOf(mainWindow)) {
         state->Difference.Suspend();
         state->Pass.Stop();
+        state->Latency.Stop();
     }
 }
 

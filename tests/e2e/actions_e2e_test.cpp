@@ -1,12 +1,14 @@
 // The commands that act on the open log, used through the real program with
-// real keys: the saves against zelkstat.exe's files, Go to LBA, copy and the
-// recent logs across restarts.
+// real keys: the saves against zelkstat.exe's files, Go to LBA, copy, the
+// recent logs across restarts, and the latency pane against zelkstat.exe's zones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "exe_driver.h"
 #include "main_window_text.h"
@@ -132,8 +134,11 @@ protected:
         return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); });
     }
     // The main window's File menu opened with the keys, then its item n (from 0) chosen.
-    void FileMenuItem(int n) {
+    void FileMenuItem(int n) { MenuItem(0, n); }
+    // Menu m of the menu bar (from 0) opened with the keys, then its item n chosen.
+    void MenuItem(int m, int n) {
         SendRealInput("key F10");
+        for (int i = 0; i < m; ++i) SendRealInput("key Right");
         SendRealInput("key Down");
         std::string keys;
         for (int i = 0; i < n; ++i) keys += " Down";
@@ -392,6 +397,110 @@ TEST_F(ActionsByHandTest, RecentLogsSurviveARestartAndADeletedOneLeaves) {
     Exit();
     EXPECT_EQ(RecentValue("1"), second);
     EXPECT_EQ(RecentValue("2"), "<none>");
+}
+
+// zelkstat.exe's zones of log (--format csv), each row's fields after the header.
+std::vector<std::vector<std::string>> ZelkstatZones(const std::string& log, const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    if (RunZelkstat("zones \"" + log + "\" --format csv", csv) != 0) return rows;
+    std::istringstream lines(ReadWholeFile(csv));
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        rows.emplace_back();
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) rows.back().push_back(field);
+        if (line.back() == ',') rows.back().push_back("");
+    }
+    return rows;
+}
+
+// The pane's line of a zone as zelkstat.exe gives it (first, last, records,
+// unreadable, median, p99, max), times with the user's decimal separator.
+std::wstring PaneLineOf(const std::vector<std::string>& row) {
+    char separator[8] = {};
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator);
+    const auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+    const auto ms = [&](std::string time) {
+        time.replace(time.find('.'), 1, separator);
+        return wide(time) + L" мс";
+    };
+    std::wstring line = L"LBA " + wide(row[0]) + L"\u2013" + wide(row[1]) + L": ";
+    if (row[4].empty()) return line + L"нечитаемых " + wide(row[3]) + L" из " + wide(row[2]) + L", времени нет";
+    line += L"медиана " + ms(row[4]) + L", 99% " + ms(row[5]) + L", макс. " + ms(row[6]);
+    return row[3] == "0" ? line : line + L", нечитаемых " + wide(row[3]);
+}
+
+// The row of the zone whose first LBA a line of the pane names, or null.
+const std::vector<std::string>* ZoneNamedBy(const std::wstring& line,
+                                            const std::vector<std::vector<std::string>>& zones) {
+    const size_t dash = line.find(L'\u2013');
+    if (line.rfind(L"LBA ", 0) != 0 || dash == std::wstring::npos) return nullptr;
+    const std::string first(line.begin() + 4, line.begin() + long(dash));
+    for (const std::vector<std::string>& row : zones)
+        if (row[0] == first) return &row;
+    return nullptr;
+}
+
+TEST_F(ActionsByHandTest, TheLatencyPaneNamesZelkstatsZoneUnderThePointerAndItsMenuChoiceStays) {
+    Exit();
+    // A rescan: from 35 % to 45 % of the log 60 ms slower, with unreadable blocks spread along it.
+    const std::string band = dir_.File("band.bin");
+    SampleLogOptions options;
+    options.RecordCount = SampleRecords;
+    options.Rescan = true;
+    options.Unreadable = 300;
+    ASSERT_TRUE(WriteSampleLog(band, options));
+    Start(band);
+    const HWND pane = GetDlgItem(main_, IDC_LATENCY_GRAPH);
+    ASSERT_TRUE(IsWindowVisible(pane)) << "shown at the first start";
+    ASSERT_TRUE(WaitUntil([&] { return WideWindowText(pane).rfind(L"Зон: 200", 0) == 0; }, 60000));
+    const std::vector<std::vector<std::string>> zones = ZelkstatZones(band, dir_.File("zones.csv"));
+    ASSERT_EQ(zones.size(), 200u);
+
+    RECT client = {};
+    GetClientRect(pane, &client);
+    int unreadableNamed = 0;
+    for (int percent : {8, 40, 41, 55, 90}) {
+        SCOPED_TRACE(percent);
+        const POINT p = ScreenPoint(pane, client.right * percent / 100, client.bottom / 2);
+        SendRealInput("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+        // The pane names a zone, and with zelkstat's figures for it, once the move has arrived.
+        std::wstring line;
+        const std::vector<std::string>* named = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            line = WideWindowText(pane);
+            named = ZoneNamedBy(line, zones);
+            return named && line == PaneLineOf(*named);
+        })) << line;
+        if (!named) continue;
+        unreadableNamed += (*named)[3] != "0";
+        if (percent == 40) {
+            EXPECT_GE(std::stod((*named)[4]), 60.0) << "the band's zone";
+        }
+    }
+    EXPECT_GT(unreadableNamed, 0) << "some named zone had unreadable blocks";
+
+    const int mapTop = ScreenPoint(GetDlgItem(main_, IDC_BLOCK_VIEW), 0, 0).y;
+    RECT shownMap = {};
+    GetClientRect(GetDlgItem(main_, IDC_BLOCK_VIEW), &shownMap);
+    MenuItem(1, 4);  // Просмотр: the zooms, the search, Go to LBA, then the pane
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(pane); })) << "the menu hides the pane";
+    RECT tallMap = {};
+    GetClientRect(GetDlgItem(main_, IDC_BLOCK_VIEW), &tallMap);
+    EXPECT_GT(tallMap.bottom, shownMap.bottom) << "the map takes its room";
+    EXPECT_EQ(ScreenPoint(GetDlgItem(main_, IDC_BLOCK_VIEW), 0, 0).y, mapTop) << "from the same top";
+    Exit();
+
+    Start(band);
+    const HWND again = GetDlgItem(main_, IDC_LATENCY_GRAPH);
+    EXPECT_FALSE(IsWindowVisible(again)) << "hidden after a restart";
+    RECT restartedMap = {};
+    GetClientRect(GetDlgItem(main_, IDC_BLOCK_VIEW), &restartedMap);
+    EXPECT_EQ(restartedMap.bottom, tallMap.bottom);
+    MenuItem(1, 4);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(again); })) << "the menu shows it again";
+    Exit();
 }
 
 }  // namespace

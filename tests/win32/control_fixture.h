@@ -65,3 +65,6 @@ void ClickAt(HWND window, int x, int y);
 std::vector<TScanRecord> RecordsWithTimes(const std::vector<int64_t>& times);
 // Publishes records as the open log.
 void ShowLog(const std::vector<TScanRecord>& records);
+
+// The pointer moved to a point of window's client area by real input.
+void MovePointerTo(HWND window, int x, int y);

@@ -20,6 +20,9 @@
 #include "code_page_text.h"
 #include "difference_view.h"
 #include "exe_driver.h"
+#include "latency_graph.h"
+#include "latency_plot.h"
+#include "latency_zones.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "picture_window.h"
@@ -34,6 +37,7 @@
 #include "strip_columns.h"
 #include "test_support.h"
 #include "settings_store.h"
+#include "user_locale.h"
 #include "vararuvido_ctls.h"
 #include "viewer_values.h"
 
@@ -790,19 +794,21 @@ TEST_F(MainWindowDifferenceTest, AnEarlierLogOfAnotherDiskIsComparedOnlyWhenTheU
     EXPECT_EQ(PixelRgb(view_, 0, 0), COLORREF(0));
 }
 
+// A step of the settings dialog: the first bound set to 4 ms, then OK.
+bool FirstBoundFourAndOk() {
+    HWND dialog = GetActiveWindow();
+    if (!dialog || dialog == MainWindow || !GetDlgItem(dialog, IDC_SETUP_BOUND_1)) return false;
+    SetDlgItemTextA(dialog, IDC_SETUP_BOUND_1, "4");
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return true;
+}
+
 TEST_F(MainWindowTest, AcceptedSettingsRecountRelabelAndRedraw) {
     Show({{1, 3500}, {2, 1000}, {3, 20000}});
     Notify(VIEWN_SELECTED, 0);
     ViewMessages.clear();
     ScaleMessages.clear();
-    WithModalScript({[] {
-                        HWND dialog = GetActiveWindow();
-                        if (!dialog || dialog == MainWindow || !GetDlgItem(dialog, IDC_SETUP_BOUND_1)) return false;
-                        SetDlgItemTextA(dialog, IDC_SETUP_BOUND_1, "4");
-                        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                        return true;
-                    }},
-                    [&] { Command(CMD_SETTINGS); });
+    WithModalScript({FirstBoundFourAndOk}, [&] { Command(CMD_SETTINGS); });
     EXPECT_EQ(ShownSettings().Scheme.Bounds[0], 4000);
     ExpectRows({Le + L"4", Le + L"10", Le + L"50", Le + L"150", Le + L"500", L"больше"}, {"2", "0", "1", "0", "0", "0"},
                {"66.7", "0.0", "33.3", "0.0", "0.0", "0.0"});
@@ -1079,6 +1085,123 @@ TEST_F(MainWindowTest, TheWorstBlockItemSwitchesTheStripAndIsKeptUnderWindow) {
     Command(CMD_STRIP_WORST_BLOCK);
     EXPECT_FALSE(GetMenuState(GetMenu(MainWindow), CMD_STRIP_WORST_BLOCK, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_EQ(StripPixels(scale_), stacked);
+}
+
+}  // namespace
+
+namespace {
+
+// What the latency pane was given, in order: false for "being counted", true for zones.
+std::vector<bool> PaneZonesGiven;
+WNDPROC PaneProc;
+
+LRESULT CALLBACK SpyPane(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == LATENCYGRAPH_SETZONES) PaneZonesGiven.push_back(lParam != 0);
+    return CallWindowProcW(PaneProc, window, message, wParam, lParam);
+}
+
+class MainWindowLatencyTest : public MainWindowTest {
+protected:
+    // 1000 records: fast, a slow band from 400 to 499, every 97th unreadable.
+    void ShowBand() {
+        std::vector<TScanRecord> records(1000);
+        for (int64_t i = 0; i < 1000; ++i)
+            records[size_t(i)] = {256 * i, i >= 400 && i < 500 ? 80000 + i
+                                           : i % 97 == 0       ? UnreadableBlockTime
+                                                               : 1000 + i % 50};
+        Show(records);
+        pane_ = GetDlgItem(MainWindow, IDC_LATENCY_GRAPH);
+        PaneZonesGiven.clear();
+        PaneProc = WNDPROC(SetWindowLongPtrW(pane_, GWLP_WNDPROC, LONG_PTR(SpyPane)));
+    }
+    std::wstring PaneLine() const { return WideWindowText(pane_); }
+    // Its own style: the main window of these tests is never made visible.
+    bool PaneShown() const { return (GetWindowLongW(pane_, GWL_STYLE) & WS_VISIBLE) != 0; }
+    bool WaitForZones() {
+        return WaitUntil([&] { return PaneLine().rfind(L"Зон: 200", 0) == 0; });
+    }
+    RECT Placed(int id) const {
+        RECT rect = {};
+        GetWindowRect(GetDlgItem(MainWindow, id), &rect);
+        MapWindowPoints(nullptr, MainWindow, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+    bool MenuChecked() const {
+        return (GetMenuState(GetMenu(MainWindow), CMD_LATENCY_GRAPH, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+    uint32_t KeptChoice() const {
+        const TScopedKey key(OpenKeyForReading(HKEY_CURRENT_USER, (std::string(ConfigKeyPath) + "\\Window").c_str()));
+        uint32_t shown = 7;
+        if (key.get()) QueryDWord(key.get(), "LatencyGraph", shown);
+        return shown;
+    }
+
+    HWND pane_ = nullptr;
+};
+
+TEST_F(MainWindowLatencyTest, ThePaneNamesEachZoneAsZelkstatCountsIt) {
+    ShowBand();
+    ASSERT_TRUE(WaitForZones()) << NarrowFrom(PaneLine(), CP_UTF8);
+    const std::vector<TLatencyZone> zones =
+        LatencyZones(records_.data(), int32_t(records_.size()), DefaultZoneCount, 1);
+    const std::wstring separator = WideFrom(UserDecimalSeparator(), CP_ACP);
+    RECT client = {};
+    GetClientRect(pane_, &client);
+    std::vector<bool> named(zones.size());
+    for (int x = 0; x < client.right; ++x) {
+        SendMessageW(pane_, WM_MOUSEMOVE, 0, MAKELPARAM(x, client.bottom / 2));
+        const int32_t zone = HoveredZoneOf(pane_);
+        if (zone < 0) continue;
+        named[size_t(zone)] = true;
+        ASSERT_EQ(PaneLine(), ZoneFiguresText(zones[size_t(zone)], separator)) << "zone " << zone;
+    }
+    EXPECT_EQ(std::count(named.begin(), named.end(), true), int(zones.size())) << "every zone is under some x";
+    EXPECT_NE(ZoneFiguresText(zones[82], separator).find(L"медиана 80"), std::wstring::npos) << "the band";
+}
+
+TEST_F(MainWindowLatencyTest, NewBoundsCountTheZonesAgainAfterThePass) {
+    ShowBand();
+    ASSERT_TRUE(WaitForZones());
+    PaneZonesGiven.clear();
+    WithModalScript({FirstBoundFourAndOk}, [&] { Command(CMD_SETTINGS); });
+    ASSERT_TRUE(WaitForZones());
+    EXPECT_EQ(PaneZonesGiven, (std::vector<bool>{false, true})) << "being counted, then the zones";
+}
+
+TEST_F(MainWindowLatencyTest, TheMenuHidesThePaneTheMapTakesItsRoomAndTheChoiceIsKept) {
+    ShowBand();
+    const RECT map = Placed(IDC_BLOCK_VIEW), strip = Placed(IDC_SCALE_VIEW), pane = Placed(IDC_LATENCY_GRAPH);
+    ASSERT_TRUE(PaneShown()) << "shown at first";
+    EXPECT_TRUE(MenuChecked());
+    EXPECT_GT(strip.top, map.bottom);
+    EXPECT_GT(pane.top, strip.bottom);
+    EXPECT_EQ(MenuText(CMD_LATENCY_GRAPH), L"&График задержек");
+
+    Command(CMD_LATENCY_GRAPH);
+    EXPECT_FALSE(PaneShown());
+    EXPECT_FALSE(MenuChecked());
+    const RECT tallMap = Placed(IDC_BLOCK_VIEW), lowStrip = Placed(IDC_SCALE_VIEW);
+    EXPECT_EQ(lowStrip.bottom, pane.bottom) << "the strip at the room's bottom";
+    EXPECT_EQ(tallMap.bottom, map.bottom + (pane.bottom - strip.bottom));
+    RECT client = {};
+    GetClientRect(view_, &client);
+    EXPECT_EQ(Layout().ViewHeight, client.bottom) << "the map's picture follows its size";
+    EXPECT_GT(Layout().VisibleRows, 0);
+
+    DestroyWindow(MainWindow);
+    EXPECT_EQ(KeptChoice(), 0u);
+    ShowBand();
+    EXPECT_FALSE(PaneShown()) << "hidden after a restart";
+    EXPECT_FALSE(MenuChecked());
+    EXPECT_EQ(Placed(IDC_BLOCK_VIEW).bottom, tallMap.bottom);
+
+    Command(CMD_LATENCY_GRAPH);
+    EXPECT_TRUE(PaneShown());
+    EXPECT_TRUE(MenuChecked());
+    EXPECT_EQ(Placed(IDC_BLOCK_VIEW).bottom, map.bottom);
+    EXPECT_EQ(Placed(IDC_LATENCY_GRAPH).bottom, pane.bottom);
+    DestroyWindow(MainWindow);
+    EXPECT_EQ(KeptChoice(), 1u);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ protected:
     void TearDown() override { UnregisterAll(); }
     static void UnregisterAll() {
         for (const char* name : ClassNames) UnregisterClassA(name, GetModuleHandleA(nullptr));
+        UnregisterClassA(LATENCYGRAPH_CLASS, GetModuleHandleA(nullptr));
     }
 };
 

@@ -190,6 +190,23 @@ void OnCreate(HWND view) {
     Repaint(view);
 }
 
+// A new size (the latency pane shown or hidden): a picture of the new
+// client, laid out anew with the first block on screen kept in the top row.
+void OnSize(HWND view) {
+    TBlockMapRecord& record = RecordOf(view);
+    TMapLayout& layout = record.Layout;
+    RECT client = {};
+    GetClientRect(view, &client);
+    if (client.right <= 0 || client.bottom <= 0 ||
+        (client.right == layout.ViewWidth && client.bottom == layout.ViewHeight))
+        return;
+    record.Picture = std::make_unique<TDIB8Picture>(client.right, client.bottom, 0, nullptr);
+    SetViewColors(record);
+    layout.ViewWidth = client.right;
+    layout.ViewHeight = client.bottom;
+    Relayout(view, false);
+}
+
 void OnPaint(HWND view) {
     PAINTSTRUCT paint;
     BeginPaint(view, &paint);
@@ -222,6 +239,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY: DestroyPictureWindowData(view); return 0;
         case WM_PAINT: OnPaint(view); return 0;
+        case WM_SIZE: OnSize(view); return 0;
         case WM_TIMER:
             if (wParam == TIMER_SCROLLBAR) UpdateScrollBarNow(view);
             return 0;

@@ -14,7 +14,7 @@ struct TViewSource;
 struct TPictureWindowData {
     virtual ~TPictureWindowData() = default;
     HDC WindowDC = nullptr;                 // the window's own context (CS_OWNDC), kept for its whole life
-    std::unique_ptr<TDIB8Picture> Picture;  // the client's size at creation, black until a source comes
+    std::unique_ptr<TDIB8Picture> Picture;  // the client's size (the map's anew at WM_SIZE), black until a source comes
     const TAlternatePaint* Paint = nullptr;  // the owner's, borrowed; null: the categories of the log
     const TViewSource* Source = nullptr;     // the owner's, borrowed; null: nothing to show yet
 };

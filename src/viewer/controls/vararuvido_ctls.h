@@ -29,6 +29,6 @@ LRESULT CALLBACK ViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK ScaleViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ColorBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Registers the view, colour box, strip and dialog classes in that order;
+// Registers the view, colour box, strip, dialog and latency pane classes in that order;
 // raises ESysError naming the first class that fails.
 void RegisterWindowClasses();

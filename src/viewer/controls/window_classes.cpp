@@ -1,9 +1,10 @@
-// Registration of the program's window classes: the three controls and the
+// Registration of the program's window classes: the controls and the
 // dialog class of the main and about dialogs.
 #include <cstring>
 #include <string>
 
 #include "code_page_text.h"
+#include "latency_graph.h"
 #include "shared_resources.h"
 #include "sys_error.h"
 #include "vararuvido_ctls.h"
@@ -41,6 +42,7 @@ void RegisterWindowClasses() {
         {SCALEVIEW_CLASS, ScaleViewWndProc, recordSlot, nullptr, ArrowCursor(), BlackBrush(), false},
         {DIALOG_CLASS, DefDlgProcW, DLGWINDOWEXTRA, MainIcon(), ArrowCursor(), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
          true},
+        {LATENCYGRAPH_CLASS, LatencyGraphWndProc, recordSlot, nullptr, ArrowCursor(), nullptr, true},
     };
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
