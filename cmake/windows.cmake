@@ -23,7 +23,7 @@ target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 # zelkscan.exe's ends towards Windows: the device, the disk list, the log it
 # writes and the stop request (objects: the engine calls them, they call its texts).
 add_library(zelkscan_win OBJECT src/zelkscan/block_device_win.cpp src/zelkscan/disk_list_win.cpp
-  src/zelkscan/disk_queries_win.cpp src/zelkscan/log_output_win.cpp
+  src/zelkscan/log_output_win.cpp
   src/zelkscan/stop_request_win.cpp)
 target_link_libraries(zelkscan_win PUBLIC zelkscan_core win32_wrappers)
 
