@@ -134,6 +134,8 @@ TScanMenuItem ScanMenuItem(TScanState state) {
     return {L"Остановить &проверку", state == TScanState::Running};
 }
 
+bool MayStartScan(TScanState state) { return state == TScanState::None || state == TScanState::Stopped; }
+
 TScanState StateAfterExit(int exitCode) {
     return exitCode == ExitScanStopped ? TScanState::Stopped : TScanState::None;
 }

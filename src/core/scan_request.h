@@ -56,13 +56,16 @@ std::wstring DiskChoiceText(const std::wstring& path, const std::wstring& model,
                             const std::wstring& size, bool holdsSystem);
 
 // The state of the viewer's own scan, and its menu item: "Остановить
-// проверку" while it runs, "Продолжить проверку" once it was stopped.
-enum class TScanState { None, Running, Stopped };
+// проверку" while it runs (greyed once asked to stop), "Продолжить
+// проверку" once it was stopped.
+enum class TScanState { None, Running, Stopping, Stopped };
 struct TScanMenuItem {
     std::wstring Text;
     bool Enabled;
 };
 TScanMenuItem ScanMenuItem(TScanState state);
+// Whether "Проверить диск..." may start another scan: not while one runs.
+bool MayStartScan(TScanState state);
 
 // The state after the scanner ended with exitCode (a stopped one may go on).
 TScanState StateAfterExit(int exitCode);
