@@ -119,6 +119,10 @@ TEST(ScanState, TheMenuItemAndTheStateAfterTheScannersExit) {
     EXPECT_EQ(ScanMenuItem(TScanState::Running).Text, L"Остановить &проверку");
     EXPECT_EQ(ScanMenuItem(TScanState::Stopped).Text, L"Продолжить &проверку");
     EXPECT_TRUE(ScanMenuItem(TScanState::Stopped).Enabled);
+    EXPECT_EQ(ScanMenuItem(TScanState::Stopping).Text, L"Остановить &проверку");
+    EXPECT_FALSE(ScanMenuItem(TScanState::Stopping).Enabled);
+    EXPECT_TRUE(MayStartScan(TScanState::None) && MayStartScan(TScanState::Stopped));
+    EXPECT_FALSE(MayStartScan(TScanState::Running) || MayStartScan(TScanState::Stopping));
     EXPECT_EQ(StateAfterExit(ExitScanStopped), TScanState::Stopped);
     for (int code : {ExitScanDone, ExitScanUsage, ExitScanFailed, ExitScanUnreadable, -1})
         EXPECT_EQ(StateAfterExit(code), TScanState::None) << code;
