@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -36,7 +37,6 @@ std::wstring ScannerPath() {
 
 // A name of this process's own for each run's event and message file.
 std::wstring RunName() {
-    static_assert(sizeof(ULONGLONG) == 8, "");
     return L"zelkscan-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64());
 }
 
