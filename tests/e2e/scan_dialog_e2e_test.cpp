@@ -1,8 +1,8 @@
 // A disk scan started from the real program: "Проверить диск..." on a loop
 // device under a drive letter of the prefix, over the scan rig (a FUSE file
-// whose every read is slow, tools/scan_rig.py), chosen in the dialog by real
-// input. The scan starts, the stop command stops it (the header says
-// "Прервана"), the same command continues it, and the final log, which the
+// whose every read is slow, tools/scan_rig.py): the menu by its keys, the
+// dialog by clicks and typing. The scan starts, the stop item stops it (the
+// header says "Прервана"), the same item continues it, and the final log, which the
 // window shows, holds every block once. A disk Wine cannot read ends in
 // zelkscan's own message and leaves no log. As root; skipped without loop
 // devices or FUSE.
@@ -152,9 +152,21 @@ protected:
     }
     void TearDown() override { DeleteConfigKey(); }
 
-    // The scan dialog of the program, opened by its command.
+    // The File menu opened with the keys, then its item n (from 0) chosen:
+    // Открыть, three saves, the comparison, "Проверить диск...", "Остановить проверку".
+    static void FileMenuItem(int n) {
+        SendRealInput("key F10");
+        SendRealInput("key Down");
+        std::string keys;
+        for (int i = 0; i < n; ++i) keys += " Down";
+        SendRealInput("key" + keys + " Return");
+    }
+    static constexpr int ScanDiskItem = 5, StopOrContinueItem = 6;
+
+    // The scan dialog of the program, opened from its menu.
     static HWND OpenScanDialog(TProgramRun& run, HWND main) {
-        PostMessageA(main, WM_COMMAND, CMD_SCAN_DISK, 0);
+        SetForegroundWindow(main);
+        FileMenuItem(ScanDiskItem);
         return run.WaitForWindow(ScanDialogCaption, false, 20000);
     }
 
@@ -217,7 +229,7 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main, log));
 
     // Stopped as by Ctrl+C: the window shows the log marked "Прервана".
-    PostMessageA(main, WM_COMMAND, CMD_SCAN_STOP, 0);
+    FileMenuItem(StopOrContinueItem);
     ASSERT_TRUE(WaitUntil([&] { return HeaderText(main).find("Прервана: да") != std::string::npos; }, 30000))
         << HeaderText(main);
     EXPECT_NE(WindowText(main).find("scan.bin"), std::string::npos) << WindowText(main);
@@ -226,8 +238,8 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     EXPECT_LT(stoppedAt, size_t(RigBlocks)) << "the stop came after the end";
     ExpectBlocksInOrder(RecordsOf(log), stoppedAt);
 
-    // Continued: the same command resumes the same log; a close meanwhile asks first.
-    PostMessageA(main, WM_COMMAND, CMD_SCAN_STOP, 0);
+    // Continued: the same item resumes the same log; a close meanwhile asks first.
+    FileMenuItem(StopOrContinueItem);
     ASSERT_TRUE(WaitUntil([&] { return RecordsOf(log).size() > stoppedAt; }, 20000)) << "the scan did not continue";
     ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main, log));
     PostMessageA(main, WM_CLOSE, 0, 0);
