@@ -263,12 +263,46 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     EXPECT_EQ(run.WaitForExit(), 0u);
 }
 
-TEST_F(ScanDialogTest, ADiskThatCannotBeReadEndsInTheScannersMessageAndLeavesNoLog) {
+// The dialog's refusal of a wrong field: its box, then the dialog as it was.
+void ExpectRefusal(TProgramRun& run, HWND dialog, const std::string& message) {
+    SendRealInput("key Return");
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND window : VisibleWindowsOf(run.ProcessId()))
+            if (window != dialog && WindowText(window) == ScanDialogCaption) box = window;
+        return box != nullptr;
+    })) << "no refusal of: " << message;
+    EXPECT_NE(MessageBoxText(box).find(message), std::string::npos) << MessageBoxText(box);
+    PressButton(box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
+TEST_F(ScanDialogTest, WrongFieldsAreRefusedAndADiskThatCannotBeReadEndsInTheScannersMessage) {
     TProgramRun run({Rig.Windows("logs/sample.bin")});
     const HWND main = run.WaitForWindow(MainCaptionEnd, true, 30000);
     ASSERT_TRUE(main);
     const HWND dialog = OpenScanDialog(run, main);
     ASSERT_TRUE(dialog);
+    // Each wrong in turn, then set right again (the range's start stays 20 for the end's case).
+    const struct {
+        int Field;
+        const char *Typed, *Message, *Right;
+    } wrong[] = {
+        {IDC_SCAN_BLOCK, "0", "Блок — целое число секторов от 1 до 16384.", "256"},
+        {IDC_SCAN_FROM, "abc", "«abc» — не номер сектора.", "20"},
+        {IDC_SCAN_TO, "10", "Конец диапазона (10) должен быть больше его начала (20).", ""},
+    };
+    for (const auto& field : wrong) {
+        TypeInto(GetDlgItem(dialog, field.Field), field.Typed);
+        ASSERT_NO_FATAL_FAILURE(ExpectRefusal(run, dialog, field.Message));
+        TypeInto(GetDlgItem(dialog, field.Field), field.Right);
+    }
+    TypeInto(GetDlgItem(dialog, IDC_SCAN_FROM), "");
+    // An existing file is never the new log.
+    TypeInto(GetDlgItem(dialog, IDC_SCAN_LOG), Rig.Windows("logs/sample.bin"));
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusal(run, dialog, "уже есть"));
+
     const std::string log = Rig.Windows("logs/unreadable.bin");
     // Wine's disk driver answers queries only: \\.\PhysicalDrive0 lists, but cannot be read.
     ASSERT_NO_FATAL_FAILURE(StartScanOf(dialog, "\\\\.\\PhysicalDrive0", log));
