@@ -136,9 +136,7 @@ TScanMenuItem ScanMenuItem(TScanState state) {
 
 bool MayStartScan(TScanState state) { return state == TScanState::None || state == TScanState::Stopped; }
 
-TScanState StateAfterExit(int exitCode) {
-    return exitCode == ExitScanStopped ? TScanState::Stopped : TScanState::None;
-}
+TScanState StateAfterExit(int exitCode) { return exitCode == ExitScanStopped ? TScanState::Stopped : TScanState::None; }
 
 std::wstring ScanEndMessage(int exitCode, const std::wstring& device, const std::wstring& scannerMessage) {
     if (exitCode == ExitScanDone || exitCode == ExitScanStopped) return {};
@@ -147,7 +145,7 @@ std::wstring ScanEndMessage(int exitCode, const std::wstring& device, const std:
     const std::wstring head = L"Проверка диска " + device + L" не удалась";
     if (!scannerMessage.empty()) return head + L":\n" + scannerMessage;
     if (exitCode == ExitScanFailed)
-        return head + L": диск или лог не удалось открыть, прочитать или записать (код " +
-               std::to_wstring(exitCode) + L").";
+        return head + L": диск или лог не удалось открыть, прочитать или записать (код " + std::to_wstring(exitCode) +
+               L").";
     return head + L": программа проверки закончилась с кодом " + std::to_wstring(exitCode) + L".";
 }

@@ -133,8 +133,8 @@ void TViewerScan::Start(bool resume) {
     CloseOwned(stopEvent_);
     stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, (L"Local\\" + name).c_str());
     if (!stopEvent_) {
-        ShowMessageBox(window_, L"Проверка не начата: не удалось создать событие её остановки.\n" +
-                                    SysErrorWide(GetLastError()));
+        ShowMessageBox(
+            window_, L"Проверка не начата: не удалось создать событие её остановки.\n" + SysErrorWide(GetLastError()));
         return;
     }
     messageFile_ = TempFilePath(name);
@@ -192,8 +192,10 @@ void TViewerScan::Finish(const TOpenLog& open) {
     const std::wstring message = ScanEndMessage(exitCode, request_.Device, TakeScannerMessage(messageFile_));
     if (!opened_ && HoldsFirstRecord(request_.Log, 0)) open(request_.Log, TWriters::Admitted);
     if (message.empty()) return;
-    if (exitCode == ExitScanUnreadable) ShowMessageBox(window_, message, Title, MB_OK | MB_ICONWARNING);
-    else ShowMessageBox(window_, message);
+    if (exitCode == ExitScanUnreadable)
+        ShowMessageBox(window_, message, Title, MB_OK | MB_ICONWARNING);
+    else
+        ShowMessageBox(window_, message);
 }
 
 bool TViewerScan::MayClose() {

@@ -43,10 +43,10 @@ private:
     const HWND window_;
     TScanState state_ = TScanState::None;
     TScanRequest request_;
-    HANDLE process_ = nullptr;    // zelkscan's, while it runs
-    HANDLE stopEvent_ = nullptr;  // ours; zelkscan opens it by name
-    std::wstring messageFile_;    // where zelkscan leaves its last message
-    uint64_t firstRecordEnd_ = 0; // the log's size once the run's first record is in it
-    bool openTried_ = false;      // the run's first record was seen and opened (or refused)
-    bool opened_ = false;         // and the window took the log
+    HANDLE process_ = nullptr;     // zelkscan's, while it runs
+    HANDLE stopEvent_ = nullptr;   // ours; zelkscan opens it by name
+    std::wstring messageFile_;     // where zelkscan leaves its last message
+    uint64_t firstRecordEnd_ = 0;  // the log's size once the run's first record is in it
+    bool openTried_ = false;       // the run's first record was seen and opened (or refused)
+    bool opened_ = false;          // and the window took the log
 };

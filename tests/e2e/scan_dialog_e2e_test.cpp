@@ -28,7 +28,7 @@ namespace {
 
 const std::string MainCaptionEnd = std::string(" - ") + ProgramTitle;
 const std::string ScanDialogCaption = "Проверка диска";
-constexpr int RigBlocks = 96;          // of 256 sectors: 12 MiB
+constexpr int RigBlocks = 96;  // of 256 sectors: 12 MiB
 constexpr int BlockBytes = 256 * 512;
 constexpr const char* RigReadSeconds = "0.05";  // about 5 s for the whole disk
 
@@ -37,7 +37,9 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool Exists(const std::string& windowsPath) { return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& windowsPath) {
+    return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -107,8 +109,10 @@ protected:
     static void SetUpTestSuite() {
         Rig.Unix = "/tmp/vararuvido-scan-" + std::to_string(GetCurrentProcessId());
         const std::string& base = Rig.Unix;
-        RunUnixCommand("test $(id -u) = 0 && command -v losetup && test -c /dev/fuse && "
-                       "/usr/bin/python3 -c 'import fusepy' && touch " + base + "-able");
+        RunUnixCommand(
+            "test $(id -u) = 0 && command -v losetup && test -c /dev/fuse && "
+            "/usr/bin/python3 -c 'import fusepy' && touch " +
+            base + "-able");
         if (!Exists(WindowsPath(base + "-able"))) return;
         RunUnixCommand("rm -f " + base + "-able; mkdir -p " + base + "/src " + base + "/mnt " + base + "/logs");
         RunUnixCommand("head -c " + std::to_string(RigBlocks * BlockBytes) + " /dev/urandom >" + base +
@@ -133,12 +137,14 @@ protected:
     }
     static void TearDownTestSuite() {
         const std::string& base = Rig.Unix;
-        if (Rig.Letter) RunUnixCommand("rm -f $WINEPREFIX/dosdevices/" + std::string(1, char(Rig.Letter - 'A' + 'a')) + "::");
+        if (Rig.Letter)
+            RunUnixCommand("rm -f $WINEPREFIX/dosdevices/" + std::string(1, char(Rig.Letter - 'A' + 'a')) + "::");
         // A device still open by a program that is ending may need a second detach.
         if (!Rig.Loop.empty())
             RunUnixCommand("for i in 1 2 3 4 5 6 7 8 9 10; do losetup -d " + Rig.Loop +
-                           " 2>/dev/null || true; losetup -nO BACK-FILE " + Rig.Loop + " 2>/dev/null | grep -q " +
-                           base + " || break; sleep 0.2; done", 20000);
+                               " 2>/dev/null || true; losetup -nO BACK-FILE " + Rig.Loop + " 2>/dev/null | grep -q " +
+                               base + " || break; sleep 0.2; done",
+                           20000);
         RunUnixCommand("umount " + base + "/mnt 2>/dev/null; kill $(cat " + base + "/rig.pid) 2>/dev/null; rm -rf " +
                        base + " " + base + "-able");
     }
@@ -179,7 +185,8 @@ protected:
         ClickItem(list, item);
         ASSERT_TRUE(WaitUntil([&] { return int(SendMessageA(list, LB_GETCURSEL, 0, 0)) == item; }));
         TypeInto(GetDlgItem(dialog, IDC_SCAN_LOG), log);
-        ASSERT_TRUE(WaitUntil([&] { return DialogItemText(dialog, IDC_SCAN_LOG) == log; })) << DialogItemText(dialog, IDC_SCAN_LOG);
+        ASSERT_TRUE(WaitUntil([&] { return DialogItemText(dialog, IDC_SCAN_LOG) == log; }))
+            << DialogItemText(dialog, IDC_SCAN_LOG);
         SendRealInput("key Return");
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10000)) << "the dialog stayed";
     }
@@ -251,10 +258,13 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     EXPECT_TRUE(IsWindow(main)) << "Отмена closed the window";
 
     // At the end the window shows the whole log, no longer "Прервана".
-    ASSERT_TRUE(WaitUntil([&] { return RecordsOf(log).size() == size_t(RigBlocks) &&
-                                       HeaderText(main).find("Нечитаемых блоков: 0") != std::string::npos &&
-                                       HeaderText(main).find("Прервана") == std::string::npos; },
-                          60000))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return RecordsOf(log).size() == size_t(RigBlocks) &&
+                   HeaderText(main).find("Нечитаемых блоков: 0") != std::string::npos &&
+                   HeaderText(main).find("Прервана") == std::string::npos;
+        },
+        60000))
         << HeaderText(main);
     ExpectBlocksInOrder(RecordsOf(log), RigBlocks);
     ASSERT_TRUE(WaitForCounted(main));
@@ -271,7 +281,8 @@ void ExpectRefusal(TProgramRun& run, HWND dialog, const std::string& message) {
         for (HWND window : VisibleWindowsOf(run.ProcessId()))
             if (window != dialog && WindowText(window) == ScanDialogCaption) box = window;
         return box != nullptr;
-    })) << "no refusal of: " << message;
+    })) << "no refusal of: "
+        << message;
     EXPECT_NE(MessageBoxText(box).find(message), std::string::npos) << MessageBoxText(box);
     PressButton(box, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));

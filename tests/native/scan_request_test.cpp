@@ -9,9 +9,9 @@ TEST(ScanBlockSectors, AWholeNumberFromOneToTheScannersLimit) {
         const char* text;
         bool ok;
         uint32_t sectors;
-    } cases[] = {{"256", true, 256}, {"1", true, 1},       {"16384", true, 16384}, {"0", false, 0},
-                 {"16385", false, 0}, {"", false, 0},      {"2 56", false, 0},     {"0x100", false, 0},
-                 {"-1", false, 0},   {"99999999999", false, 0}};
+    } cases[] = {{"256", true, 256},  {"1", true, 1},           {"16384", true, 16384}, {"0", false, 0},
+                 {"16385", false, 0}, {"", false, 0},           {"2 56", false, 0},     {"0x100", false, 0},
+                 {"-1", false, 0},    {"99999999999", false, 0}};
     for (const auto& c : cases) {
         uint32_t sectors = 7;
         EXPECT_EQ(ParseScanBlockSectors(c.text, sectors), c.ok) << c.text;
@@ -99,8 +99,12 @@ TEST(DiskSizeText, TenthsOfDecimalUnitsRoundedDown) {
     const struct {
         uint64_t bytes;
         const wchar_t* text;
-    } cases[] = {{0, L"размер не известен"},          {512, L"512 байт"},        {5294080, L"5,2 МБ"},
-                 {1000204886016ull, L"1,0 ТБ"},       {500107862016ull, L"500,1 ГБ"}, {999999999999ull, L"999,9 ГБ"},
+    } cases[] = {{0, L"размер не известен"},
+                 {512, L"512 байт"},
+                 {5294080, L"5,2 МБ"},
+                 {1000204886016ull, L"1,0 ТБ"},
+                 {500107862016ull, L"500,1 ГБ"},
+                 {999999999999ull, L"999,9 ГБ"},
                  {1500ull, L"1,5 КБ"}};
     for (const auto& c : cases) EXPECT_EQ(DiskSizeText(c.bytes, L","), c.text) << c.bytes;
 }
@@ -133,8 +137,9 @@ TEST(ScanEndMessage, NothingForADoneOrStoppedScanElseWhatHappened) {
     EXPECT_EQ(ScanEndMessage(ExitScanStopped, L"\\\\.\\E:", L"проверка остановлена"), L"");
     EXPECT_EQ(ScanEndMessage(ExitScanUnreadable, L"\\\\.\\E:", L""),
               L"Проверка диска \\\\.\\E: закончена: есть нечитаемые блоки (красные на карте).");
-    EXPECT_EQ(ScanEndMessage(ExitScanFailed, L"\\\\.\\E:", L"Не удалось открыть диск \"\\\\.\\E:\"\nОтказано в доступе."),
-              L"Проверка диска \\\\.\\E: не удалась:\nНе удалось открыть диск \"\\\\.\\E:\"\nОтказано в доступе.");
+    EXPECT_EQ(
+        ScanEndMessage(ExitScanFailed, L"\\\\.\\E:", L"Не удалось открыть диск \"\\\\.\\E:\"\nОтказано в доступе."),
+        L"Проверка диска \\\\.\\E: не удалась:\nНе удалось открыть диск \"\\\\.\\E:\"\nОтказано в доступе.");
     EXPECT_EQ(ScanEndMessage(ExitScanFailed, L"\\\\.\\E:", L""),
               L"Проверка диска \\\\.\\E: не удалась: диск или лог не удалось открыть, прочитать или записать (код 2).");
     EXPECT_EQ(ScanEndMessage(-1073741819, L"\\\\.\\E:", L""),

@@ -81,8 +81,9 @@ void FillDiskList(HWND dialog, const TScanChoice& choice) {
     int offered = -1;
     for (size_t i = 0; i < choice.Disks.size(); ++i) {
         const TDiskInfo& disk = choice.Disks[i];
-        const std::wstring line = DiskChoiceText(Wide(disk.Path), Wide(disk.Model), Wide(disk.Serial),
-                                                 DiskSizeText(disk.SizeBytes, choice.DecimalSeparator), disk.HoldsSystem);
+        const std::wstring line =
+            DiskChoiceText(Wide(disk.Path), Wide(disk.Model), Wide(disk.Serial),
+                           DiskSizeText(disk.SizeBytes, choice.DecimalSeparator), disk.HoldsSystem);
         SendMessageW(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
         if (offered < 0 && !disk.HoldsSystem) offered = int(i);
     }
