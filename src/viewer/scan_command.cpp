@@ -128,6 +128,8 @@ void TViewerScan::StopOrContinueCommand() {
 
 // zelkscan on the chosen disk, elevated: reading a disk needs an
 // administrator. The process's handle tells its end and its exit code.
+// (Wine has no elevation: its "runas" starts the program as "open" does,
+// with the handle all the same.)
 void TViewerScan::Start(bool resume) {
     const std::wstring name = RunName();
     CloseOwned(stopEvent_);
