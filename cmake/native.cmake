@@ -44,6 +44,7 @@ if(BUILD_TESTING)
       tests/native/lba_input_test.cpp
       tests/native/recent_list_test.cpp
       tests/native/save_names_test.cpp
+      tests/native/scan_request_test.cpp
       tests/native/log_growth_test.cpp
       tests/native/latency_plot_test.cpp)
   endif()

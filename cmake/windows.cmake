@@ -23,7 +23,7 @@ target_link_options(zelkstat PRIVATE ${VARARUVIDO_STATIC_LINK})
 # zelkscan.exe's ends towards Windows: the device, the disk list, the log it
 # writes and the stop request (objects: the engine calls them, they call its texts).
 add_library(zelkscan_win OBJECT src/zelkscan/block_device_win.cpp src/zelkscan/disk_list_win.cpp
-  src/zelkscan/disk_queries_win.cpp src/zelkscan/log_output_win.cpp
+  src/zelkscan/log_output_win.cpp
   src/zelkscan/stop_request_win.cpp)
 target_link_libraries(zelkscan_win PUBLIC zelkscan_core win32_wrappers)
 
@@ -159,6 +159,13 @@ if(BUILD_TESTING)
     PROPERTIES RESOURCE_LOCK display TIMEOUT 300 ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
   target_compile_definitions(failing_media_tests PRIVATE FAILING_MOUNT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/failing_mount.py")
   add_dependencies(failing_media_tests vararuvido)
+
+  # A disk scan started, stopped and continued from the real program, on a
+  # loop device under a drive letter (root; skips where there are none).
+  add_wine_tests(scan_e2e_tests SOURCES tests/e2e/scan_dialog_e2e_test.cpp
+    PROPERTIES RESOURCE_LOCK display TIMEOUT 240 ENVIRONMENT "VARARUVIDO_EXE=$<TARGET_FILE:vararuvido>")
+  target_compile_definitions(scan_e2e_tests PRIVATE SCAN_RIG_SCRIPT="${CMAKE_SOURCE_DIR}/tools/scan_rig.py")
+  add_dependencies(scan_e2e_tests vararuvido zelkscan)
 
   # Damaged files and awkward paths through the real program.
   add_wine_tests(hostile_tests SOURCES tests/e2e/hostile_files_test.cpp

@@ -9,6 +9,7 @@
 #define IDD_GOTO_LBA 4
 #define IDD_SLOW_BLOCKS 5
 #define IDD_PROGRESS 6
+#define IDD_SCAN 7
 #define IDM_MAIN 1
 #define IDA_MAIN 1
 #define IDC_VIEW_CURSOR 1
@@ -72,6 +73,8 @@
 #define CMD_RECENT_LAST 5017
 #define CMD_COMPARE 5004
 #define CMD_LEAVE_DIFFERENCE 5005
+#define CMD_SCAN_DISK 5020
+#define CMD_SCAN_STOP 5021 /* "Остановить проверку", "Продолжить проверку" once stopped */
 #define CMD_ZOOM_IN 5100
 #define CMD_ZOOM_OUT 5101
 #define CMD_STRIP_WORST_BLOCK 5102
@@ -98,6 +101,14 @@
 #define IDC_SLOW_SECTOR 1006
 #define IDC_PROGRESS_TEXT 1001
 #define IDC_PROGRESS_BAR 1002
+
+/* The disk scan's dialog */
+#define IDC_SCAN_DISKS 1001
+#define IDC_SCAN_BLOCK 1002
+#define IDC_SCAN_FROM 1003
+#define IDC_SCAN_TO 1004
+#define IDC_SCAN_LOG 1005
+#define IDC_SCAN_BROWSE 1006
 
 /* About dialog: its picture and the texts set when it opens */
 #define IDB_DRIVE 1
@@ -152,6 +163,7 @@
 #define TIMER_PASS_PROGRESS 2       /* main window: the open pass's counts, strip and caption */
 #define TIMER_DIFFERENCE_PROGRESS 3 /* main window: the difference job's percent in the caption */
 #define TIMER_JOB_PROGRESS 4        /* progress dialog: its bar */
+#define TIMER_SCAN_WATCH 5          /* main window: the viewer's scan, its log's first record and its end */
 
 /* Notification codes of the block map view (WM_NOTIFY) */
 #define VIEWN_TOPROWCHANGED 666

@@ -23,6 +23,7 @@
 #include "recent_logs.h"
 #include "resource_ids.h"
 #include "save_commands.h"
+#include "scan_command.h"
 #include "scan_log.h"
 #include "scan_log_loader.h"
 #include "shared_resources.h"
@@ -104,6 +105,7 @@ struct TMainWindowState {
     TDifferenceView Difference{Window, Log, Settings};
     TLatencyPane Latency{Window, Log, Settings};  // its zones follow each pass
     TLogPass Pass;
+    TViewerScan Scan{Window};  // the disk scan this window started, if any
 };
 
 TMainWindowState* StateOf(HWND window) {
@@ -332,7 +334,7 @@ void ShowNewLog(TMainWindowState& s) {
 
 // Opens the log at path in place of the open one, which stays open and
 // shown when path cannot be read. False after the message.
-bool OpenLogFile(TMainWindowState& s, const std::wstring& path) {
+bool OpenLogFile(TMainWindowState& s, const std::wstring& path, TWriters writers = TWriters::Refused) {
     ShowDifferenceChange(s, s.Difference.Leave());  // before the log it compares against may be released
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
@@ -340,7 +342,7 @@ bool OpenLogFile(TMainWindowState& s, const std::wstring& path) {
         ReplaceScanLog(s.Log, path, [&s] {  // the old log's pass and zones end before its mapping
             s.Pass.Stop();
             s.Latency.Stop();
-        });
+        }, writers);
         ShowNewLog(s);
         NoteOpenLog(s);
         return true;
@@ -362,6 +364,10 @@ void OpenLogCommand(TMainWindowState& s) {
 void OpenRecentCommand(TMainWindowState& s, int command) {
     const std::wstring path = s.RecentLogs.PathOf(command);
     if (!path.empty() && !OpenLogFile(s, path)) s.RecentLogs.Forget(path);
+}
+
+void WatchScan(TMainWindowState& s) {
+    s.Scan.Watch([&s](const std::wstring& path, TWriters writers) { return OpenLogFile(s, path, writers); });
 }
 
 void OnDropFiles(TMainWindowState& s, HDROP drop) {
@@ -391,7 +397,7 @@ void SettingsCommand(TMainWindowState& s) {
 
 void ExitCommand(TMainWindowState& s) {
     if (IsWindowEnabled(s.Window)) {
-        DestroyWindow(s.Window);
+        if (s.Scan.MayClose()) DestroyWindow(s.Window);
         return;
     }
     s.ExitDeferred = true;
@@ -427,6 +433,8 @@ void OnCommand(TMainWindowState& s, int command) {
         case CMD_LATENCY_GRAPH: s.Latency.Toggle(); break;
         case CMD_COMPARE: ShowDifferenceChange(s, s.Difference.CompareCommand(s.LastChoice)); break;
         case CMD_LEAVE_DIFFERENCE: ShowDifferenceChange(s, s.Difference.Leave()); break;
+        case CMD_SCAN_DISK: s.Scan.ScanDiskCommand(); break;
+        case CMD_SCAN_STOP: s.Scan.StopOrContinueCommand(); break;
         case CMD_SETTINGS: SettingsCommand(s); break;
         case CMD_ABOUT: ShowAboutDialog(window); break;
         case CMD_TERMS: ShowTermsDialog(window); break;
@@ -453,6 +461,7 @@ void OnTimer(TMainWindowState& s, WPARAM timer) {
     switch (timer) {
         case TIMER_PASS_PROGRESS: OnPassProgress(s); break;
         case TIMER_DIFFERENCE_PROGRESS: s.Difference.OnProgress(); break;
+        case TIMER_SCAN_WATCH: WatchScan(s); break;
     }
 }
 

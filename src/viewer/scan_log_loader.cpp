@@ -61,16 +61,17 @@ TScanLog ScanLogOfFile(const TMappedFile& file, TCheckedLog log) {
 
 void ParseScanLog(TOpenLog& log) { log.Log = ScanLogOfFile(*log.File, CheckScanLog(*log.File)); }
 
-TOpenLog LoadScanLog(const std::wstring& path) {
+TOpenLog LoadScanLog(const std::wstring& path, TWriters writers) {
     TOpenLog log;
-    log.File = std::make_unique<TMappedFile>(path);
+    log.File = std::make_unique<TMappedFile>(path, writers);
     log.Log = ScanLogOfFile(*log.File, CheckScanLog(*log.File));
     return log;
 }
 
-void ReplaceScanLog(TOpenLog& open, const std::wstring& path, const std::function<void()>& beforeRelease) {
+void ReplaceScanLog(TOpenLog& open, const std::wstring& path, const std::function<void()>& beforeRelease,
+                    TWriters writers) {
     // Everything that can fail happens before the open log is touched.
-    TOpenLog loaded = LoadScanLog(path);
+    TOpenLog loaded = LoadScanLog(path, writers);
     if (beforeRelease) beforeRelease();
     open = std::move(loaded);  // the previous file goes here
 }

@@ -27,13 +27,14 @@ TScanLog ScanLogOfFile(const TMappedFile& file, TCheckedLog log);
 void ParseScanLog(TOpenLog& log);
 
 // Maps and checks the file at path: a new open log. Raises naming the file.
-TOpenLog LoadScanLog(const std::wstring& path);
+TOpenLog LoadScanLog(const std::wstring& path, TWriters writers = TWriters::Refused);
 
 // Loads the file at path; only when it is a valid log does it become open
 // (the previous one is freed). On any error open stays as it was.
 // beforeRelease runs just before the previous log is freed: whatever still
 // reads it stops there.
-void ReplaceScanLog(TOpenLog& open, const std::wstring& path, const std::function<void()>& beforeRelease = {});
+void ReplaceScanLog(TOpenLog& open, const std::wstring& path, const std::function<void()>& beforeRelease = {},
+                    TWriters writers = TWriters::Refused);
 
 // Maps open's file again at its size now and makes its first recordCount
 // records open's, the header as it was: the view of a log that has grown.

@@ -69,7 +69,7 @@ std::unique_ptr<TMappedFile> TMappedFile::MapAgain() const {
 TMappedFile::~TMappedFile() { Release(); }
 
 void TMappedFile::Open(TWriters writers) {
-    FileHandle = OpenForReading(Path, FILE_SHARE_READ);
+    FileHandle = OpenForReading(Path, writers == TWriters::Admitted ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ);
     if (FileHandle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION &&
         writers == TWriters::Tolerated) {
         FileHandle = OpenForReading(Path, FILE_SHARE_READ | FILE_SHARE_WRITE);

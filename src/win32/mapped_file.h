@@ -9,8 +9,9 @@
 // Whether an open takes a file that another process has open for writing.
 // Refused, a finished log keeps writers out while it is open; tolerated, a
 // log still being written opens with write sharing when the read sharing
-// alone is refused.
-enum class TWriters { Refused, Tolerated };
+// alone is refused; admitted, a log that the viewer's own scan may go on
+// writing (a stopped scan continued) opens with write sharing at once.
+enum class TWriters { Refused, Tolerated, Admitted };
 
 class TMappedFile {
 public:

@@ -11,7 +11,7 @@
 #include "block_device.h"
 #include "code_page_text.h"
 #include "device_end.h"
-#include "disk_queries_win.h"
+#include "disk_queries.h"
 #include "errors.h"
 #include "scan_messages.h"
 #include "sys_error.h"

@@ -1,31 +1,5 @@
-// The disks as \\.\PhysicalDriveN, each described by what the system
-// answers; a disk it says little about is still listed.
-#include <windows.h>
-
-#include "code_page_text.h"
+// zelkscan.exe's list is the system's physical disks, as the viewer lists them too.
 #include "disk_list.h"
-#include "disk_queries_win.h"
+#include "physical_disks.h"
 
-namespace {
-
-// Disk numbers beyond this are not looked for.
-constexpr DWORD DisksLookedFor = 32;
-
-std::wstring DiskPath(DWORD number) { return L"\\\\.\\PhysicalDrive" + std::to_wstring(number); }
-
-}  // namespace
-
-std::vector<TDiskInfo> ListDisks() {
-    std::vector<TDiskInfo> disks;
-    for (DWORD number = 0; number < DisksLookedFor; ++number) {
-        const std::wstring path = DiskPath(number);
-        const THandle disk(OpenForQueries(path));
-        if (!disk.Valid()) continue;
-        TDiskInfo info;
-        info.Path = NarrowFrom(path, CP_UTF8);
-        DescribeFromQueries(disk.Get(), info);
-        DescribePlacement({number}, info);
-        disks.push_back(info);
-    }
-    return disks;
-}
+std::vector<TDiskInfo> ListDisks() { return ListPhysicalDisks(); }

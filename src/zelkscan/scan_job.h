@@ -8,14 +8,9 @@
 #include "log_output.h"
 #include "scan_header.h"
 #include "scan_options.h"
+#include "scan_request.h"  // the exit codes, which the viewer reads back
 #include "surface_scan.h"
 #include "text_out.h"
-
-constexpr int ExitScanDone = 0;
-constexpr int ExitScanUsage = 1;
-constexpr int ExitScanFailed = 2;  // the device or the log could not be opened, read or written
-constexpr int ExitScanUnreadable = 3;
-constexpr int ExitScanStopped = 130;
 
 struct TScanJob {
     TScanClock& Clock;

@@ -43,3 +43,7 @@ std::string LogOnDeviceText(const std::string& log, const std::string& device) {
 
 const char* const FolderNotDiskReason = "Это папка, а не диск и не файл образа";
 const char* const LogShorterReason = "Файл короче, чем был";
+
+std::string StopEventFailedText(const std::string& event, const std::string& reason) {
+    return "Не удалось открыть событие остановки " + Quoted(event) + "\n" + reason;
+}

@@ -11,6 +11,8 @@ std::string LogOpenFailedText(const std::string& log, const std::string& reason)
 std::string LogReadFailedText(const std::string& log, const std::string& reason);
 std::string LogWriteFailedText(const std::string& log, const std::string& reason);
 std::string LogOnDeviceText(const std::string& log, const std::string& device);
+// The named event of --stop-event could not be opened or watched.
+std::string StopEventFailedText(const std::string& event, const std::string& reason);
 
 // The reasons that no system call gives: the path is a folder; the log ended
 // before a record that it had.

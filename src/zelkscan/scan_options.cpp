@@ -34,9 +34,12 @@ uint64_t WholeNumber(const std::string& command, const std::string& name, const 
 bool LooksLikeOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
 // One command's options: each takes a value (or none, a flag) and sets it.
+// What a program gives (the viewer's stop event) is not offered to a person
+// in the message about an unknown option; its help tells of it.
 struct TOptionRule {
     bool TakesValue;
     std::function<void(const std::string& value)> Set;
+    bool Offered = true;
 };
 
 class TCommandParser {
@@ -81,7 +84,8 @@ public:
 private:
     std::string Names() const {
         std::string names;
-        for (const auto& rule : rules_) names += (names.empty() ? "" : ", ") + rule.first;
+        for (const auto& rule : rules_)
+            if (rule.second.Offered) names += (names.empty() ? "" : ", ") + rule.first;
         return names;
     }
     std::string command_;
@@ -140,7 +144,19 @@ TScanOptions ParseScan(const std::vector<std::string>& arguments) {
          {"--retries", {true, [&](const std::string& value) {
                             options.Retries =
                                 uint32_t(WholeNumber("scan", "--retries", value, 0, MaxRetries, WholeNeed(0, MaxRetries)));
-                        }}}});
+                        }}},
+         {"--stop-event", {true,
+                           [&](const std::string& value) {
+                               if (value.empty()) Fail("scan", "Пустое значение параметра --stop-event: нужно имя события");
+                               options.StopEvent = value;
+                           },
+                           false}},
+         {"--message-file", {true, [&](const std::string& value) {
+                                 if (value.empty())
+                                     Fail("scan", "Пустое значение параметра --message-file: нужен путь к файлу");
+                                 options.MessageFile = value;
+                             },
+                             false}}});
     const std::vector<std::string> positionals = parser.Parse(arguments, 1);
     if (positionals.empty()) Fail("scan", "Команде scan нужен диск: путь к устройству или файлу образа");
     if (positionals.size() > 1)
@@ -180,7 +196,7 @@ std::string ScanUsageLine(const std::string& command) {
     if (command == "list") return "Использование: zelkscan list [--format text|json]\n";
     if (command == "scan")
         return "Использование: zelkscan scan ДИСК -o ЛОГ [--block СЕКТОРОВ] [--from LBA] [--to LBA] [--resume] "
-               "[--retries N]\n";
+               "[--retries N] [--stop-event ИМЯ] [--message-file ФАЙЛ]\n";
     return "Использование: zelkscan [--help] [--version] КОМАНДА ...\n";
 }
 
@@ -211,6 +227,10 @@ std::string ScanHelpText(const std::string& command) {
                "  --retries N        Сколько раз ещё читать блок, который не прочитался, от 0 до " +
                std::to_string(MaxRetries) +
                " (по умолчанию 0)\n"
+               "  --stop-event ИМЯ   (Windows) Именованное событие: когда его установят, проверка\n"
+               "                     останавливается, как по Ctrl+C (так её останавливает просмотрщик)\n"
+               "  --message-file ФАЙЛ  Записать в ФАЙЛ и последнее сообщение об ошибке (для программы,\n"
+               "                     которая запустила проверку и не видит её консоли)\n"
                "  -h, --help         Показать эту справку и выйти\n"
                "Ctrl+C останавливает проверку: блок дочитывается, лог помечается «Прервана», код выхода 130.\n"
                "Коды выхода: 0 все блоки прочитаны, 3 есть нечитаемые блоки, 2 диск или лог не открыт, не прочитан\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scan_request.h"
+
 enum class TScanCommand { List, Scan, Help, Version };
 
 struct TScanOptions {
@@ -13,13 +15,15 @@ struct TScanOptions {
     std::string HelpOf;  // Help: "list", "scan" or empty (the tool's)
     bool Json = false;   // list --format json
     std::string Device, Log;
-    uint32_t BlockSectors = 256;
+    uint32_t BlockSectors = DefaultScanBlockSectors;
     std::optional<uint64_t> From, To;
     bool Resume = false;
     uint32_t Retries = 0;
+    std::string StopEvent;    // Windows: a named event that stops the scan as Ctrl+C does
+    std::string MessageFile;  // where the last message goes too, for a program that started the scan
 };
 
-constexpr uint32_t MaxBlockSectors = 16384;
+constexpr uint32_t MaxBlockSectors = MaxScanBlockSectors;
 constexpr uint32_t MaxRetries = 100;
 
 // A wrong command line: the message and the command it was of ("" for the tool).

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "console_process.h"
+#include "errors.h"
 #include "stop_request.h"
 
 namespace {
@@ -14,7 +15,8 @@ void OnStopSignal(int) { ConsoleProcess.StopRequested = true; }
 
 }  // namespace
 
-void CatchStopRequests() {
+void CatchStopRequests(const std::string& stopEvent) {
+    if (!stopEvent.empty()) throw Exception("Параметр --stop-event есть только в Windows");
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);

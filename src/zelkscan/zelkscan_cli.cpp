@@ -51,7 +51,7 @@ int RunScan(const TScanOptions& options, TTextOut& err, bool errIsTerminal) {
     CheckScanRange(device->Info(), options);
     RefuseLogOnDevice(*device, options.Log);
     // From before the log exists: a stop from now on leaves a marked log, never a bare file.
-    CatchStopRequests();
+    CatchStopRequests(options.StopEvent);
     std::unique_ptr<TLogOutput> log =
         options.Resume ? OpenLogOutputToResume(options.Log) : CreateLogOutput(options.Log);
     TSteadyClock clock;
@@ -78,12 +78,32 @@ int RunScan(const TScanOptions& options, TTextOut& err, bool errIsTerminal) {
     return code;
 }
 
-}  // namespace
+// The messages without the program's name before each line: what the
+// program that started the scan shows under its own words.
+std::string WithoutProgramName(const std::string& said) {
+    const std::string name = "zelkscan: ";
+    std::string text;
+    for (size_t begin = 0; begin < said.size();) {
+        size_t end = said.find('\n', begin);
+        end = end == std::string::npos ? said.size() : end + 1;
+        const bool named = said.compare(begin, name.size(), name) == 0;
+        text += said.substr(named ? begin + name.size() : begin, end - begin - (named ? name.size() : 0));
+        begin = end;
+    }
+    return text;
+}
 
-int RunZelkscan(const std::vector<std::string>& arguments, TTextOut& out, TTextOut& err, bool errIsTerminal) {
-    TScanOptions options;
+// --message-file: the messages of this run, whole or not at all; a file that
+// cannot be written is said on stderr (the console is all that is left).
+void LeaveMessages(const std::string& path, const std::string& said, TTextOut& err) {
+    if (path.empty() || said.empty()) return;
+    std::string reason;
+    if (!WriteWholeFile(path, WithoutProgramName(said), reason))
+        err.Write("zelkscan: не удалось записать сообщение в файл \"" + path + "\"\n" + reason + "\n");
+}
+
+int RunCommand(const TScanOptions& options, TTextOut& out, TTextOut& err, bool errIsTerminal) {
     try {
-        options = ParseScanArguments(arguments);
         switch (options.Command) {
         case TScanCommand::Help:
             out.Write(ScanHelpText(options.HelpOf));
@@ -104,4 +124,29 @@ int RunZelkscan(const std::vector<std::string>& arguments, TTextOut& out, TTextO
         return ExitScanFailed;
     }
     return ExitScanDone;
+}
+
+}  // namespace
+
+int RunZelkscan(const std::vector<std::string>& arguments, TTextOut& out, TTextOut& err, bool errIsTerminal) {
+    TScanOptions options;
+    try {
+        options = ParseScanArguments(arguments);
+    } catch (const TScanUsageError& error) {
+        err.Write(UsageMessage(error));
+        return ExitScanUsage;
+    }
+    // What goes to stderr goes to the message file too (the progress goes past it).
+    std::string said;
+    int code;
+    {
+        TTextOut saying([&](const std::string& text) {
+            err.Write(text);
+            err.Flush();
+            said += text;
+        });
+        code = RunCommand(options, out, saying, errIsTerminal);
+    }
+    LeaveMessages(options.MessageFile, said, err);
+    return code;
 }

@@ -390,7 +390,7 @@ TEST_F(ActionsByHandTest, RecentLogsSurviveARestartAndADeletedOneLeaves) {
 
     Start(second);
     ASSERT_TRUE(DeleteFileA(log_.c_str()));
-    FileMenuItem(6);  // Открыть, three saves, the comparison, "1 second.bin", "2 disk.bin"
+    FileMenuItem(8);  // Открыть, three saves, the comparison, the disk scan's two, "1 second.bin", "2 disk.bin"
     const std::string message = TakeMessage("Ошибка");
     EXPECT_NE(message.find(log_), std::string::npos) << message;
     EXPECT_EQ(WindowText(main_), "second.bin - " + std::string(ProgramTitle)) << "the open log stays";

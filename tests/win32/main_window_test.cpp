@@ -870,12 +870,18 @@ TEST_F(MainWindowTest, TheNewCommandsAreInTheMenusAndOnTheirKeys) {
     EXPECT_EQ(MenuText(CMD_SAVE_SLOW), L"Сохранить медленные блоки...");
     EXPECT_EQ(MenuText(CMD_GOTO_LBA), L"Перейти к LBA...\tCtrl+G");
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 C:\\logs\\scan1.bin") << "the open log is the newest";
-    // The File menu: Открыть, the saves, the comparison, a separator, the recent logs, a separator, Выход.
+    // The File menu: Открыть, the saves, the comparison, a separator, the
+    // disk scan's two, a separator, the recent logs, a separator, Выход.
     const HMENU file = GetSubMenu(GetMenu(MainWindow), 0);
-    const std::vector<UINT> items = {CMD_OPEN, CMD_SAVE_REPORT, CMD_SAVE_PICTURE, CMD_SAVE_SLOW, CMD_COMPARE, 0,
-                                     CMD_RECENT_FIRST, 0, CMD_EXIT};
+    const std::vector<UINT> items = {CMD_OPEN,      CMD_SAVE_REPORT, CMD_SAVE_PICTURE, CMD_SAVE_SLOW, CMD_COMPARE, 0,
+                                     CMD_SCAN_DISK, CMD_SCAN_STOP,   0,                CMD_RECENT_FIRST, 0, CMD_EXIT};
     ASSERT_EQ(GetMenuItemCount(file), int(items.size()));
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(GetMenuItemID(file, int(i)), items[i]) << i;
+    // No scan of the window's own yet: nothing to stop.
+    EXPECT_EQ(MenuText(CMD_SCAN_DISK), L"Проверить &диск...");
+    EXPECT_EQ(MenuText(CMD_SCAN_STOP), L"Остановить &проверку");
+    EXPECT_EQ(GetMenuState(file, CMD_SCAN_DISK, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(GetMenuState(file, CMD_SCAN_STOP, MF_BYCOMMAND) & MF_GRAYED, UINT(MF_GRAYED));
 
     ACCEL keys[64];
     const int count = CopyAcceleratorTableW(AccelTable(), keys, 64);
@@ -987,7 +993,7 @@ TEST_F(MainWindowOpenTest, ARecentLogOpensAndOneThatNoLongerOpensLeavesTheList) 
     EXPECT_EQ(Snapshot(), shown_);
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST + 1), L"") << "it left the list";
     const HMENU file = GetSubMenu(GetMenu(MainWindow), 0);
-    EXPECT_EQ(GetMenuItemCount(file), 9) << "one entry between its two separators";
+    EXPECT_EQ(GetMenuItemCount(file), 12) << "one entry between its two separators";
 
     DestroyWindow(MainWindow);  // the list is stored at exit, beside the program's values
     TScopedKey recent(OpenKeyForReading(HKEY_CURRENT_USER, (std::string(ConfigKeyPath) + "\\Recent").c_str()));

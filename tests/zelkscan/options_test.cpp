@@ -36,6 +36,15 @@ TEST(ScanOptions, TakesEveryOptionOfScan) {
     EXPECT_EQ(defaults.Retries, 0u);
 }
 
+TEST(ScanOptions, TakesTheOptionsOfAProgramThatStartsTheScan) {
+    const TScanOptions options = ParseScanArguments(
+        Split("scan \\\\.\\E: -o d.bin --stop-event Local\\zelk-stop-1 --message-file m.txt"));
+    EXPECT_EQ(options.StopEvent, "Local\\zelk-stop-1");
+    EXPECT_EQ(options.MessageFile, "m.txt");
+    for (const char* empty : {"scan a -o x.bin --stop-event=", "scan a -o x.bin --message-file="})
+        EXPECT_THROW(ParseScanArguments(Split(empty)), TScanUsageError) << empty;
+}
+
 TEST(ScanOptions, HelpVersionAndList) {
     EXPECT_EQ(ParseScanArguments({"--version"}).Command, TScanCommand::Version);
     EXPECT_EQ(ParseScanArguments({"--help"}).Command, TScanCommand::Help);

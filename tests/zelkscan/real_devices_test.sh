@@ -149,6 +149,13 @@ bad "a folder" 2 "Это папка" scan "$WORK" -o "$WORK/logs/bad.bin"
 bad "--from beyond the end" 1 "--from (99999) за концом диска" scan "$DISK4K" -o "$WORK/logs/bad.bin" --from 99999
 bad "--block 0" 1 "параметра --block" scan "$DISK4K" -o "$WORK/logs/bad.bin" --block 0
 bad "a log in a missing folder" 2 "Не удалось открыть лог" scan "$DISK4K" -o "$WORK/missing/bad.bin"
+bad "--stop-event off Windows" 2 "--stop-event есть только в Windows" scan "$DISK4K" -o "$WORK/logs/bad.bin" --stop-event x
+# --message-file: the messages of a failed run also in a file, for a starter
+# that sees no console, without the program's name before them.
+bad "a missing device, told in a file" 2 "Не удалось открыть диск" scan /dev/zelkscan-missing -o "$WORK/logs/bad.bin" \
+  --message-file "$WORK/message.txt"
+[ "$(head -1 "$WORK/message.txt" 2>/dev/null)" = 'Не удалось открыть диск "/dev/zelkscan-missing"' ] ||
+  fail "the message file: $(cat "$WORK/message.txt" 2>&1)"
 # The disk being scanned holds the log: a file system mounted from a loop
 # device; an image scanned as a file is refused as its own log. A log beside
 # a loop device's backing file is not on the scanned disk.

@@ -1,6 +1,6 @@
 #pragma once
 // What Windows tells about a disk or a volume: the storage queries that both
-// the scan's device and the disk list ask. Each answers false (or nothing)
+// the scanner's device and the disk list ask. Each answers false (or nothing)
 // where the system does not answer; under Wine most of them do not.
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "block_device.h"
+#include "disk_info.h"
 
 // A handle that owns what CreateFileW gave; invalid when that failed.
 class THandle {

@@ -1,4 +1,4 @@
-#include "disk_queries_win.h"
+#include "disk_queries.h"
 
 #include <winioctl.h>
 
