@@ -116,7 +116,7 @@ public:
     // both logs are checked against their steps as they are walked.
     TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
               const TCategoryTally& tally, bool ranges, const TStepCheck& oldSteps = {},
-              const TStepCheck& newSteps = {})
+              const TStepCheck& newSteps = {}, TChunkRanges&& room = TChunkRanges())
         : old_(oldRecords),
           new_(newRecords),
           oldCount_(oldCount),
@@ -127,8 +127,7 @@ public:
           tally_(tally),
           oldApart_(tally_),
           newApart_(tally_),
-          // Room without a copy for the ranges of unrelated logs, about one to ten blocks.
-          worse_(ranges ? size_t(std::min(oldCount, newCount) / 8) : 0) {}
+          worse_(std::move(room)) {}
 
     TComparison Run() {
         while (i_ < oldCount_ && j_ < newCount_) {
@@ -309,13 +308,10 @@ public:
     // block of its first worse range and the last of its last (-1, -2: none).
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
 
-    // The worse ranges, after Run; a packed list far below the room made for
-    // it (a rescan's few) gives the room back, so that the chunks' kept lists
-    // hold little more than their ranges.
-    TChunkRanges TakeRanges() {
-        if (worse_.Packed.size() < size_t(std::min(oldCount_, newCount_) / 16)) worse_.Packed.ShrinkToFit();
-        return std::move(worse_);
-    }
+    // The worse ranges, after Run. The room a rescan's few leave untouched
+    // takes no memory; giving it back here would stop the other threads'
+    // page faults while the system unmaps it.
+    TChunkRanges TakeRanges() { return std::move(worse_); }
     // Whether every record of each log was its step after the one before, after Run with ranges.
     bool OldSteady() const { return oldSteps_.Steady(); }
     bool NewSteady() const { return newSteps_.Steady(); }
@@ -377,7 +373,7 @@ void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEn
     oldSteps.HasPrevious = oldBegin > 0;
     newSteps.HasPrevious = chunk.NewBegin > 0;
     TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
-                       chunk.NewEnd - chunk.NewBegin, tally, true, oldSteps, newSteps);
+                       chunk.NewEnd - chunk.NewBegin, tally, true, oldSteps, newSteps, std::move(chunk.Worse));
     chunk.Result = comparer.Run();
     chunk.OldStep = oldSteps.Step;
     chunk.NewStep = newSteps.Step;
@@ -446,6 +442,9 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
                                                         FirstAtOrAbove(newRecords, newCount, oldRecords[oldEnd].Lba))
                                              : newCount;
     }
+    // Room without a copy for the ranges of unrelated logs, about one to ten blocks, taken before the
+    // threads start: a thread's call for memory would stop the others' page faults while it maps.
+    for (TCompareChunk& chunk : chunks) chunk.Worse = TChunkRanges(size_t(PassChunkRecords / 8));
     TPassControl control;
     RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
         const int32_t oldBegin = int32_t(k) * PassChunkRecords;

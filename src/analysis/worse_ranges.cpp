@@ -10,7 +10,9 @@ unsigned LengthOf(uint64_t value) { return (64 - unsigned(__builtin_clzll(value 
 }  // namespace
 
 TPackedRanges::TPackedRanges(size_t expected) {
-    if (expected > 0) bytes_.resize(expected * (HeadBytes + 10) + MostBytes);
+    if (expected == 0) return;
+    bytes_.resize(expected * (HeadBytes + 10) + MostBytes);
+    marks_.reserve(expected / MarkEvery + 1);
 }
 
 // A moved list is left empty.
