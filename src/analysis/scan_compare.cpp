@@ -37,7 +37,8 @@ int32_t GallopTo(const TScanRecord* records, int32_t from, int32_t count, int64_
 // packed, and the open one at its end, which the seam with the chunk after
 // may still extend.
 struct TChunkRanges {
-    explicit TChunkRanges(size_t expected = 0) : Packed(expected) {}  // room for about expected ranges
+    TChunkRanges() = default;
+    explicit TChunkRanges(std::shared_ptr<TRangeRoom> room) : Packed(std::move(room)) {}  // packed in room
 
     TPackedRanges Packed;
     bool HasOpen = false;
@@ -308,10 +309,11 @@ public:
     // block of its first worse range and the last of its last (-1, -2: none).
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
 
-    // The worse ranges, after Run. The room a rescan's few leave untouched
-    // takes no memory; giving it back here would stop the other threads'
-    // page faults while the system unmaps it.
-    TChunkRanges TakeRanges() { return std::move(worse_); }
+    // The worse ranges, after Run: what their room holds beyond them serves the next chunk's.
+    TChunkRanges TakeRanges() {
+        worse_.Packed.ShrinkToFit();
+        return std::move(worse_);
+    }
     // Whether every record of each log was its step after the one before, after Run with ranges.
     bool OldSteady() const { return oldSteps_.Steady(); }
     bool NewSteady() const { return newSteps_.Steady(); }
@@ -428,6 +430,19 @@ void AppendChunkRanges(TWorseList& list, TCompareChunk& chunk) {
     list.AppendPart(std::move(worse.Packed), chunk.From, span);
 }
 
+// A room for the ranges of each thread's chunks, made before the threads
+// start (a mapping in the pass would stop the others' page faults on both
+// logs), its blocks as large as a thread's share of the ranges of unrelated
+// logs, about one to ten blocks.
+std::vector<std::shared_ptr<TRangeRoom>> ThreadRooms(int threads, size_t chunks, int32_t oldCount, int32_t newCount) {
+    const size_t shares = std::max<size_t>(1, std::min(size_t(std::max(1, threads)), chunks));
+    const size_t expectedBytes = size_t(std::min(oldCount, newCount)) / 8 * 12 / shares;
+    const size_t blockBytes = std::clamp(expectedBytes, size_t(64) << 10, size_t(8) << 20);
+    std::vector<std::shared_ptr<TRangeRoom>> rooms(shares);
+    for (std::shared_ptr<TRangeRoom>& room : rooms) room = std::make_shared<TRangeRoom>(blockBytes);
+    return rooms;
+}
+
 }  // namespace
 
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
@@ -442,15 +457,14 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
                                                         FirstAtOrAbove(newRecords, newCount, oldRecords[oldEnd].Lba))
                                              : newCount;
     }
-    // Room without a copy for the ranges of unrelated logs, about one to ten blocks, taken before the
-    // threads start: a thread's call for memory would stop the others' page faults while it maps.
-    for (TCompareChunk& chunk : chunks) chunk.Worse = TChunkRanges(size_t(PassChunkRecords / 8));
+    const std::vector<std::shared_ptr<TRangeRoom>> rooms = ThreadRooms(threads, chunks.size(), oldCount, newCount);
     TPassControl control;
-    RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
+    RunChunksInShares(int64_t(chunks.size()), 1, threads, control, [&](int share, int64_t k, int64_t, int64_t) {
         const int32_t oldBegin = int32_t(k) * PassChunkRecords;
+        chunks[size_t(k)].Worse = TChunkRanges(rooms[size_t(share)]);
         CompareChunk(oldRecords, std::min(oldCount, oldBegin), std::min(oldCount, oldBegin + PassChunkRecords),
                      newRecords, tally, chunks[size_t(k)]);
-    });
+    }, nullptr);
     TComparison total;
     total.Bounds = bounds;
     int64_t lastWorseMatch = -2;
