@@ -157,25 +157,46 @@ std::string Header(int32_t width, int32_t height) {
 
 }  // namespace
 
-std::string EncodePngRows(int32_t width, int32_t height, int threads, const TPngRow& row) {
-    const int32_t pieceRows = RowsPerPiece(width);
-    const int64_t pieceCount = ChunkCountOf(height, pieceRows);
-    std::vector<TPiece> pieces(static_cast<size_t>(pieceCount));
-    const int shares = int(std::max<int64_t>(1, std::min<int64_t>(threads, pieceCount)));
-    std::vector<std::unique_ptr<TDeflater>> deflaters(static_cast<size_t>(shares));
-    TPassControl control;
-    RunChunksInShares(pieceCount, 1, threads, control, [&](int share, int64_t piece, int64_t, int64_t) {
-        const int32_t first = int32_t(piece * pieceRows);
-        const int32_t end = int32_t(std::min<int64_t>(height, first + int64_t(pieceRows)));
-        std::unique_ptr<TDeflater>& deflater = deflaters[size_t(share)];
-        if (!deflater) deflater.reset(new TDeflater);
-        pieces[size_t(piece)] = DeflatePiece(width, first, end, piece + 1 == pieceCount, row, *deflater);
-    }, nullptr);
+struct TPngPieces::TState {
+    std::vector<TPiece> Pieces;
+    std::vector<std::unique_ptr<TDeflater>> Deflaters;  // made by their threads, at their first piece
+};
+
+TPngPieces::TPngPieces(int32_t width, int32_t height, int shares)
+    : width_(width), height_(height), pieceRows_(RowsPerPiece(width)), count_(ChunkCountOf(height, pieceRows_)),
+      state_(new TState) {
+    state_->Pieces.resize(size_t(count_));
+    state_->Deflaters.resize(size_t(std::max(1, shares)));
+}
+
+TPngPieces::~TPngPieces() = default;
+
+int32_t TPngPieces::EndRow(int64_t piece) const {
+    return int32_t(std::min<int64_t>(height_, (piece + 1) * int64_t(pieceRows_)));
+}
+
+void TPngPieces::Encode(int64_t piece, int share, const TPngRow& row) {
+    std::unique_ptr<TDeflater>& deflater = state_->Deflaters[size_t(share)];
+    if (!deflater) deflater.reset(new TDeflater);
+    state_->Pieces[size_t(piece)] =
+        DeflatePiece(width_, int32_t(piece * pieceRows_), EndRow(piece), piece + 1 == count_, row, *deflater);
+}
+
+std::string TPngPieces::File() const {
     std::string png("\x89PNG\r\n\x1A\n", 8);
-    AppendChunk(png, "IHDR", Header(width, height));
-    AppendChunk(png, "IDAT", ZlibStream(pieces));
+    AppendChunk(png, "IHDR", Header(width_, height_));
+    AppendChunk(png, "IDAT", ZlibStream(state_->Pieces));
     AppendChunk(png, "IEND", std::string());
     return png;
+}
+
+std::string EncodePngRows(int32_t width, int32_t height, int threads, const TPngRow& row) {
+    TPngPieces pieces(width, height, threads);
+    TPassControl control;
+    RunChunksInShares(pieces.Count(), 1, threads, control, [&](int share, int64_t piece, int64_t, int64_t) {
+        pieces.Encode(piece, share, row);
+    }, nullptr);
+    return pieces.File();
 }
 
 std::string EncodePngRgb(const uint8_t* rgb, int32_t width, int32_t height, int threads) {
