@@ -11,7 +11,7 @@ unsigned LengthOf(uint64_t value) { return (64 - unsigned(__builtin_clzll(value 
 
 }  // namespace
 
-TRangeRoom::TRangeRoom(size_t blockBytes) : blockBytes_(blockBytes) { NewBlock(blockBytes_); }
+TRangeRoom::TRangeRoom(size_t firstBytes, size_t blockBytes) : blockBytes_(blockBytes) { NewBlock(firstBytes); }
 
 TRangeRoom::~TRangeRoom() {
     for (const TBlock& block : blocks_) {

@@ -52,8 +52,9 @@ struct TRangeMark {
 // A room serves one thread at a time; the lists built in it share it.
 class TRangeRoom {
 public:
-    // Blocks of blockBytes (or more, for a list that needs it), the first made now.
-    explicit TRangeRoom(size_t blockBytes);
+    // A first block of firstBytes made now, later ones of blockBytes (or
+    // more, for a list that needs it).
+    TRangeRoom(size_t firstBytes, size_t blockBytes);
     ~TRangeRoom();
     TRangeRoom(const TRangeRoom&) = delete;
     TRangeRoom& operator=(const TRangeRoom&) = delete;

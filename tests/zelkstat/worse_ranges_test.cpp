@@ -87,7 +87,7 @@ TEST(WorseList, ListsBuiltOneAfterAnotherInOneRoomKeepTheirRanges) {
     // A room of small blocks: the lists outgrow them, move along, and each is
     // added to after it is kept (once within what it kept, then beyond it).
     const uint64_t step = 8;
-    const auto room = std::make_shared<TRangeRoom>(256);
+    const auto room = std::make_shared<TRangeRoom>(256, 256);
     std::vector<std::vector<TWorseRange>> expected;
     std::vector<TPackedRanges> lists;
     for (const size_t count : {size_t(0), size_t(1), size_t(40), size_t(3), size_t(500), size_t(33)}) {
