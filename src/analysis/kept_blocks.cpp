@@ -6,32 +6,19 @@
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "huge_pages.h"
 
 namespace {
 
 // Past this many the longest kept goes: the blocks of the sizes in use stay.
 constexpr size_t MaxKept = 128;
 
-#if defined(__linux__)
-// Blocks written all over come in one region of huge pages where the system
-// has them: a fault for each 2 MiB instead of one for each 4 KiB, which among
-// many threads also wait on each other.
-constexpr size_t HugePage = size_t(2) << 20;
-
-size_t RegionSize(size_t bytes) { return (bytes + HugePage - 1) / HugePage * HugePage; }
-#endif
-
 }  // namespace
 
 TKeptBlocks::~TKeptBlocks() {
     for (const TKept& kept : kept_)
         if (!InRegion(kept.Block)) std::free(kept.Block);
-#if defined(__linux__)
-    for (const TRegion& region : regions_) munmap(reinterpret_cast<void*>(region.Begin), region.End - region.Begin);
-#endif
+    for (const TRegion& region : regions_) UnmapHugePages(reinterpret_cast<uint8_t*>(region.Begin), region.End - region.Begin);
 }
 
 uint8_t* TKeptBlocks::Take(size_t bytes, bool& zeroed) {
@@ -68,24 +55,14 @@ void TKeptBlocks::Keep(size_t bytes, size_t count, bool touchedWhole) {
     for (size_t k = 0; k < missing; ++k) kept_.push_back({bytes, region ? region + k * bytes : New(bytes), true});
 }
 
-#if defined(__linux__)
-// Null where a region would not save faults.
+// Blocks written all over come in one region of huge pages where the system
+// has them; null where a region would not save faults.
 uint8_t* TKeptBlocks::NewRegion(size_t bytes) {
-    if (bytes < HugePage) return nullptr;
-    const size_t size = RegionSize(bytes);
-    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    // The aligned part kept, what lies before and after it given back.
-    const uintptr_t start = uintptr_t(mapped), begin = (start + HugePage - 1) / HugePage * HugePage;
-    if (begin > start) munmap(mapped, begin - start);
-    munmap(reinterpret_cast<void*>(begin + size), start + HugePage - begin);
-    madvise(reinterpret_cast<void*>(begin), size, MADV_HUGEPAGE);
-    regions_.push_back({begin, begin + size});
-    return reinterpret_cast<uint8_t*>(begin);
+    size_t mapped = 0;
+    uint8_t* const region = MapHugePages(bytes, mapped);
+    if (region) regions_.push_back({uintptr_t(region), uintptr_t(region) + mapped});
+    return region;
 }
-#else
-uint8_t* TKeptBlocks::NewRegion(size_t) { return nullptr; }
-#endif
 
 bool TKeptBlocks::InRegion(const uint8_t* block) const {
     return std::any_of(regions_.begin(), regions_.end(),

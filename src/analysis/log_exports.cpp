@@ -65,9 +65,9 @@ bool PlanCheckedMap(int32_t records, int32_t width, int32_t height, TMapPlan& pl
 std::string SurfaceMapPng(const TLog& log, const TMapPlan& plan, const TCategoryScheme& scheme, int threads,
                           const TStepProgress& progress) {
     Step(progress, 0, 2);
-    const std::vector<uint8_t> cells = Cells(log, plan, scheme.Bounds, threads);
-    Step(progress, 1, 2);
-    return EncodeMapPng(cells, plan, scheme.Colors, threads);
+    std::string png = MapPng(log.Records, log.Count, plan, scheme.Bounds, scheme.Colors, threads);
+    Step(progress, 1, 2);  // the picture is made and encoded in one pass: what is left is writing it
+    return png;
 }
 
 std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategoryScheme& scheme, int threads,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -74,6 +75,9 @@ struct TPiece {
     uLong Length = 0;  // of the filtered bytes
 };
 
+// One thread's deflater and buffers, used for one piece after another: a
+// fresh deflater per piece asked the system for its tables each time, and
+// the mappings and unmappings of many threads held up each other's faults.
 class TDeflater {
 public:
     TDeflater() {
@@ -85,9 +89,10 @@ public:
     TDeflater(const TDeflater&) = delete;
     TDeflater& operator=(const TDeflater&) = delete;
 
-    // The whole of input as raw deflate: flushed to a byte boundary, or the
-    // stream's final block when last.
+    // The whole of input as raw deflate of its own: flushed to a byte
+    // boundary, or the stream's final block when last.
     std::string Deflate(const std::vector<uint8_t>& input, bool last) {
+        if (deflateReset(&Stream) != Z_OK) throw std::bad_alloc();
         std::string out(deflateBound(&Stream, uLong(input.size())) + 16, '\0');
         Stream.next_in = const_cast<Bytef*>(input.data());
         Stream.avail_in = uInt(input.size());
@@ -99,27 +104,33 @@ public:
         return out;
     }
 
+    // The rows of a piece, the row above it and the filtered rows.
+    std::vector<uint8_t> Rows, Filtered, Trial;
+
 private:
     z_stream Stream;
 };
 
-TPiece DeflatePiece(int32_t width, int32_t firstRow, int32_t endRow, bool last, const TPngRow& row) {
+TPiece DeflatePiece(int32_t width, int32_t firstRow, int32_t endRow, bool last, const TPngRow& row,
+                    TDeflater& deflater) {
     const size_t rowBytes = size_t(width) * 3;
     // The row above the piece's first row is made again: the filter of each row sees the one before it.
     const int32_t from = firstRow > 0 ? firstRow - 1 : 0;
-    std::vector<uint8_t> rows(size_t(endRow - from) * rowBytes);
+    std::vector<uint8_t>& rows = deflater.Rows;
+    rows.resize(size_t(endRow - from) * rowBytes);
     for (int32_t y = from; y < endRow; ++y) row(y, rows.data() + size_t(y - from) * rowBytes);
-    std::vector<uint8_t> filtered(size_t(endRow - firstRow) * (rowBytes + 1));
-    std::vector<uint8_t> trial(rowBytes);
+    std::vector<uint8_t>& filtered = deflater.Filtered;
+    filtered.resize(size_t(endRow - firstRow) * (rowBytes + 1));
+    deflater.Trial.resize(rowBytes);
     for (int32_t y = firstRow; y < endRow; ++y) {
         const uint8_t* current = rows.data() + size_t(y - from) * rowBytes;
-        FilterRow(current, y > 0 ? current - rowBytes : nullptr, rowBytes, trial,
+        FilterRow(current, y > 0 ? current - rowBytes : nullptr, rowBytes, deflater.Trial,
                   filtered.data() + size_t(y - firstRow) * (rowBytes + 1));
     }
     TPiece piece;
     piece.Adler = adler32(1, filtered.data(), uInt(filtered.size()));
     piece.Length = uLong(filtered.size());
-    piece.Deflated = TDeflater().Deflate(filtered, last);
+    piece.Deflated = deflater.Deflate(filtered, last);
     return piece;
 }
 
@@ -146,21 +157,46 @@ std::string Header(int32_t width, int32_t height) {
 
 }  // namespace
 
-std::string EncodePngRows(int32_t width, int32_t height, int threads, const TPngRow& row) {
-    const int32_t pieceRows = RowsPerPiece(width);
-    const int64_t pieceCount = ChunkCountOf(height, pieceRows);
-    std::vector<TPiece> pieces(static_cast<size_t>(pieceCount));
-    TPassControl control;
-    RunChunks(pieceCount, 1, threads, control, [&](int64_t piece, int64_t, int64_t) {
-        const int32_t first = int32_t(piece * pieceRows);
-        const int32_t end = int32_t(std::min<int64_t>(height, first + int64_t(pieceRows)));
-        pieces[size_t(piece)] = DeflatePiece(width, first, end, piece + 1 == pieceCount, row);
-    });
+struct TPngPieces::TState {
+    std::vector<TPiece> Pieces;
+    std::vector<std::unique_ptr<TDeflater>> Deflaters;  // made by their threads, at their first piece
+};
+
+TPngPieces::TPngPieces(int32_t width, int32_t height, int shares)
+    : width_(width), height_(height), pieceRows_(RowsPerPiece(width)), count_(ChunkCountOf(height, pieceRows_)),
+      state_(new TState) {
+    state_->Pieces.resize(size_t(count_));
+    state_->Deflaters.resize(size_t(std::max(1, shares)));
+}
+
+TPngPieces::~TPngPieces() = default;
+
+int32_t TPngPieces::EndRow(int64_t piece) const {
+    return int32_t(std::min<int64_t>(height_, (piece + 1) * int64_t(pieceRows_)));
+}
+
+void TPngPieces::Encode(int64_t piece, int share, const TPngRow& row) {
+    std::unique_ptr<TDeflater>& deflater = state_->Deflaters[size_t(share)];
+    if (!deflater) deflater.reset(new TDeflater);
+    state_->Pieces[size_t(piece)] =
+        DeflatePiece(width_, int32_t(piece * pieceRows_), EndRow(piece), piece + 1 == count_, row, *deflater);
+}
+
+std::string TPngPieces::File() const {
     std::string png("\x89PNG\r\n\x1A\n", 8);
-    AppendChunk(png, "IHDR", Header(width, height));
-    AppendChunk(png, "IDAT", ZlibStream(pieces));
+    AppendChunk(png, "IHDR", Header(width_, height_));
+    AppendChunk(png, "IDAT", ZlibStream(state_->Pieces));
     AppendChunk(png, "IEND", std::string());
     return png;
+}
+
+std::string EncodePngRows(int32_t width, int32_t height, int threads, const TPngRow& row) {
+    TPngPieces pieces(width, height, threads);
+    TPassControl control;
+    RunChunksInShares(pieces.Count(), 1, threads, control, [&](int share, int64_t piece, int64_t, int64_t) {
+        pieces.Encode(piece, share, row);
+    }, nullptr);
+    return pieces.File();
 }
 
 std::string EncodePngRgb(const uint8_t* rgb, int32_t width, int32_t height, int threads) {

@@ -18,6 +18,10 @@ constexpr int64_t PieceRows = 1 << 14;
 
 // The pieces between the formatting threads and the one that writes: piece
 // k is formatted into slot k % slots only once piece k - slots is written.
+// Each change wakes only whom it concerns (the writer for the piece it
+// waits on, one formatter for a slot given back): with a dozen formatters,
+// waking all of them for every piece had them queue for the lock instead of
+// formatting.
 class TPieceRing {
 public:
     TPieceRing(int64_t pieces, size_t slots) : pieces_(pieces), slots_(slots) {}
@@ -25,25 +29,28 @@ public:
     // The next piece to format, with the slot's buffer; false when none is left or the writing stopped.
     bool Take(int64_t& piece, std::string& text) {
         std::unique_lock<std::mutex> lock(lock_);
-        changed_.wait(lock, [&] { return stopped_ || next_ >= pieces_ || next_ < written_ + int64_t(slots_.size()); });
+        room_.wait(lock, [&] { return stopped_ || next_ >= pieces_ || next_ < written_ + int64_t(slots_.size()); });
         if (stopped_ || next_ >= pieces_) return false;
         piece = next_++;
         text = std::move(slots_[Slot(piece)].Text);
         return true;
     }
 
+    // The wakes come after the lock is let go, so that the woken thread does not wait for it at once.
     void Formatted(int64_t piece, std::string&& text) {
-        std::lock_guard<std::mutex> lock(lock_);
+        std::unique_lock<std::mutex> lock(lock_);
         slots_[Slot(piece)].Text = std::move(text);
         slots_[Slot(piece)].Ready = true;
-        changed_.notify_all();
+        const bool awaited = piece == written_;
+        lock.unlock();
+        if (awaited) ready_.notify_one();
     }
 
     // The text of the next piece in order once it is formatted; false when the writing stopped.
     bool Next(std::string& text) {
         std::unique_lock<std::mutex> lock(lock_);
         TSlot& slot = slots_[Slot(written_)];
-        changed_.wait(lock, [&] { return stopped_ || slot.Ready; });
+        ready_.wait(lock, [&] { return stopped_ || slot.Ready; });
         if (stopped_) return false;
         text = std::move(slot.Text);
         slot.Ready = false;
@@ -52,17 +59,20 @@ public:
 
     // The piece that Next gave is written; its buffer serves a later piece.
     void Written(std::string&& text) {
-        std::lock_guard<std::mutex> lock(lock_);
-        slots_[Slot(written_)].Text = std::move(text);
-        ++written_;
-        changed_.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            slots_[Slot(written_)].Text = std::move(text);
+            ++written_;
+        }
+        room_.notify_one();
     }
 
     void Stop(std::exception_ptr failure) {
         std::lock_guard<std::mutex> lock(lock_);
         if (!failure_) failure_ = failure;
         stopped_ = true;
-        changed_.notify_all();
+        room_.notify_all();
+        ready_.notify_all();
     }
 
     std::exception_ptr Failure() {
@@ -78,7 +88,8 @@ private:
     size_t Slot(int64_t piece) const { return size_t(piece % int64_t(slots_.size())); }
 
     std::mutex lock_;
-    std::condition_variable changed_;
+    std::condition_variable room_;   // formatters wait here for a slot
+    std::condition_variable ready_;  // the writer waits here for its next piece
     const int64_t pieces_;
     std::vector<TSlot> slots_;
     int64_t next_ = 0, written_ = 0;

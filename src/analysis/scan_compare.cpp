@@ -37,7 +37,8 @@ int32_t GallopTo(const TScanRecord* records, int32_t from, int32_t count, int64_
 // packed, and the open one at its end, which the seam with the chunk after
 // may still extend.
 struct TChunkRanges {
-    explicit TChunkRanges(size_t expected = 0) : Packed(expected) {}  // room for about expected ranges
+    TChunkRanges() = default;
+    explicit TChunkRanges(std::shared_ptr<TRangeRoom> room) : Packed(std::move(room)) {}  // packed in room
 
     TPackedRanges Packed;
     bool HasOpen = false;
@@ -116,7 +117,7 @@ public:
     // both logs are checked against their steps as they are walked.
     TComparer(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
               const TCategoryTally& tally, bool ranges, const TStepCheck& oldSteps = {},
-              const TStepCheck& newSteps = {})
+              const TStepCheck& newSteps = {}, TChunkRanges&& room = TChunkRanges())
         : old_(oldRecords),
           new_(newRecords),
           oldCount_(oldCount),
@@ -127,8 +128,7 @@ public:
           tally_(tally),
           oldApart_(tally_),
           newApart_(tally_),
-          // Room without a copy for the ranges of unrelated logs, about one to ten blocks.
-          worse_(ranges ? size_t(std::min(oldCount, newCount) / 8) : 0) {}
+          worse_(std::move(room)) {}
 
     TComparison Run() {
         while (i_ < oldCount_ && j_ < newCount_) {
@@ -309,11 +309,9 @@ public:
     // block of its first worse range and the last of its last (-1, -2: none).
     int64_t FirstWorseMatch = -1, LastWorseMatch = -2;
 
-    // The worse ranges, after Run; a packed list far below the room made for
-    // it (a rescan's few) gives the room back, so that the chunks' kept lists
-    // hold little more than their ranges.
+    // The worse ranges, after Run: what their room holds beyond them serves the next chunk's.
     TChunkRanges TakeRanges() {
-        if (worse_.Packed.size() < size_t(std::min(oldCount_, newCount_) / 16)) worse_.Packed.ShrinkToFit();
+        worse_.Packed.ShrinkToFit();
         return std::move(worse_);
     }
     // Whether every record of each log was its step after the one before, after Run with ranges.
@@ -377,7 +375,7 @@ void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEn
     oldSteps.HasPrevious = oldBegin > 0;
     newSteps.HasPrevious = chunk.NewBegin > 0;
     TComparer comparer(oldRecords + oldBegin, oldEnd - oldBegin, newRecords + chunk.NewBegin,
-                       chunk.NewEnd - chunk.NewBegin, tally, true, oldSteps, newSteps);
+                       chunk.NewEnd - chunk.NewBegin, tally, true, oldSteps, newSteps, std::move(chunk.Worse));
     chunk.Result = comparer.Run();
     chunk.OldStep = oldSteps.Step;
     chunk.NewStep = newSteps.Step;
@@ -432,6 +430,21 @@ void AppendChunkRanges(TWorseList& list, TCompareChunk& chunk) {
     list.AppendPart(std::move(worse.Packed), chunk.From, span);
 }
 
+// A room for the ranges of each thread's chunks, its first block made before
+// the threads start (a mapping in the pass stops the others' page faults on
+// both logs). That block is below a huge page, so that a rescan's few ranges
+// touch a few small pages; the ranges of unrelated logs, about one to ten
+// blocks, go on into blocks of a thread's share of them.
+std::vector<std::shared_ptr<TRangeRoom>> ThreadRooms(int threads, size_t chunks, int32_t oldCount, int32_t newCount) {
+    const size_t shares = std::max<size_t>(1, std::min(size_t(std::max(1, threads)), chunks));
+    const size_t expectedBytes = size_t(std::min(oldCount, newCount)) / 8 * 12 / shares;
+    const size_t blockBytes = std::clamp(expectedBytes, size_t(64) << 10, size_t(8) << 20);
+    const size_t firstBytes = std::min(blockBytes, size_t(1) << 20);
+    std::vector<std::shared_ptr<TRangeRoom>> rooms(shares);
+    for (std::shared_ptr<TRangeRoom>& room : rooms) room = std::make_shared<TRangeRoom>(firstBytes, blockBytes);
+    return rooms;
+}
+
 }  // namespace
 
 TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords,
@@ -446,12 +459,14 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
                                                         FirstAtOrAbove(newRecords, newCount, oldRecords[oldEnd].Lba))
                                              : newCount;
     }
+    const std::vector<std::shared_ptr<TRangeRoom>> rooms = ThreadRooms(threads, chunks.size(), oldCount, newCount);
     TPassControl control;
-    RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
+    RunChunksInShares(int64_t(chunks.size()), 1, threads, control, [&](int share, int64_t k, int64_t, int64_t) {
         const int32_t oldBegin = int32_t(k) * PassChunkRecords;
+        chunks[size_t(k)].Worse = TChunkRanges(rooms[size_t(share)]);
         CompareChunk(oldRecords, std::min(oldCount, oldBegin), std::min(oldCount, oldBegin + PassChunkRecords),
                      newRecords, tally, chunks[size_t(k)]);
-    });
+    }, nullptr);
     TComparison total;
     total.Bounds = bounds;
     int64_t lastWorseMatch = -2;

@@ -24,47 +24,59 @@ TMapPlan PlanMap(int32_t records, int32_t width, int32_t height) {
 
 namespace {
 
-// Each cell of a filled picture from its own records; a chunk is cells of about 2^17 records.
-std::vector<uint8_t> SpreadCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
-                                 const TCategoryBounds& bounds, int threads) {
-    const int64_t cells = int64_t(plan.Width) * plan.Height;
-    std::vector<uint8_t> map(size_t(cells), NoGroup);
-    if (count == 0) return map;
-    const int64_t chunkCells = std::max<int64_t>(1, ((int64_t(1) << 17) * cells) / count);
-    TPassControl control;
-    RunChunks(cells, chunkCells, threads, control, [&](int64_t, int64_t first, int64_t end) {
-        for (int64_t cell = first; cell < end; ++cell) {
-            const int64_t begin = cell * count / cells;
-            const int64_t after = std::max(begin + 1, (cell + 1) * count / cells);
-            map[size_t(cell)] = uint8_t(ClassifyTime(SlowestTime(records + begin, records + after), bounds));
+// The cells a pass classifies, chunk by chunk, each chunk a run of cells of
+// about 2^17 records: whole groups, or the cells of a filled picture each
+// from its own records.
+class TCellChunks {
+public:
+    TCellChunks(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
+                uint8_t* map)
+        : records_(records), count_(count), plan_(plan), bounds_(bounds), map_(map) {
+        const int64_t cells = int64_t(plan.Width) * plan.Height;
+        if (plan.Spread) {
+            classified_ = count > 0 ? cells : 0;
+            perChunk_ = std::max<int64_t>(1, ((int64_t(1) << 17) * cells) / std::max(count, 1));
+        } else {
+            covered_ = std::min<int64_t>(count, cells * plan.GroupRecords);
+            classified_ = (covered_ + plan.GroupRecords - 1) / plan.GroupRecords;
+            perChunk_ = std::max<int64_t>(1, (int64_t(1) << 17) / plan.GroupRecords);
         }
-    });
-    return map;
-}
+    }
 
-}  // namespace
+    int64_t Count() const { return ChunkCountOf(classified_, perChunk_); }
+    // The chunks that classify every cell before cell end.
+    int64_t Before(int64_t end) const { return ChunkCountOf(std::min(end, classified_), perChunk_); }
 
-std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
-                              const TCategoryBounds& bounds, int threads) {
-    if (plan.Spread) return SpreadCells(records, count, plan, bounds, threads);
-    const int64_t cells = int64_t(plan.Width) * plan.Height;
-    std::vector<uint8_t> map(size_t(cells), NoGroup);
-    const int64_t covered = std::min<int64_t>(count, cells * plan.GroupRecords);
-    // Groups are classified each on its own: a chunk is whole groups of about 2^17 records.
-    const int64_t groups = (covered + plan.GroupRecords - 1) / plan.GroupRecords;
-    const int64_t chunkGroups = std::max<int64_t>(1, (int64_t(1) << 17) / plan.GroupRecords);
-    TPassControl control;
-    RunChunks(groups, chunkGroups, threads, control, [&](int64_t, int64_t first, int64_t end) {
-        const int64_t begin = first * plan.GroupRecords;
-        const int64_t size = std::min(covered, end * plan.GroupRecords) - begin;
-        ClassifyGroups(records + begin, int32_t(size), int32_t(plan.GroupRecords), bounds, map.data() + first);
-    });
-    return map;
-}
+    void Classify(int64_t chunk) const {
+        const int64_t first = chunk * perChunk_, end = std::min(classified_, first + perChunk_);
+        if (plan_.Spread) {
+            const int64_t cells = int64_t(plan_.Width) * plan_.Height;
+            for (int64_t cell = first; cell < end; ++cell) {
+                const int64_t begin = cell * count_ / cells;
+                const int64_t after = std::max(begin + 1, (cell + 1) * count_ / cells);
+                map_[cell] = uint8_t(ClassifyTime(SlowestTime(records_ + begin, records_ + after), bounds_));
+            }
+            return;
+        }
+        const int64_t begin = first * plan_.GroupRecords;
+        const int64_t size = std::min(covered_, end * plan_.GroupRecords) - begin;
+        ClassifyGroups(records_ + begin, int32_t(size), int32_t(plan_.GroupRecords), bounds_, map_ + first);
+    }
 
-std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors,
-                         int threads) {
-    return EncodePngRows(plan.Width, plan.Height, threads, [&](int32_t y, uint8_t* rgb) {
+private:
+    const TScanRecord* records_;
+    int32_t count_;
+    const TMapPlan& plan_;
+    const TCategoryBounds& bounds_;
+    uint8_t* map_;
+    int64_t covered_ = 0;     // the records in groups
+    int64_t classified_ = 0;  // the cells from the first that the chunks classify; the rest stay NoGroup
+    int64_t perChunk_ = 1;
+};
+
+// Row y of the picture of cells in the colours.
+TPngRow MapRows(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors) {
+    return [&cells, &plan, &colors](int32_t y, uint8_t* rgb) {
         const uint8_t* row = cells.data() + size_t(y) * size_t(plan.Width);
         for (int32_t x = 0; x < plan.Width; ++x, rgb += 3) {
             const uint32_t color = row[x] == NoGroup ? 0 : colors[row[x]];
@@ -72,5 +84,36 @@ std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan
             rgb[1] = uint8_t(color >> 8);
             rgb[2] = uint8_t(color >> 16);
         }
-    });
+    };
+}
+
+}  // namespace
+
+std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const TMapPlan& plan,
+                              const TCategoryBounds& bounds, int threads) {
+    std::vector<uint8_t> map(size_t(int64_t(plan.Width) * plan.Height), NoGroup);
+    const TCellChunks chunks(records, count, plan, bounds, map.data());
+    TPassControl control;
+    RunChunks(chunks.Count(), 1, threads, control, [&](int64_t chunk, int64_t, int64_t) { chunks.Classify(chunk); });
+    return map;
+}
+
+std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors,
+                         int threads) {
+    return EncodePngRows(plan.Width, plan.Height, threads, MapRows(cells, plan, colors));
+}
+
+std::string MapPng(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
+                   const TCategoryColors& colors, int threads) {
+    std::vector<uint8_t> map(size_t(int64_t(plan.Width) * plan.Height), NoGroup);
+    const TCellChunks chunks(records, count, plan, bounds, map.data());
+    TPngPieces png(plan.Width, plan.Height, threads);
+    const TPngRow rows = MapRows(map, plan, colors);
+    TPassControl control;
+    RunChunksThenPieces(
+        chunks.Count(), png.Count(),
+        [&](int64_t piece) { return chunks.Before(int64_t(png.EndRow(piece)) * plan.Width); }, threads, control,
+        [&](int, int64_t chunk) { chunks.Classify(chunk); },
+        [&](int share, int64_t piece) { png.Encode(piece, share, rows); });
+    return png.File();
 }

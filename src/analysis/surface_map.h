@@ -39,3 +39,9 @@ std::vector<uint8_t> MapCells(const TScanRecord* records, int32_t count, const T
 // encoded on threads threads; the same bytes for any number of them.
 std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan, const TCategoryColors& colors,
                          int threads);
+
+// EncodeMapPng of MapCells in one pass: each piece of rows is deflated as
+// soon as its cells and those of the row above are classified, while the
+// other threads go on through the records.
+std::string MapPng(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
+                   const TCategoryColors& colors, int threads);

@@ -1,5 +1,7 @@
 #include "worse_ranges.h"
 
+#include "huge_pages.h"
+
 namespace {
 
 uint64_t Zigzag(int64_t value) { return uint64_t(value) << 1 ^ uint64_t(value >> 63); }
@@ -9,35 +11,97 @@ unsigned LengthOf(uint64_t value) { return (64 - unsigned(__builtin_clzll(value 
 
 }  // namespace
 
-TPackedRanges::TPackedRanges(size_t expected) {
-    if (expected > 0) bytes_.resize(expected * (HeadBytes + 10) + MostBytes);
+TRangeRoom::TRangeRoom(size_t firstBytes, size_t blockBytes) : blockBytes_(blockBytes) { NewBlock(firstBytes); }
+
+TRangeRoom::~TRangeRoom() {
+    for (const TBlock& block : blocks_) {
+        if (block.Mapped > 0)
+            UnmapHugePages(block.Data, block.Mapped);
+        else
+            delete[] block.Data;
+    }
 }
+
+uint8_t* TRangeRoom::Grow(uint8_t* start, size_t used, size_t bytes) {
+    if (bytes <= left_) return free_;
+    // The rest of this block stays unused: the list must lie in one piece.
+    NewBlock(std::max(blockBytes_, 2 * bytes));
+    if (used > 0) std::memcpy(free_, start, used);
+    return free_;
+}
+
+void TRangeRoom::Keep(size_t bytes) {
+    free_ += bytes;
+    left_ -= bytes;
+}
+
+void TRangeRoom::NewBlock(size_t bytes) {
+    blocks_.reserve(blocks_.size() + 1);
+    size_t mapped = 0;
+    uint8_t* data = MapHugePages(bytes, mapped);
+    if (!data) data = new uint8_t[bytes];
+    blocks_.push_back({data, mapped});
+    free_ = data;
+    left_ = bytes;
+}
+
+TPackedRanges::TPackedRanges(std::shared_ptr<TRangeRoom> room) : room_(std::move(room)), atFreeEnd_(true) {}
 
 // A moved list is left empty.
 TPackedRanges& TPackedRanges::operator=(TPackedRanges&& other) noexcept {
-    bytes_ = std::move(other.bytes_);
-    marks_ = std::move(other.marks_);
+    room_ = std::move(other.room_);
+    atFreeEnd_ = std::exchange(other.atFreeEnd_, false);
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    marks_ = std::exchange(other.marks_, nullptr);
     used_ = std::exchange(other.used_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    markCapacity_ = std::exchange(other.markCapacity_, 0);
     count_ = std::exchange(other.count_, 0);
     lastLba_ = std::exchange(other.lastLba_, 0);
-    other.bytes_.clear();
-    other.marks_.clear();
+    ownBytes_ = std::move(other.ownBytes_);
+    ownMarks_ = std::move(other.ownMarks_);
+    other.ownBytes_.clear();
+    other.ownMarks_.clear();
     return *this;
 }
 
-void TPackedRanges::push_back(const TWorseRange& range) {
-    if (used_ + MostBytes > bytes_.size()) {
+void TPackedRanges::GrowBytes() {
+    const size_t room = std::max(2 * capacity_, used_ + 4096);
+    if (atFreeEnd_) {
+        bytes_ = room_->Grow(bytes_, used_, room);
+    } else if (bytes_ == ownBytes_.data()) {
         // Only the bytes written go to the new room: a vector copies all it holds.
-        const size_t room = std::max(2 * bytes_.size(), used_ + 4096);
-        bytes_.resize(used_);
-        bytes_.resize(room);
+        ownBytes_.resize(used_);
+        ownBytes_.resize(room);
+    } else {
+        // A kept list that grows past what its room kept for it goes on in bytes of its own.
+        ownBytes_.resize(room);
+        std::memcpy(ownBytes_.data(), bytes_, used_);
     }
-    if (count_ % MarkEvery == 0) marks_.push_back({used_, lastLba_});
+    if (!atFreeEnd_) bytes_ = ownBytes_.data();
+    capacity_ = room;
+}
+
+void TPackedRanges::GrowMarks() {
+    const size_t room = std::max<size_t>(2 * markCapacity_, 16);
+    std::vector<TMark>& marks = atFreeEnd_ ? room_->Marks() : ownMarks_;
+    if (!atFreeEnd_ && marks_ != ownMarks_.data()) ownMarks_.assign(marks_, marks_ + MarkCount());
+    marks.resize(room);
+    marks_ = marks.data();
+    markCapacity_ = room;
+}
+
+void TPackedRanges::push_back(const TWorseRange& range) {
+    if (used_ + MostBytes > capacity_) GrowBytes();
+    if (count_ % MarkEvery == 0) {
+        if (MarkCount() == markCapacity_) GrowMarks();
+        marks_[MarkCount()] = {used_, lastLba_};
+    }
     const uint64_t fields[Fields] = {uint64_t(range.FirstLba) - uint64_t(lastLba_),
                                      uint64_t(range.LastLba) - uint64_t(range.FirstLba), uint64_t(uint32_t(range.Blocks)),
                                      Zigzag(range.OldMaxTime), Zigzag(range.NewMaxTime)};
     // Locals only: the byte stores could alias any member, which would then be read again after each.
-    uint8_t* const start = bytes_.data() + used_;
+    uint8_t* const start = bytes_ + used_;
     size_t place = HeadBytes;
     unsigned head = 0;
     for (int f = 0; f < Fields; ++f) {
@@ -54,9 +118,32 @@ void TPackedRanges::push_back(const TWorseRange& range) {
 }
 
 void TPackedRanges::ShrinkToFit() {
-    bytes_.resize(used_ + sizeof(uint64_t));  // the zeros after the last field, which a visit reads
-    bytes_.shrink_to_fit();
-    marks_.shrink_to_fit();
+    if (atFreeEnd_) {
+        // Its bytes with room for one more range, then its marks with room for one more, kept in the room.
+        const size_t bytes = (used_ + MostBytes + alignof(TMark) - 1) / alignof(TMark) * alignof(TMark);
+        const size_t marks = MarkCount() + 1, kept = bytes + marks * sizeof(TMark);
+        bytes_ = room_->Grow(bytes_, used_, kept);
+        auto* const keptMarks = reinterpret_cast<TMark*>(bytes_ + bytes);
+        if (MarkCount() > 0) std::memcpy(static_cast<void*>(keptMarks), marks_, MarkCount() * sizeof(TMark));
+        room_->Keep(kept);
+        marks_ = keptMarks;
+        markCapacity_ = marks;
+        capacity_ = used_ + MostBytes;
+        atFreeEnd_ = false;
+        return;
+    }
+    if (bytes_ == ownBytes_.data()) {
+        ownBytes_.resize(used_ + sizeof(uint64_t));  // the zeros after the last field, which a visit reads
+        ownBytes_.shrink_to_fit();
+        bytes_ = ownBytes_.data();
+        capacity_ = ownBytes_.size();
+    }
+    if (marks_ == ownMarks_.data()) {
+        ownMarks_.resize(MarkCount());
+        ownMarks_.shrink_to_fit();
+        marks_ = ownMarks_.data();
+        markCapacity_ = ownMarks_.size();
+    }
 }
 
 TWorseRange TWorseList::operator[](size_t index) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,51 @@ private:
     }
 };
 
+// Where a range of a packed list starts, and the LastLba of the range before it.
+struct TRangeMark {
+    size_t Offset;
+    int64_t LastLba;
+};
+
+// Room for the packed lists that one thread builds one after another: each
+// grows at the free end of the room's last block, and the next starts after
+// what it keeps. The blocks are large (in huge pages where the system has
+// them), so that a pass on many threads maps memory a few times instead of
+// once a chunk, and its page faults do not wait on another thread's mapping.
+// A room serves one thread at a time; the lists built in it share it.
+class TRangeRoom {
+public:
+    // A first block of firstBytes made now, later ones of blockBytes (or
+    // more, for a list that needs it).
+    TRangeRoom(size_t firstBytes, size_t blockBytes);
+    ~TRangeRoom();
+    TRangeRoom(const TRangeRoom&) = delete;
+    TRangeRoom& operator=(const TRangeRoom&) = delete;
+
+    // The free end with at least bytes of room. start (or null) holds the
+    // used bytes of the list at the free end, which move along when it must
+    // change blocks.
+    uint8_t* Grow(uint8_t* start, size_t used, size_t bytes);
+    // The list at the free end keeps bytes of it; the rest serves the next.
+    void Keep(size_t bytes);
+
+    // Where the list at the free end writes its marks until it is kept.
+    std::vector<TRangeMark>& Marks() { return marks_; }
+
+private:
+    struct TBlock {
+        uint8_t* Data;
+        size_t Mapped;  // 0: from new[]
+    };
+    void NewBlock(size_t bytes);
+
+    const size_t blockBytes_;
+    std::vector<TBlock> blocks_;
+    uint8_t* free_ = nullptr;  // the first byte no list keeps
+    size_t left_ = 0;          // the bytes of the last block from free_ on
+    std::vector<TRangeMark> marks_;
+};
+
 // Ranges in rising LBA, each packed as the differences of its LBAs from the
 // range before, its blocks and its times (zigzag), each field in as many
 // bytes as it needs, their lengths in a head of two bytes: about 12 bytes
@@ -44,14 +90,16 @@ private:
 // from LastLba and the step it is told.
 class TPackedRanges {
 public:
-    // Room for about expected ranges (none for 0), of which only the pages written are taken.
-    explicit TPackedRanges(size_t expected = 0);
+    TPackedRanges() = default;
+    // Built at the room's free end until ShrinkToFit, which it keeps alive.
+    explicit TPackedRanges(std::shared_ptr<TRangeRoom> room);
     TPackedRanges(TPackedRanges&& other) noexcept { *this = std::move(other); }
     TPackedRanges& operator=(TPackedRanges&& other) noexcept;
 
     size_t size() const { return count_; }
     void push_back(const TWorseRange& range);
-    // The room beyond the ranges given back.
+    // The room beyond the ranges given back (to the room's next list), but
+    // for one more range: a comparison adds the last of each chunk later.
     void ShrinkToFit();
 
     // visit(range) of the ranges [from, to) in order.
@@ -59,7 +107,7 @@ public:
     void Visit(size_t from, size_t to, uint64_t endStep, TVisit&& visit) const {
         if (from >= to) return;
         const TMark& mark = marks_[from / MarkEvery];
-        const uint8_t* at = bytes_.data() + mark.Offset;
+        const uint8_t* at = bytes_ + mark.Offset;
         int64_t lastLba = mark.LastLba;
         TWorseRange range;
         for (size_t skip = from % MarkEvery; skip > 0; --skip) at = Unpack(at, lastLba, range);
@@ -71,12 +119,9 @@ public:
     }
 
 private:
-    // Where every MarkEvery-th range starts, and the LastLba of the range before it.
+    // Every MarkEvery-th range is marked.
     static constexpr size_t MarkEvery = 32;
-    struct TMark {
-        size_t Offset;
-        int64_t LastLba;
-    };
+    using TMark = TRangeMark;
     static constexpr int Fields = 5;
     static constexpr size_t HeadBytes = 2, MostBytes = HeadBytes + Fields * sizeof(uint64_t);
 
@@ -110,10 +155,20 @@ private:
         return at;
     }
 
-    std::vector<uint8_t, TUnfilledAllocator<uint8_t>> bytes_;  // used_ of them written, the rest room
-    size_t used_ = 0, count_ = 0;
+    size_t MarkCount() const { return (count_ + MarkEvery - 1) / MarkEvery; }
+    void GrowBytes();
+    void GrowMarks();
+    void TakeOwnCopy();
+
+    std::shared_ptr<TRangeRoom> room_;  // the blocks that bytes_ and marks_ may lie in
+    bool atFreeEnd_ = false;            // bytes_ at the room's free end, marks_ in its scratch
+    uint8_t* bytes_ = nullptr;          // used_ of capacity_ written
+    TMark* marks_ = nullptr;            // MarkCount() of markCapacity_
+    size_t used_ = 0, capacity_ = 0, markCapacity_ = 0, count_ = 0;
     int64_t lastLba_ = 0;
-    std::vector<TMark> marks_;
+    // A list of its own, or one that grew past what its room kept for it.
+    std::vector<uint8_t, TUnfilledAllocator<uint8_t>> ownBytes_;
+    std::vector<TMark> ownMarks_;
 };
 
 class TWorseList {

@@ -1,6 +1,7 @@
 #include "parallel_chunks.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -98,4 +99,76 @@ void RunChunks(int64_t count, int64_t chunkSize, int threads, TPassControl& cont
     RunChunksInShares(
         count, chunkSize, threads, control, [&](int, int64_t chunk, int64_t begin, int64_t end) { work(chunk, begin, end); },
         nullptr);
+}
+
+namespace {
+
+// What the threads of RunChunksThenPieces share: the next of each kind, and
+// how many chunks from the first are done.
+class TChunksThenPieces {
+public:
+    TChunksThenPieces(int64_t chunks, int64_t pieces, const std::function<int64_t(int64_t)>& needed,
+                      TPassControl& control)
+        : chunks_(chunks), pieces_(pieces), needed_(needed), control_(control), done_(size_t(chunks), false) {}
+
+    void Run(int share, const std::function<void(int, int64_t)>& chunkWork,
+             const std::function<void(int, int64_t)>& pieceWork) {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!control_.Cancelled.load(std::memory_order_relaxed)) {
+            if (nextPiece_ < pieces_ && needed_(nextPiece_) <= donePrefix_) {
+                const int64_t piece = nextPiece_++;
+                Unlocked(guard, [&] { pieceWork(share, piece); });
+            } else if (nextChunk_ < chunks_) {
+                const int64_t chunk = nextChunk_++;
+                Unlocked(guard, [&] { chunkWork(share, chunk); });
+                ChunkDone(chunk);
+            } else if (nextPiece_ < pieces_) {
+                ready_.wait(guard);
+            } else {
+                return;
+            }
+        }
+    }
+
+private:
+    // work without the lock; its exception cancels the pass and wakes whoever waits for a piece.
+    template <class TWork>
+    void Unlocked(std::unique_lock<std::mutex>& guard, TWork&& work) {
+        guard.unlock();
+        try {
+            work();
+        } catch (...) {
+            control_.Cancelled = true;
+            guard.lock();
+            ready_.notify_all();
+            throw;
+        }
+        control_.ChunksDone.fetch_add(1, std::memory_order_release);
+        guard.lock();
+    }
+
+    void ChunkDone(int64_t chunk) {
+        done_[size_t(chunk)] = true;
+        const int64_t before = donePrefix_;
+        while (donePrefix_ < chunks_ && done_[size_t(donePrefix_)]) ++donePrefix_;
+        if (donePrefix_ > before) ready_.notify_all();
+    }
+
+    const int64_t chunks_, pieces_;
+    const std::function<int64_t(int64_t)>& needed_;
+    TPassControl& control_;
+    std::mutex lock_;
+    std::condition_variable ready_;
+    std::vector<bool> done_;
+    int64_t nextChunk_ = 0, nextPiece_ = 0, donePrefix_ = 0;
+};
+
+}  // namespace
+
+void RunChunksThenPieces(int64_t chunks, int64_t pieces, const std::function<int64_t(int64_t piece)>& needed,
+                         int threads, TPassControl& control, const std::function<void(int share, int64_t chunk)>& chunkWork,
+                         const std::function<void(int share, int64_t piece)>& pieceWork) {
+    TChunksThenPieces shared(chunks, pieces, needed, control);
+    const int used = int(std::max<int64_t>(1, std::min<int64_t>(threads, chunks + pieces)));
+    RunOnThreads(used, control, [&](int share) { shared.Run(share, chunkWork, pieceWork); });
 }

@@ -47,5 +47,16 @@ void RunChunksOfInputs(const std::vector<int64_t>& counts, int64_t chunkSize, in
                        const std::function<void(int share, size_t input, int64_t chunk, int64_t begin, int64_t end)>& work,
                        const std::function<void(int share)>& finish);
 
+// A pass and the work that follows from it on one set of threads: chunks
+// 0 .. chunks - 1 in rising order, and pieces 0 .. pieces - 1, piece p once
+// chunks [0, needed(p)) are all done (needed not falling with p). A thread
+// takes a piece that is ready before the next chunk, so that the pieces'
+// work overlaps the pass. chunkWork(share, chunk) and pieceWork(share,
+// piece) as RunChunksInShares' work; ChunksDone counts both. An exception
+// of either cancels the pass and is rethrown here.
+void RunChunksThenPieces(int64_t chunks, int64_t pieces, const std::function<int64_t(int64_t piece)>& needed,
+                         int threads, TPassControl& control, const std::function<void(int share, int64_t chunk)>& chunkWork,
+                         const std::function<void(int share, int64_t piece)>& pieceWork);
+
 // ceil(count / chunkSize) for count >= 0, chunkSize >= 1.
 inline int64_t ChunkCountOf(int64_t count, int64_t chunkSize) { return (count + chunkSize - 1) / chunkSize; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -118,6 +119,45 @@ TEST(RunChunks, FailureOfOneChunkIsRethrownAfterAllThreadsStop) {
                            }),
                  std::runtime_error);
     EXPECT_TRUE(control.Cancelled.load());
+}
+
+TEST(RunChunksThenPieces, EachPieceOnceAfterTheChunksItNeedsAndFailuresStopEveryThread) {
+    struct TCase {
+        int64_t Chunks, Pieces, ChunksPerPiece;
+        int Threads;
+    };
+    // Pieces that need no chunk, a few, every one, and more threads than work.
+    const TCase cases[] = {{0, 3, 1, 4}, {1, 0, 1, 4}, {200, 19, 11, 8}, {50, 7, 50, 3}, {5, 5, 1, 1}, {3, 2, 2, 16}};
+    for (const TCase& c : cases) {
+        std::vector<std::atomic<int>> chunkRuns(size_t(c.Chunks)), pieceRuns(size_t(c.Pieces));
+        std::atomic<int> early{0};
+        const auto needed = [&](int64_t piece) { return std::min(c.Chunks, (piece + 1) * c.ChunksPerPiece); };
+        TPassControl control;
+        RunChunksThenPieces(
+            c.Chunks, c.Pieces, needed, c.Threads, control, [&](int, int64_t chunk) { ++chunkRuns[size_t(chunk)]; },
+            [&](int, int64_t piece) {
+                for (int64_t k = 0; k < needed(piece); ++k) early += chunkRuns[size_t(k)].load() != 1;
+                ++pieceRuns[size_t(piece)];
+            });
+        for (const std::atomic<int>& runs : chunkRuns) EXPECT_EQ(runs.load(), 1) << c.Chunks;
+        for (const std::atomic<int>& runs : pieceRuns) EXPECT_EQ(runs.load(), 1) << c.Pieces;
+        EXPECT_EQ(early.load(), 0) << c.Chunks;
+        EXPECT_EQ(control.ChunksDone.load(), c.Chunks + c.Pieces);
+    }
+    // A failed chunk leaves the threads that wait for its pieces no piece to wait for.
+    for (const bool inPiece : {false, true}) {
+        TPassControl control;
+        EXPECT_THROW(RunChunksThenPieces(
+                         100, 10, [](int64_t piece) { return (piece + 1) * 10; }, 6, control,
+                         [&](int, int64_t chunk) {
+                             if (!inPiece && chunk == 42) throw std::runtime_error("read failed");
+                         },
+                         [&](int, int64_t piece) {
+                             if (inPiece && piece == 3) throw std::runtime_error("write failed");
+                         }),
+                     std::runtime_error);
+        EXPECT_TRUE(control.Cancelled.load());
+    }
 }
 
 TEST(PassThreadCount, TakesZelkThreadsWhenItIsACount) {

@@ -155,6 +155,25 @@ TEST(MapTest, ThePngDecodesToItsPixelsAndItsBytesDoNotDependOnTheThreads) {
     }
 }
 
+TEST(MapTest, ThePictureMadeInOnePassIsThePngOfItsCells) {
+    // Groups of one record and of many, a height given (spread), fewer records than cells, none.
+    struct TCase {
+        int32_t Records, Width, Height;
+    };
+    const TCase cases[] = {{300000, 1024, 0}, {5000, 64, 0}, {300000, 100, 3000}, {10, 4, 3}, {0, 8, 2}};
+    const TCategoryScheme scheme;
+    for (const TCase& c : cases) {
+        std::vector<TScanRecord> records(size_t(c.Records));
+        for (int32_t i = 0; i < c.Records; ++i) records[size_t(i)] = {int64_t(i) * 8, int64_t(i) * 7919 % 600000};
+        const TMapPlan plan = PlanMap(c.Records, c.Width, c.Height);
+        const std::string expected =
+            EncodeMapPng(MapCells(records.data(), c.Records, plan, scheme.Bounds, 1), plan, scheme.Colors, 1);
+        for (int threads : {1, 3, 16})
+            EXPECT_TRUE(MapPng(records.data(), c.Records, plan, scheme.Bounds, scheme.Colors, threads) == expected)
+                << c.Records << " records, " << c.Width << " x " << c.Height << ", " << threads << " threads";
+    }
+}
+
 TEST(MapTest, AGivenHeightIsFilledWithoutABlackCell) {
     TScratchDir dir;
     struct TCase {

@@ -2,6 +2,7 @@
 // place, for fields of any size, and its span is that of its ranges.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <tuple>
 
@@ -80,6 +81,38 @@ TEST(WorseList, EndsThatWrapPastTheLargestLbaKeepTheirSpan) {
     EXPECT_EQ(list[1].EndLba, INT64_MIN + 7);
     EXPECT_EQ(list.Span().Least.EndLba, INT64_MIN + 7);
     EXPECT_EQ(list.Span().Largest.EndLba, 108);
+}
+
+TEST(WorseList, ListsBuiltOneAfterAnotherInOneRoomKeepTheirRanges) {
+    // A room of small blocks: the lists outgrow them, move along, and each is
+    // added to after it is kept (once within what it kept, then beyond it).
+    const uint64_t step = 8;
+    const auto room = std::make_shared<TRangeRoom>(256, 256);
+    std::vector<std::vector<TWorseRange>> expected;
+    std::vector<TPackedRanges> lists;
+    for (const size_t count : {size_t(0), size_t(1), size_t(40), size_t(3), size_t(500), size_t(33)}) {
+        std::vector<TWorseRange> ranges = Ranges(count + 2, step);
+        lists.emplace_back(room);
+        for (size_t i = 0; i < count; ++i) lists.back().push_back(ranges[i]);
+        lists.back().ShrinkToFit();
+        ranges.resize(count);
+        expected.push_back(ranges);
+    }
+    for (size_t l = 0; l < lists.size(); ++l) {
+        const std::vector<TWorseRange> more = Ranges(expected[l].size() + 2, step);
+        for (size_t i = expected[l].size(); i < more.size(); ++i) {
+            lists[l].push_back(more[i]);
+            expected[l].push_back(more[i]);
+        }
+    }
+    for (size_t l = 0; l < lists.size(); ++l) {
+        // Each list's LBAs start again from the least: one list per part.
+        TWorseList part;
+        part.AppendPart(std::move(lists[l]), 0, TWorseSpan());
+        part.SetEndStep(step);
+        ASSERT_EQ(part.size(), expected[l].size()) << l;
+        for (size_t i = 0; i < expected[l].size(); ++i) EXPECT_EQ(Fields(part[i]), Fields(expected[l][i])) << l << ", " << i;
+    }
 }
 
 }  // namespace
