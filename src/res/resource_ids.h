@@ -122,6 +122,7 @@
 #define VIEW_SETPAINT 1028 /* lParam: the owner's TAlternatePaint, or 0 for the categories */
 #define VIEW_GETLAYOUT 1029 /* lParam: a TMapLayout that the view fills */
 #define VIEW_SETSOURCE 1030 /* lParam: the owner's TViewSource, kept while the view lives; laid out anew from the first row */
+#define VIEW_SETSELECTION 1031 /* lParam: the block to frame, or -1; the view reports it as VIEWN_SELECTED */
 #define SCALEVIEW_REDRAW 1025
 #define SCALEVIEW_PALETTECHANGED 1026
 #define SCALEVIEW_SHOWCOLUMNS 1027
@@ -143,8 +144,8 @@
 #define TIMER_JOB_PROGRESS 4        /* progress dialog: its bar */
 
 /* Notification codes of the block map view (WM_NOTIFY) */
-#define VIEWN_TOPROWCHANGED 666
+#define VIEWN_TOPROWCHANGED 666 /* the first block on screen: after a scroll and a new layout */
 #define VIEWN_SELECTED 667
-#define VIEWN_HOVER 668
+#define VIEWN_HOVER 668 /* also -1 when the pointer leaves the map */
 
 #endif

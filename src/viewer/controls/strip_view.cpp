@@ -69,6 +69,16 @@ void OnSetPaint(TPictureWindowData& record, const TAlternatePaint* paint) {
     OnRedraw(record);
 }
 
+// A new width takes new columns, which the owner has counted anew (SCALEVIEW_SHOWCOLUMNS,
+// SCALEVIEW_SETPAINT); meanwhile the columns shown are stretched to it.
+void OnSize(TPictureWindowData& record, int32_t width, int32_t height) {
+    const RECT& shown = record.Picture->BoundsRect;
+    if (width <= 0 || height <= 0 || (width == shown.right && height == shown.bottom)) return;
+    ResizePicture(record, width, height);
+    SetViewColors(record);
+    record.Picture->Draw(record.WindowDC);
+}
+
 void OnSetSource(TPictureWindowData& record, const TViewSource* source) {
     record.Source = source;
     SetViewColors(record);
@@ -84,6 +94,7 @@ LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY: DestroyPictureWindowData(strip); return 0;
         case WM_PAINT: OnPaint(strip, *record); return 0;
+        case WM_SIZE: OnSize(*record, LOWORD(lParam), HIWORD(lParam)); return 0;
         case SCALEVIEW_REDRAW: OnRedraw(*record); return 0;
         case SCALEVIEW_SHOWCOLUMNS: OnShowColumns(*record, int32_t(wParam), reinterpret_cast<const uint8_t*>(lParam)); return 0;
         case SCALEVIEW_PALETTECHANGED: OnPaletteChanged(*record); return 0;

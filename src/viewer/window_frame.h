@@ -1,0 +1,33 @@
+#pragma once
+// The main window's frame: its controls as the template laid them out, and
+// their places at any later size (core/window_layout.h's rule: the map and
+// the strip grow, the panel moves with the right edge).
+#include <windows.h>
+
+#include <vector>
+
+#include "window_layout.h"
+
+class TWindowFrame {
+public:
+    // At WM_INITDIALOG, while the window has its template's size: the
+    // template's place of every child, the map and the strip among them.
+    void Take(HWND window, HWND map, HWND strip);
+    // For WM_SIZE: every child at its place for the client's size now.
+    void Arrange() const;
+    // For WM_GETMINMAXINFO: the window's size at its template.
+    SIZE MinSize() const { return minSize_; }
+
+private:
+    enum class TKind { Map, Strip, Wide, Panel };
+    struct TChild {
+        HWND Window;
+        RECT Rect;  // the template's, in client coordinates
+        TKind Kind;
+    };
+
+    HWND window_ = nullptr;
+    TWindowTemplate template_;
+    std::vector<TChild> children_;
+    SIZE minSize_ = {};
+};
