@@ -58,9 +58,9 @@ void RestoreWindowPlace(HWND window, const TSavedWindow& saved, SIZE minSize) {
     place.flags = 0;
     place.rcNormalPosition =
         RectOf(RestoredWindowRect(RectOf(saved.Normal), minSize.cx, minSize.cy, onAMonitor, PrimaryWorkArea()));
-    if (saved.Maximized)
-        place.showCmd = SW_SHOWMAXIMIZED;
-    else
-        place.showCmd = IsWindowVisible(window) ? SW_SHOWNORMAL : SW_HIDE;
+    place.showCmd = IsWindowVisible(window) ? SW_SHOWNORMAL : SW_HIDE;
     SetWindowPlacement(window, &place);
+    // Maximized from the restored place, which it keeps for the restore box:
+    // Wine takes the window's rectangle of that moment as the restored one.
+    if (saved.Maximized) ShowWindow(window, SW_SHOWMAXIMIZED);
 }

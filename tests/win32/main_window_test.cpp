@@ -1130,6 +1130,10 @@ TEST_F(MainWindowTest, ThePlaceIsKeptAtExitUnderItsOwnSubkeyAndComesBack) {
     placement.length = sizeof placement;
     GetWindowPlacement(MainWindow, &placement);
     EXPECT_EQ(placement.rcNormalPosition.left, 40) << "the restored place under the maximized one";
+    ShowWindow(MainWindow, SW_RESTORE);
+    EXPECT_EQ(OuterSize().cx, smallest.cx + 200) << "the restore box gives it back";
+    EXPECT_EQ(OuterSize().cy, smallest.cy + 100);
+    ShowWindow(MainWindow, SW_MAXIMIZE);
     DestroyMainWindow();
 
     // Its monitor gone: on the primary one, at its size.
