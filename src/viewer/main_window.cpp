@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -298,7 +300,7 @@ void NoteOpenLog(TMainWindowState& s) { s.RecentLogs.Note(OpenLogPath(s.Log)); }
 // The window as the template made it is its smallest size; it comes back
 // where it was at the last exit.
 void TakeWindowPlace(TMainWindowState& s) {
-    s.Frame.Take(s.Window, s.BlockView, s.ScaleView);
+    s.Frame.Take(s.Window, s.BlockView, s.ScaleView, IDD_MAIN);
     if (const std::optional<TSavedWindow> saved = ReadSavedWindow())
         RestoreWindowPlace(s.Window, *saved, s.Frame.MinSize());
 }
@@ -329,9 +331,14 @@ void OnExitSizeMove(TMainWindowState& s) {
     CountStripAgain(s);
 }
 
-void OnGetMinMaxInfo(const TMainWindowState& s, MINMAXINFO& info) {
-    const SIZE least = s.Frame.MinSize();
-    if (least.cx > 0) info.ptMinTrackSize = {least.cx, least.cy};
+// The template's size is the smallest, also where the screen is smaller (a
+// high DPI on a small display): the largest size the system would track does
+// not cut the window, nor its growth to the template before the frame is taken.
+void OnGetMinMaxInfo(const TMainWindowState* s, MINMAXINFO& info) {
+    const bool taken = s && s->Frame.Taken();
+    const SIZE least = taken ? s->Frame.MinSize() : SIZE{SHRT_MAX, SHRT_MAX};
+    if (taken) info.ptMinTrackSize = {least.cx, least.cy};
+    info.ptMaxTrackSize = {std::max(info.ptMaxTrackSize.x, least.cx), std::max(info.ptMaxTrackSize.y, least.cy)};
 }
 
 BOOL OnInitDialog(HWND window, TMainWindowStart& start) {
@@ -505,8 +512,12 @@ void OnDestroy(TMainWindowState& s) {
 
 INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return OnInitDialog(window, *reinterpret_cast<TMainWindowStart*>(lParam));
-    // Before WM_INITDIALOG and after WM_NCDESTROY the window has no state to show.
     TMainWindowState* state = StateOf(window);
+    if (message == WM_GETMINMAXINFO) {
+        OnGetMinMaxInfo(state, *reinterpret_cast<MINMAXINFO*>(lParam));
+        return FALSE;
+    }
+    // Before WM_INITDIALOG and after WM_NCDESTROY the window has no state to show.
     if (!state) return FALSE;
     TMainWindowState& s = *state;
     switch (message) {
@@ -522,7 +533,6 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_SIZE: OnSize(s, wParam); break;
         case WM_ENTERSIZEMOVE: s.InSizeMove = true; break;
         case WM_EXITSIZEMOVE: OnExitSizeMove(s); break;
-        case WM_GETMINMAXINFO: OnGetMinMaxInfo(s, *reinterpret_cast<MINMAXINFO*>(lParam)); break;
         case WM_DESTROY: OnDestroy(s); break;
         case WM_NCDESTROY: OnNcDestroy(window); break;
     }

@@ -1,5 +1,7 @@
 #include "window_frame.h"
 
+#include <algorithm>
+
 namespace {
 
 TRect RectOf(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -11,9 +13,35 @@ RECT ChildRect(HWND window, HWND child) {
     return rect;
 }
 
+// The client's size that dialog template templateId gives in window's font: its cx and cy in dialog units.
+SIZE TemplateClientSize(HWND window, int templateId) {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+    const auto* bytes = found ? static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))) : nullptr;
+    if (!bytes) return {};
+    // DLGTEMPLATEEX (its second word 0xFFFF) holds x, y, cx, cy after 18 bytes, DLGTEMPLATE after 10.
+    const bool extended = reinterpret_cast<const WORD*>(bytes)[1] == 0xFFFF;
+    const short* place = reinterpret_cast<const short*>(bytes + (extended ? 18 : 10));
+    RECT size = {0, 0, place[2], place[3]};
+    MapDialogRect(window, &size);
+    return {size.right, size.bottom};
+}
+
+// A window the system made smaller than its template grows to it.
+void GrowToTemplate(HWND window, int templateId) {
+    const SIZE wanted = TemplateClientSize(window, templateId);
+    RECT client = {}, outer = {};
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    const LONG wider = std::max<LONG>(wanted.cx - client.right, 0), taller = std::max<LONG>(wanted.cy - client.bottom, 0);
+    if (wider == 0 && taller == 0) return;
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + wider, outer.bottom - outer.top + taller,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
-void TWindowFrame::Take(HWND window, HWND map, HWND strip) {
+void TWindowFrame::Take(HWND window, HWND map, HWND strip, int templateId) {
+    GrowToTemplate(window, templateId);
     window_ = window;
     RECT client = {}, outer = {};
     GetClientRect(window, &client);

@@ -10,9 +10,11 @@
 
 class TWindowFrame {
 public:
-    // At WM_INITDIALOG, while the window has its template's size: the
-    // template's place of every child, the map and the strip among them.
-    void Take(HWND window, HWND map, HWND strip);
+    // At WM_INITDIALOG: the window at the size of its dialog template
+    // templateId (the system cuts a sizable window to the screen when it makes
+    // it), and the template's place of every child, the map and the strip among them.
+    void Take(HWND window, HWND map, HWND strip, int templateId);
+    bool Taken() const { return window_ != nullptr; }
     // For WM_SIZE: every child at its place for the client's size now.
     void Arrange() const;
     // For WM_GETMINMAXINFO: the window's size at its template.

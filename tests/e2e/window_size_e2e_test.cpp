@@ -82,10 +82,11 @@ protected:
                 return {x0 + step * d, y0 + step * d};
         return {-1, -1};
     }
-    // Drags a corner by (dx, dy) with the pointer, in two moves.
-    void DragCorner(LRESULT what, int dx, int dy) {
+    // Drags a corner with the pointer to (x, y), in two moves.
+    void DragCorner(LRESULT what, int x, int y) {
         const POINT from = Corner(what);
         ASSERT_GE(from.x, 0) << "no sizing frame";
+        const int dx = x - from.x, dy = y - from.y;
         const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
         SendRealInput("mousemove " + at(from.x, from.y) + " mousedown 1");
         SendRealInput("mousemove " + at(from.x + dx / 2, from.y + dy / 2));
@@ -144,12 +145,20 @@ TEST_F(WindowByHandTest, SizedMaximizedKeptOverARestartAndTheSelectionFramed) {
     const SIZE start = WindowSize();
     ASSERT_LT(start.cx, WantedWidth);
 
-    // The corners of the sizing frame dragged out to 1600 x 1000: the window
-    // starts centred, so each corner takes half the way.
-    const int dx = WantedWidth - start.cx, dy = WantedHeight - start.cy;
-    DragCorner(HTTOPLEFT, -(dx / 2), -(dy / 2));
-    ASSERT_TRUE(WaitUntil([&] { return WindowSize().cx == start.cx + dx / 2; })) << WindowSize().cx;
-    DragCorner(HTBOTTOMRIGHT, dx - dx / 2, dy - dy / 2);
+    // The corners of the sizing frame dragged out to 1600 x 1000 on the
+    // screen: the top left one as far as needed, then the bottom right one.
+    RECT frame = {};
+    GetWindowRect(main_, &frame);
+    const int left = std::clamp<int>(frame.left, 0, GetSystemMetrics(SM_CXSCREEN) - WantedWidth);
+    const int top = std::clamp<int>(frame.top, 0, GetSystemMetrics(SM_CYSCREEN) - WantedHeight);
+    if (left != frame.left || top != frame.top) {
+        DragCorner(HTTOPLEFT, left, top);
+        ASSERT_TRUE(WaitUntil([&] {
+            GetWindowRect(main_, &frame);
+            return frame.left == left && frame.top == top;
+        })) << frame.left << "," << frame.top;
+    }
+    DragCorner(HTBOTTOMRIGHT, left + WantedWidth - 1, top + WantedHeight - 1);
     ASSERT_TRUE(WaitUntil([&] { return WindowSize().cx == WantedWidth && WindowSize().cy == WantedHeight; }))
         << WindowSize().cx << " x " << WindowSize().cy;
     const TGrid sized = Grid();
@@ -216,8 +225,8 @@ TEST_F(WindowByHandTest, SizedMaximizedKeptOverARestartAndTheSelectionFramed) {
     EXPECT_TRUE(WaitForText(IDC_SELECTED_LBA, std::to_string(SampleLba(found)))) << Text(IDC_SELECTED_LBA);
     EXPECT_EQ(Text(IDC_TOP_LBA), std::to_string(SampleLba(found)));
     const int64_t rows = (SampleRecords + grid.Columns - 1) / grid.Columns;
-    const int64_t top = std::min(found / grid.Columns, rows - grid.Rows);
-    EXPECT_TRUE(WaitUntil([&] { return FramedOnScreen(found, top); })) << "the frame after F6";
+    const int64_t foundTop = std::min(found / grid.Columns, rows - grid.Rows);
+    EXPECT_TRUE(WaitUntil([&] { return FramedOnScreen(found, foundTop); })) << "the frame after F6";
     Exit();
 }
 
