@@ -9,5 +9,6 @@ export VARARUVIDO_EXE=$2
 . "$(dirname "$0")/../../tools/wine-session.sh"
 DIR=$(mktemp -d)
 trap 'wine_session_stop; rm -rf "$DIR"' EXIT
+unset DISPLAY  # not the tests' shared display: one of its own, large enough
 WINE_SESSION_SCREEN=1920x1200x24 wine_session_start "$DIR/prefix" fresh
 wine "$EXE"

@@ -41,12 +41,14 @@ void ComputeLayout(TBlockMapRecord& record) {
                                                           ShownSettings(record).BlockSize, ShownLog(record).RecordCount);
 }
 
+void DrawSelectionFrame(const TBlockMapRecord& record);
+
 void Repaint(HWND view) {
     const TBlockMapRecord& record = RecordOf(view);
     if (record.Source) CheckOpenLogWhole(*record.Source->Log);
     const TViewerSettings& settings = ShownSettings(record);
     RenderMap(record, record.Layout, ShownLog(record), settings.Scheme.Bounds, settings.BlockSize);
-    DrawSelectionFrame(record, settings.BlockSize);
+    DrawSelectionFrame(record);
 }
 
 TRect FrameOf(const TBlockMapRecord& record, int32_t index) {
@@ -79,6 +81,22 @@ void ChooseFrameColor(TBlockMapRecord& record) {
     record.FrameColor = FrameColorAgainst(colors, count);
 }
 
+// The selected block's frame, if it is on screen, over what the window shows; the picture stays the map's.
+void DrawSelectionFrame(const TBlockMapRecord& record) {
+    const TRect frame = FrameOf(record, record.Selected);
+    if (frame.Empty()) return;
+    // Four bars of the frame's colour; the window's context clips them to the view.
+    const RECT bars[] = {
+        {frame.Left, frame.Top, frame.Right, frame.Top + FrameThickness},
+        {frame.Left, frame.Bottom - FrameThickness, frame.Right, frame.Bottom},
+        {frame.Left, frame.Top + FrameThickness, frame.Left + FrameThickness, frame.Bottom - FrameThickness},
+        {frame.Right - FrameThickness, frame.Top + FrameThickness, frame.Right, frame.Bottom - FrameThickness},
+    };
+    SetDCBrushColor(record.WindowDC, record.FrameColor);
+    const HBRUSH brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));  // the system's; never deleted
+    for (const RECT& bar : bars) FillRect(record.WindowDC, &bar, brush);
+}
+
 void NotifyParent(HWND view, UINT code, int32_t index);
 
 // The frame moves to index (-1: none), and the owner hears of it as of a click.
@@ -87,7 +105,7 @@ void SelectBlock(HWND view, int32_t index) {
     if (index >= ShownLog(record).RecordCount) index = -1;
     EraseFrame(record, record.Selected);
     record.Selected = index;
-    DrawSelectionFrame(record, ShownSettings(record).BlockSize);
+    DrawSelectionFrame(record);
     NotifyParent(view, VIEWN_SELECTED, index);
 }
 
@@ -357,22 +375,6 @@ void RenderMap(const TPictureWindowData& picture, const TMapLayout& layout, cons
     else if (count > 0)
         PaintBlockSquares(canvas, log.Records + first, count, bounds, layout.BlocksPerRow, blockSize, layout.CellSize);
     BitBlt(picture.WindowDC, 0, 0, layout.ViewWidth, layout.ViewHeight, picture.Picture->DC, 0, 0, SRCCOPY);
-}
-
-void DrawSelectionFrame(const TBlockMapRecord& record, int32_t blockSize) {
-    const TRect frame = SelectionFrameRect(record.Layout, blockSize, record.Selected,
-                                           record.Source ? record.Source->Log->Log.RecordCount : 0);
-    if (frame.Empty()) return;
-    // Four bars of the frame's colour; the window's context clips them to the view.
-    const RECT bars[] = {
-        {frame.Left, frame.Top, frame.Right, frame.Top + FrameThickness},
-        {frame.Left, frame.Bottom - FrameThickness, frame.Right, frame.Bottom},
-        {frame.Left, frame.Top + FrameThickness, frame.Left + FrameThickness, frame.Bottom - FrameThickness},
-        {frame.Right - FrameThickness, frame.Top + FrameThickness, frame.Right, frame.Bottom - FrameThickness},
-    };
-    SetDCBrushColor(record.WindowDC, record.FrameColor);
-    const HBRUSH brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));  // the system's; never deleted
-    for (const RECT& bar : bars) FillRect(record.WindowDC, &bar, brush);
 }
 
 LRESULT CALLBACK ViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -24,7 +24,3 @@ struct TBlockMapRecord : TPictureWindowData {
 // and copies the picture to the window.
 void RenderMap(const TPictureWindowData& picture, const TMapLayout& layout, const TScanLog& log,
                const TCategoryBounds& bounds, int32_t blockSize);
-
-// Draws the frame of record's selected block, if it is on screen, over what
-// the window shows; the picture stays the map's.
-void DrawSelectionFrame(const TBlockMapRecord& record, int32_t blockSize);
