@@ -36,6 +36,8 @@ if(BUILD_TESTING)
       tests/native/time_tally_test.cpp
       tests/native/block_search_test.cpp
       tests/native/view_layout_test.cpp
+      tests/native/window_layout_test.cpp
+      tests/native/frame_color_test.cpp
       tests/native/strip_columns_test.cpp
       tests/native/palette_tint_test.cpp
       tests/native/parallel_chunks_test.cpp

@@ -191,6 +191,16 @@ if(BUILD_TESTING)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/dpi_layout_test.sh $<TARGET_FILE:dpi_layout_tests>)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.dpi.LayoutAt96To192 PROPERTIES TIMEOUT 300)
 
+  # The window sized, maximized and restarted by real input, on a large
+  # display and in a prefix of its own.
+  add_executable(window_e2e_tests tests/e2e/window_size_e2e_test.cpp)
+  target_link_libraries(window_e2e_tests PRIVATE test_support sample_log GTest::gtest_main)
+  target_link_options(window_e2e_tests PRIVATE ${VARARUVIDO_STATIC_LINK})
+  add_dependencies(window_e2e_tests vararuvido)
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.e2e.WindowSizeByHand
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/window_size_test.sh $<TARGET_FILE:window_e2e_tests> $<TARGET_FILE:vararuvido>)
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.e2e.WindowSizeByHand PROPERTIES TIMEOUT 300)
+
   # The settings dialog shown and accepted for a screenshot (tools/setup-shot.sh).
   add_executable(setup_shot tests/win32/setup_shot.cpp tests/win32/setup_steps.cpp tests/win32/viewer_values.cpp
     $<TARGET_OBJECTS:vararuvido_res>)

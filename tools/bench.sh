@@ -72,7 +72,8 @@ OTHER=$BUILD/bench-1gib-other.bin
 "$ROOT/tools/bench/process_ratios.sh" "$BUILD/release/zelkstat" "$BUILD/bench/map_sum" "$LOG" "$RESCAN" "$OTHER"
 . "$ROOT/tools/wine-session.sh"
 trap wine_session_stop EXIT
-wine_session_start "$BUILD/wineprefix"
+# A display that holds the paint benchmark's 1920 x 1080 map.
+WINE_SESSION_SCREEN=${WINE_SESSION_SCREEN:-2048x1536x24} wine_session_start "$BUILD/wineprefix"
 for tree in win32 win64; do
   printf '%s: ' "$tree"
   wine "$BUILD/$tree/open_bench.exe" "$(winepath -w "$LOG")" 5

@@ -64,3 +64,12 @@ TBlockAt BlockAtPoint(int32_t x, int32_t y, int32_t gridWidth, int32_t gridHeigh
     at.Index = int32_t(index);
     return at;
 }
+
+TRect SelectionFrameRect(const TMapLayout& layout, int32_t blockSize, int32_t index, int32_t recordCount) {
+    if (index < 0 || index >= recordCount) return {};
+    const int64_t row = int64_t(index / layout.BlocksPerRow) - layout.TopRow;
+    if (row < 0 || row >= layout.VisibleRows) return {};
+    const int32_t left = index % layout.BlocksPerRow * blockSize, top = int32_t(row) * blockSize;
+    return {left - FrameThickness, top - FrameThickness, left + layout.CellSize + FrameThickness,
+            top + layout.CellSize + FrameThickness};
+}

@@ -3,6 +3,8 @@
 // in, plain values out; the view keeps the results in its window record.
 #include <cstdint>
 
+#include "plain_rect.h"
+
 struct TViewLayout {
     int32_t BlocksPerRow = 1;
     int32_t RowCount = 1;
@@ -72,3 +74,10 @@ struct TBlockAt {
 // grid's cells past the last record are NoBlock.
 TBlockAt BlockAtPoint(int32_t x, int32_t y, int32_t gridWidth, int32_t gridHeight, int32_t blockSize,
                       int32_t blocksPerRow, int32_t topRow, int32_t recordCount);
+
+// The selected block's frame: FrameThickness pixels around the square of
+// block index, over the gaps and the neighbours' edges, so that the square
+// keeps its colour. Empty when the block is not on screen; not clipped to
+// the view otherwise.
+constexpr int32_t FrameThickness = 2;
+TRect SelectionFrameRect(const TMapLayout& layout, int32_t blockSize, int32_t index, int32_t recordCount);

@@ -138,6 +138,7 @@
 #define VIEW_GETLAYOUT 1029 /* lParam: a TMapLayout that the view fills */
 #define VIEW_SETSOURCE 1030 /* lParam: the owner's TViewSource, kept while the view lives; laid out anew from the first row */
 #define VIEW_CENTREBLOCK 1031 /* lParam: a block index; its row is scrolled to the middle, reported as a scroll is */
+#define VIEW_SETSELECTION 1032 /* lParam: the block to frame, or -1; the view reports it as VIEWN_SELECTED */
 #define SCALEVIEW_REDRAW 1025
 #define SCALEVIEW_PALETTECHANGED 1026
 #define SCALEVIEW_SHOWCOLUMNS 1027
@@ -166,9 +167,9 @@
 #define TIMER_SCAN_WATCH 5          /* main window: the viewer's scan, its log's first record and its end */
 
 /* Notification codes of the block map view (WM_NOTIFY) */
-#define VIEWN_TOPROWCHANGED 666
+#define VIEWN_TOPROWCHANGED 666 /* the first block on screen: after a scroll and a new layout */
 #define VIEWN_SELECTED 667
-#define VIEWN_HOVER 668
+#define VIEWN_HOVER 668 /* also -1 when the pointer leaves the map */
 /* ... and of the strip: a click or a drag picked the record in Index */
 #define SCALEVIEWN_PICKED 669
 

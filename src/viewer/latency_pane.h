@@ -13,10 +13,7 @@
 #include "latency_zone.h"
 #include "open_log.h"
 #include "settings_store.h"
-
-// The map, the strip and the pane in the room they share (from the map's top
-// to the lowest bottom of the three), the pane shown or hidden.
-void PlaceMapColumn(HWND window, bool paneShown);
+#include "window_frame.h"
 
 // Whether the pane is shown, as kept under the program's key, subkey Window
 // (DWORD LatencyGraph; shown when absent).
@@ -25,9 +22,9 @@ void SaveLatencyPaneShown(bool shown);
 
 class TLatencyPane {
 public:
-    // window: the main window, which the job's end goes to; log and settings:
-    // its own, which outlive the pane.
-    TLatencyPane(HWND window, const TOpenLog& log, const TViewerSettings& settings);
+    // window: the main window, which the job's end goes to; frame, log and
+    // settings: its own, which outlive the pane (the frame places the pane).
+    TLatencyPane(HWND window, const TWindowFrame& frame, const TOpenLog& log, const TViewerSettings& settings);
     ~TLatencyPane();  // stops the job
     TLatencyPane(const TLatencyPane&) = delete;
     TLatencyPane& operator=(const TLatencyPane&) = delete;
@@ -53,6 +50,7 @@ private:
     void Show(bool shown);
 
     const HWND window_;
+    const TWindowFrame& frame_;
     const TOpenLog& log_;
     const TViewerSettings& settings_;
     HWND graph_ = nullptr;  // the dialog's; it borrows zones_ and the scheme

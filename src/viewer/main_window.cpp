@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -36,7 +39,9 @@
 #include "strip_style_store.h"
 #include "navigation.h"
 #include "open_log_dialog.h"
+#include "window_frame.h"
 #include "window_record.h"
+#include "window_store.h"
 
 namespace {
 
@@ -89,6 +94,13 @@ struct TMainWindowState {
     // from the queue, so that the window is shown before its threads take the
     // processors and the medium.
     bool PassStartPosted = false;
+    // A pass started again for a new width of the strip only: the counts
+    // shown are already whole, and stay until its end gives the same.
+    bool StripOnlyPass = false;
+    // The frame's controls at any size; the strip's width its columns were last counted for.
+    TWindowFrame Frame;
+    int32_t CountedStripWidth = 0;
+    bool InSizeMove = false;  // the user drags the frame: the strip is counted at the end
     // A close from outside (WM_CLOSE, the exit command posted) while a modal
     // dialog or box is up, which disables the window, waits for its end: the
     // window destroyed under the modal loop would take the loop's windows with it.
@@ -103,7 +115,7 @@ struct TMainWindowState {
     TStripStyle StripStyle = LoadStripStyle();
     TRecentLogMenu RecentLogs;
     TDifferenceView Difference{Window, Log, Settings};
-    TLatencyPane Latency{Window, Log, Settings};  // its zones follow each pass
+    TLatencyPane Latency{Window, Frame, Log, Settings};  // its zones follow each pass
     TLogPass Pass;
     TViewerScan Scan{Window};  // the disk scan this window started, if any
 };
@@ -156,13 +168,24 @@ void UpdateStatsPanel(TMainWindowState& s) {
     SetNumber(s.TotalField, s.Presentation->PanelTotal());
 }
 
+void PostPassStart(TMainWindowState& s) {
+    if (!s.PassStartPosted) s.PassStartPosted = PostMessageA(s.Window, WM_PASS_START, 0, 0) != FALSE;
+}
+
 void StartCounting(TMainWindowState& s) {
     s.Pass.Stop();
     s.Latency.Stop();
+    s.StripOnlyPass = false;
     s.ShownCounts = {};
     SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
     SetCaption(s, CountingCaption(OpenLogPath(s.Log), 0, s.Log.Log.RecordCount));
-    if (!s.PassStartPosted) s.PassStartPosted = PostMessageA(s.Window, WM_PASS_START, 0, 0) != FALSE;
+    PostPassStart(s);
+}
+
+int32_t StripWidth(const TMainWindowState& s) {
+    RECT strip = {};
+    GetClientRect(s.ScaleView, &strip);
+    return strip.right;
 }
 
 // The pass's progress is shown this often, on the window's timer: input and
@@ -171,9 +194,8 @@ constexpr UINT PassProgressMs = 50;
 
 void OnPassStart(TMainWindowState& s) {
     s.PassStartPosted = false;
-    RECT strip = {};
-    GetClientRect(s.ScaleView, &strip);
-    s.Pass.Start(s.Window, strip.right, s.Log, s.Settings.Scheme.Bounds,
+    s.CountedStripWidth = StripWidth(s);
+    s.Pass.Start(s.Window, s.CountedStripWidth, s.Log, s.Settings.Scheme.Bounds,
                  ShownRecords(ViewLayoutOf(s.BlockView), s.Log.Log.RecordCount));
     SetTimer(s.Window, TIMER_PASS_PROGRESS, PassProgressMs, nullptr);
 }
@@ -181,12 +203,18 @@ void OnPassStart(TMainWindowState& s) {
 // The pass's state so far: the counts of its done chunks, the strip's final
 // columns, the percent in the caption; at the end, the plain caption.
 void ShowPassState(TMainWindowState& s, TOpenPass& pass, bool done) {
-    s.ShownCounts = pass.Counts();
-    UpdateCounts(s);
+    if (done || !s.StripOnlyPass) {
+        s.ShownCounts = pass.Counts();
+        UpdateCounts(s);
+    }
     // A strip in another presentation's paint keeps the columns for its next redraw.
     SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, WPARAM(pass.FinishedColumns()), LPARAM(pass.StripColumns()));
-    if (done) UpdateCaption(s);
-    else SetCaption(s, CountingCaption(OpenLogPath(s.Log), pass.RecordsDone(), s.Log.Log.RecordCount));
+    if (done) {
+        s.StripOnlyPass = false;
+        UpdateCaption(s);
+    } else if (!s.StripOnlyPass) {
+        SetCaption(s, CountingCaption(OpenLogPath(s.Log), pass.RecordsDone(), s.Log.Log.RecordCount));
+    }
 }
 
 void OnPassProgress(TMainWindowState& s) {
@@ -244,6 +272,7 @@ bool MovesMap(int command) {
 void ShowCategories(TMainWindowState& s) {
     ShowPresentation(s, s.CategoryView);
     ShowBlockInfo(s, s.HoverFields, -1);
+    if (s.SelectedFields.Index >= 0) SendMessageA(s.BlockView, VIEW_SETSELECTION, 0, -1);  // reported back: the fields clear
     ShowBlockInfo(s, s.SelectedFields, -1);
 }
 
@@ -295,6 +324,51 @@ void TakeCategoryRows(TMainWindowState& s) {
 // The open log joins the recent logs: its file's own path.
 void NoteOpenLog(TMainWindowState& s) { s.RecentLogs.Note(OpenLogPath(s.Log)); }
 
+// The window as the template made it is its smallest size; it comes back
+// where it was at the last exit.
+void TakeWindowPlace(TMainWindowState& s) {
+    s.Frame.Take(s.Window, s.BlockView, s.ScaleView, GetDlgItem(s.Window, IDC_LATENCY_GRAPH), IDD_MAIN);
+    s.Frame.Arrange(s.Latency.Shown());
+    if (const std::optional<TSavedWindow> saved = ReadSavedWindow())
+        RestoreWindowPlace(s.Window, *saved, s.Frame.MinSize());
+}
+
+// The strip's columns are counted for its width: a new width counts them
+// anew, once the user has let go of the frame. Counts that are whole stay.
+void CountStripAgain(TMainWindowState& s) {
+    if (s.InSizeMove || s.PassStartPosted || StripWidth(s) == s.CountedStripWidth) return;
+    s.Difference.Suspend();  // a difference shown or being counted is counted for the new width
+    s.Difference.Resume();
+    if (s.Pass.Running()) {
+        StartCounting(s);
+        return;
+    }
+    s.Pass.Stop();
+    s.StripOnlyPass = true;
+    PostPassStart(s);
+}
+
+void OnSize(TMainWindowState& s, WPARAM kind) {
+    if (kind == SIZE_MINIMIZED) return;
+    s.Frame.Arrange(s.Latency.Shown());
+    CountStripAgain(s);
+}
+
+void OnExitSizeMove(TMainWindowState& s) {
+    s.InSizeMove = false;
+    CountStripAgain(s);
+}
+
+// The template's size is the smallest, also where the screen is smaller (a
+// high DPI on a small display): the largest size the system would track does
+// not cut the window, nor its growth to the template before the frame is taken.
+void OnGetMinMaxInfo(const TMainWindowState* s, MINMAXINFO& info) {
+    const bool taken = s && s->Frame.Taken();
+    const SIZE least = taken ? s->Frame.MinSize() : SIZE{SHRT_MAX, SHRT_MAX};
+    if (taken) info.ptMinTrackSize = {least.cx, least.cy};
+    info.ptMaxTrackSize = {std::max(info.ptMaxTrackSize.x, least.cx), std::max(info.ptMaxTrackSize.y, least.cy)};
+}
+
 BOOL OnInitDialog(HWND window, TMainWindowStart& start) {
     // The window is still invisible here; RunMessageLoop shows it afterwards.
     auto* state = new TMainWindowState(window, std::move(start));
@@ -302,10 +376,11 @@ BOOL OnInitDialog(HWND window, TMainWindowStart& start) {
     TMainWindowState& s = *state;
     UpdateCaption(s);
     if (s.Settings.FirstRun) ShowTermsDialog(window);  // before the window is ever visible
-    // The views draw the window's log from now on.
-    SendMessageA(GetDlgItem(window, IDC_SCALE_VIEW), SCALEVIEW_SETSOURCE, 0, LPARAM(&s.ViewSource));
-    SendMessageA(GetDlgItem(window, IDC_BLOCK_VIEW), VIEW_SETSOURCE, 0, LPARAM(&s.ViewSource));
     TakeControls(s);
+    // The views draw the window's log from now on.
+    SendMessageA(s.ScaleView, SCALEVIEW_SETSOURCE, 0, LPARAM(&s.ViewSource));
+    SendMessageA(s.BlockView, VIEW_SETSOURCE, 0, LPARAM(&s.ViewSource));
+    ShowFirstBlockOnScreen(s.BlockView, s.Log);
     ShowStripStyle(s);
     ShowMapFrame(s.BlockView, s.ScaleView);
     s.Latency.Attach(GetDlgItem(window, IDC_LATENCY_GRAPH), s.MenuBar);
@@ -316,6 +391,7 @@ BOOL OnInitDialog(HWND window, TMainWindowStart& start) {
     TakeCategoryRows(s);
     StartCounting(s);
     UpdateStatsPanel(s);
+    TakeWindowPlace(s);
     return TRUE;  // the dialog manager focuses the first tab stop, the block map
 }
 
@@ -325,9 +401,9 @@ void ShowNewLog(TMainWindowState& s) {
     StartCounting(s);
     UpdateStatsPanel(s);
     SendMessageA(s.BlockView, VIEW_RELAYOUT, VIEW_FROM_FIRST_ROW, 0);
+    ShowFirstBlockOnScreen(s.BlockView, s.Log);
     ShowMapFrame(s.BlockView, s.ScaleView);
     // The block fields described blocks of the previous log.
-    ShowTopLba(s.BlockView, s.Log, 0);
     ShowBlockInfo(s, s.HoverFields, -1);
     ShowBlockInfo(s, s.SelectedFields, -1);
 }
@@ -391,6 +467,7 @@ void SettingsCommand(TMainWindowState& s) {
         UpdateStatsPanel(s);
         SendMessageA(s.BlockView, VIEW_PALETTECHANGED, 0, 0);
         SendMessageA(s.BlockView, VIEW_RELAYOUT, 0, 0);
+        ShowFirstBlockOnScreen(s.BlockView, s.Log);
     }
     s.Difference.Resume();
 }
@@ -419,8 +496,8 @@ void OnCommand(TMainWindowState& s, int command) {
         case CMD_SAVE_REPORT: SaveReportCommand(window, s.Log, s.Settings.Scheme); break;
         case CMD_SAVE_PICTURE: SavePictureCommand(window, s.Log, s.Settings.Scheme); break;
         case CMD_SAVE_SLOW: SaveSlowBlocksCommand(window, s.Log, s.Settings.Scheme, s.LastSlowChoice); break;
-        case CMD_ZOOM_IN: ZoomBy(s.BlockView, s.Settings, +1); break;
-        case CMD_ZOOM_OUT: ZoomBy(s.BlockView, s.Settings, -1); break;
+        case CMD_ZOOM_IN: ZoomBy(s.BlockView, s.Log, s.Settings, +1); break;
+        case CMD_ZOOM_OUT: ZoomBy(s.BlockView, s.Log, s.Settings, -1); break;
         case CMD_STRIP_WORST_BLOCK: ToggleStripStyle(s); break;
         case CMD_FIND_1:
         case CMD_FIND_2:
@@ -476,6 +553,7 @@ void OnDestroy(TMainWindowState& s) {
     ShowDifferenceChange(s, s.Difference.Leave());  // its job stops before the window and the logs go
     s.Pass.Stop();
     s.Latency.Stop();
+    SaveWindowPlace(s.Window);
     SaveConfiguration(s.Settings);
     SaveStripStyle(s.StripStyle);
     s.Latency.SaveChoice();
@@ -485,8 +563,12 @@ void OnDestroy(TMainWindowState& s) {
 
 INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return OnInitDialog(window, *reinterpret_cast<TMainWindowStart*>(lParam));
-    // Before WM_INITDIALOG and after WM_NCDESTROY the window has no state to show.
     TMainWindowState* state = StateOf(window);
+    if (message == WM_GETMINMAXINFO) {
+        OnGetMinMaxInfo(state, *reinterpret_cast<MINMAXINFO*>(lParam));
+        return FALSE;
+    }
+    // Before WM_INITDIALOG and after WM_NCDESTROY the window has no state to show.
     if (!state) return FALSE;
     TMainWindowState& s = *state;
     switch (message) {
@@ -500,6 +582,9 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_DIFFERENCE_DONE: OnDifferenceDone(s, wParam); break;
         case WM_ZONES_DONE: s.Latency.Finish(wParam); break;
         case WM_TIMER: OnTimer(s, wParam); break;
+        case WM_SIZE: OnSize(s, wParam); break;
+        case WM_ENTERSIZEMOVE: s.InSizeMove = true; break;
+        case WM_EXITSIZEMOVE: OnExitSizeMove(s); break;
         case WM_DESTROY: OnDestroy(s); break;
         case WM_NCDESTROY: OnNcDestroy(window); break;
     }

@@ -11,12 +11,19 @@
 #include "scan_log.h"
 #include "vararuvido_ctls.h"
 
-void ZoomBy(HWND view, TViewerSettings& settings, int32_t delta) {
+void ZoomBy(HWND view, const TOpenLog& log, TViewerSettings& settings, int32_t delta) {
     const int32_t size = ZoomedBlockSize(settings.BlockSize, delta);
     if (size == settings.BlockSize) return;
     settings.BlockSize = size;
     // The view keeps its first block in the top row where the new grid allows.
     SendMessageA(view, VIEW_RELAYOUT, 0, 0);
+    ShowFirstBlockOnScreen(view, log);
+}
+
+void ShowFirstBlockOnScreen(HWND view, const TOpenLog& log) {
+    const TMapLayout layout = ViewLayoutOf(view);
+    const int64_t first = int64_t(layout.TopRow) * layout.BlocksPerRow;
+    if (first < log.Log.RecordCount) ShowTopLba(view, log, int32_t(first));
 }
 
 void FindNextBlock(HWND view, const TOpenLog& log, const TPresentation& presentation, int n) {
@@ -30,6 +37,7 @@ void ShowFoundBlock(HWND view, const TOpenLog& log, int32_t found) {
     if (found < 0) return;
     SendMessageA(view, VIEW_SCROLLTOROW, 0, found / ViewLayoutOf(view).BlocksPerRow);
     ShowTopLba(view, log, found);
+    SendMessageA(view, VIEW_SETSELECTION, 0, found);
 }
 
 void ShowTopLba(HWND view, const TOpenLog& log, int32_t index) {
@@ -59,7 +67,6 @@ void GoToLbaCommand(HWND view, const TOpenLog& log, std::string& lastInput) {
         SendMessageA(view, VIEW_SCROLLTOROW, 0, row);
         ShowTopLba(view, log, ViewLayoutOf(view).TopRow * before.BlocksPerRow);
     }
-    // The view's own report of a click selects it in the main window.
-    TViewNotify selected = {{view, UINT_PTR(GetDlgCtrlID(view)), VIEWN_SELECTED}, index};
-    SendMessageA(GetParent(view), WM_NOTIFY, selected.Header.idFrom, LPARAM(&selected));
+    // The view frames it and reports it to the main window as a click.
+    SendMessageA(view, VIEW_SETSELECTION, 0, index);
 }

@@ -484,7 +484,7 @@ TEST_F(ActionsByHandTest, TheLatencyPaneNamesZelkstatsZoneUnderThePointerAndItsM
     const int mapTop = ScreenPoint(GetDlgItem(main_, IDC_BLOCK_VIEW), 0, 0).y;
     RECT shownMap = {};
     GetClientRect(GetDlgItem(main_, IDC_BLOCK_VIEW), &shownMap);
-    MenuItem(1, 4);  // Просмотр: the zooms, the search, Go to LBA, then the pane
+    MenuItem(1, 5);  // Просмотр: the zooms, the search, Go to LBA, the strip style, then the pane
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(pane); })) << "the menu hides the pane";
     RECT tallMap = {};
     GetClientRect(GetDlgItem(main_, IDC_BLOCK_VIEW), &tallMap);
@@ -498,7 +498,7 @@ TEST_F(ActionsByHandTest, TheLatencyPaneNamesZelkstatsZoneUnderThePointerAndItsM
     RECT restartedMap = {};
     GetClientRect(GetDlgItem(main_, IDC_BLOCK_VIEW), &restartedMap);
     EXPECT_EQ(restartedMap.bottom, tallMap.bottom);
-    MenuItem(1, 4);
+    MenuItem(1, 5);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(again); })) << "the menu shows it again";
     Exit();
 }

@@ -102,7 +102,7 @@ TEST_F(MainWindowByHandTest, StartsWithTheLogInCaptionAndPanel) {
         EXPECT_EQ(share.find('.'), share.size() - 2) << "one decimal after a point: " << share;
     }
     EXPECT_EQ(sum, SampleRecords);
-    EXPECT_EQ(Text(IDC_TOP_LBA), "0");
+    EXPECT_EQ(Text(IDC_TOP_LBA), LbaOf(0));
 }
 
 TEST_F(MainWindowByHandTest, HoverAndClickShowTheirBlocks) {

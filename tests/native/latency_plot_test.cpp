@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "map_column.h"
 
 namespace {
 
@@ -108,18 +107,6 @@ TEST(LatencyPlot, TheTextOfAZone) {
               L"LBA 0\u20132048: медиана 1.25 мс, 99% 4.00 мс, макс. 12.50 мс, нечитаемых 2");
     const TLatencyZone dead = Zone(0, 0, 0, 7, 7);
     EXPECT_EQ(ZoneFiguresText(dead, L","), L"LBA 0\u20130: нечитаемых 7 из 7, времени нет");
-}
-
-TEST(MapColumn, TheShownPaneTakesItsRoomFromTheMap) {
-    const TPixelRect room = {6, 8, 606, 708};  // 700 rows
-    const TMapColumn shown = PlaceMapColumn(room, 18, 4, true);
-    EXPECT_EQ(shown.Pane, (TPixelRect{6, 508, 606, 708}));
-    EXPECT_EQ(shown.Strip, (TPixelRect{6, 486, 606, 504}));
-    EXPECT_EQ(shown.Map, (TPixelRect{6, 8, 606, 482}));
-    const TMapColumn hidden = PlaceMapColumn(room, 18, 4, false);
-    EXPECT_EQ(hidden.Pane.Height(), 0);
-    EXPECT_EQ(hidden.Strip, (TPixelRect{6, 690, 606, 708}));
-    EXPECT_EQ(hidden.Map, (TPixelRect{6, 8, 606, 686}));
 }
 
 }  // namespace

@@ -127,4 +127,28 @@ TEST(ViewLayout, PointsHitTheirSquareIncludingItsGaps) {
     }
 }
 
+// The frame lies two pixels around the square, over its gap and the
+// neighbours' edges; a block off screen or past the log has none.
+TEST(ViewLayout, TheSelectionFrameSurroundsItsSquareOnScreenOnly) {
+    TMapLayout layout;
+    static_cast<TViewLayout&>(layout) = ComputeViewLayout(62, 26, 6, 35);  // 10 a row, 4 rows shown, cells of 5
+    const struct {
+        int32_t Top, Index;
+        TRect Frame;
+    } cases[] = {
+        {0, 0, {-2, -2, 7, 7}},    {0, 13, {16, 4, 25, 13}}, {0, 34, {22, 16, 31, 25}},
+        {1, 10, {-2, -2, 7, 7}},   {1, 9, {}},  // scrolled above the top row
+        {0, 35, {}},               {0, -1, {}},  // past the log, none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "top " << c.Top << ", block " << c.Index);
+        layout.TopRow = c.Top;
+        const TRect frame = SelectionFrameRect(layout, 6, c.Index, 35);
+        EXPECT_TRUE(frame == c.Frame) << frame.Left << "," << frame.Top << "-" << frame.Right << "," << frame.Bottom;
+    }
+    TMapLayout tall;
+    static_cast<TViewLayout&>(tall) = ComputeViewLayout(62, 26, 6, 100);
+    EXPECT_TRUE(SelectionFrameRect(tall, 6, 40, 100).Empty()) << "below the rows shown";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "category_resources.h"
 #include "control_fixture.h"
+#include "frame_color.h"
 #include "open_log.h"
 #include "picture_window.h"
 #include "scan_log.h"
@@ -455,6 +456,65 @@ TEST_F(BlockMapViewTest, DraggingTheThumbReachesTheLastRowPastSixteenBits) {
     EXPECT_EQ(parent.Notifies.back().Code, UINT(VIEWN_TOPROWCHANGED));
     EXPECT_EQ(parent.Notifies.back().Index, Layout().MaxTopRow * 2);
     ExpectMapPixels();
+}
+
+}  // namespace
+
+namespace {
+
+// A larger or smaller view: a picture of the new client, the first block kept
+// in the top row, and the owner told of the first block on screen.
+TEST_F(BlockMapViewTest, ANewSizeTakesAPictureOfItsClientAndKeepsTheFirstBlock) {
+    MakeView(600, 587, 100000);
+    SendMessageA(view, VIEW_SCROLLTOROW, 0, 9);  // block 900 first
+    parent.Clear();
+    RECT frame = {};
+    GetWindowRect(view, &frame);
+    SetWindowPos(view, nullptr, 0, 0, frame.right - frame.left + 300, frame.bottom - frame.top + 120,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(Picture().BoundsRect.right, 900);
+    EXPECT_EQ(Picture().BoundsRect.bottom, 707);
+    EXPECT_EQ(Layout().BlocksPerRow, 150);
+    EXPECT_EQ(Layout().TopRow, 6) << "block 900 stays in the top row";
+    ExpectMapPixels();
+    ASSERT_EQ(parent.Notifies.size(), 1u);
+    EXPECT_EQ(parent.Notifies[0].Code, UINT(VIEWN_TOPROWCHANGED));
+    EXPECT_EQ(parent.Notifies[0].Index, 900);
+
+    parent.Clear();
+    SetWindowPos(view, nullptr, 0, 0, frame.right - frame.left + 300, frame.bottom - frame.top + 120,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(parent.Notifies.empty()) << "the same size changes nothing";
+}
+
+// The frame is drawn over the window, never into the picture; moving it
+// copies the old block's area back from the picture.
+TEST_F(BlockMapViewTest, TheSelectionFrameLiesOverTheWindowAndMovesWithTheSelection) {
+    MakeView(62, 26, 35);  // 10 a row, pitch 6
+    const HDC windowDC = reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0))->WindowDC;
+    const uint32_t frame = FrameColorAgainst(Settings.Scheme.Colors.data(), CategoryCount);
+    SendMessageA(view, VIEW_SETSELECTION, 0, 13);  // row 1, column 3: its square at (18, 6)
+    ASSERT_EQ(parent.Notifies.size(), 1u);
+    EXPECT_EQ(parent.Notifies[0].Code, UINT(VIEWN_SELECTED));
+    EXPECT_EQ(parent.Notifies[0].Index, 13);
+    for (const POINT p : {POINT{16, 4}, POINT{17, 8}, POINT{23, 11}, POINT{24, 12}})
+        EXPECT_EQ(GetPixel(windowDC, p.x, p.y), COLORREF(frame)) << p.x << "," << p.y;
+    EXPECT_EQ(GetPixel(windowDC, 20, 8), COLORREF(Settings.Scheme.Colors[ClassifyTime(log[13].Time, Settings.Scheme.Bounds)]))
+        << "the square keeps its colour";
+    ExpectMapPixels();
+
+    SendMessageA(view, VIEW_SETSELECTION, 0, 0);
+    EXPECT_EQ(GetPixel(windowDC, 17, 8), COLORREF(0)) << "the old frame's gap is the background again";
+    EXPECT_EQ(GetPixel(windowDC, 16, 8),
+              COLORREF(Settings.Scheme.Colors[ClassifyTime(log[12].Time, Settings.Scheme.Bounds)]))
+        << "and its neighbour's edge its own colour";
+    EXPECT_EQ(GetPixel(windowDC, 5, 1), COLORREF(frame)) << "the new frame";
+
+    parent.Clear();
+    SendMessageA(view, VIEW_SETSELECTION, 0, 35);  // past the log: none
+    ASSERT_EQ(parent.Notifies.size(), 1u);
+    EXPECT_EQ(parent.Notifies[0].Index, -1);
+    EXPECT_NE(GetPixel(windowDC, 5, 1), COLORREF(frame));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@
 #include "user_locale.h"
 #include "vararuvido_ctls.h"
 #include "viewer_values.h"
+#include "frame_color.h"
+#include "window_store.h"
 
 namespace {
 
@@ -246,8 +249,8 @@ TEST_F(MainWindowTest, InitialisationFillsCaptionHeaderPanelAndMenu) {
         EXPECT_EQ(MenuText(CMD_FIND_1 - 1 + n),
                   L"&" + std::to_wstring(n) + L": " + DefaultLabels[n - 1] + L" ms\tF" + std::to_wstring(n));
     EXPECT_EQ(MenuText(CMD_FIND_6), L"&6: больше\tF6");
-    // The block fields keep the resource texts until the view reports.
-    EXPECT_EQ(Text(IDC_TOP_LBA), "0");
+    // The block fields keep the resource texts until the view reports; "Окно:" shows the first block.
+    EXPECT_EQ(Text(IDC_TOP_LBA), "7");
     EXPECT_EQ(Text(IDC_HOVER_LBA), "");
     EXPECT_EQ(Text(IDC_SELECTED_TIME), "");
     EXPECT_EQ(GetFocus(), view_) << "the map is the only tab stop";
@@ -475,7 +478,7 @@ TEST_F(MainWindowSearchTest, FallingBoundsLeaveACategoryThatFindsNothing) {
     Put(25, 0, 2500);
     ScrollTo(0);
     Command(CMD_FIND_2);
-    ExpectAt(0, "0", "category 2 holds no time");
+    ExpectAt(0, LbaOf(0, 0), "category 2 holds no time");
     Command(CMD_FIND_1);
     ExpectAt(25, LbaOf(25, 0), "2500 is drawn in category 1");
 }
@@ -865,10 +868,10 @@ std::wstring Widened(const std::string& text) { return std::wstring(text.begin()
 
 TEST_F(MainWindowTest, TheNewCommandsAreInTheMenusAndOnTheirKeys) {
     Show({{1, 3500}});
-    EXPECT_EQ(MenuText(CMD_SAVE_REPORT), L"Сохранить отчёт...\tCtrl+S");
-    EXPECT_EQ(MenuText(CMD_SAVE_PICTURE), L"Сохранить картинку...");
-    EXPECT_EQ(MenuText(CMD_SAVE_SLOW), L"Сохранить медленные блоки...");
-    EXPECT_EQ(MenuText(CMD_GOTO_LBA), L"Перейти к LBA...\tCtrl+G");
+    EXPECT_EQ(MenuText(CMD_SAVE_REPORT), L"Сохранить о&тчёт...\tCtrl+S");
+    EXPECT_EQ(MenuText(CMD_SAVE_PICTURE), L"Сохранить &картинку...");
+    EXPECT_EQ(MenuText(CMD_SAVE_SLOW), L"Сохранить &медленные блоки...");
+    EXPECT_EQ(MenuText(CMD_GOTO_LBA), L"Перейти к &LBA...\tCtrl+G");
     EXPECT_EQ(MenuText(CMD_RECENT_FIRST), L"&1 C:\\logs\\scan1.bin") << "the open log is the newest";
     // The File menu: Открыть, the saves, the comparison, a separator, the
     // disk scan's two, a separator, the recent logs, a separator, Выход.
@@ -1211,3 +1214,225 @@ TEST_F(MainWindowLatencyTest, TheMenuHidesThePaneTheMapTakesItsRoomAndTheChoiceI
 }
 
 }  // namespace
+
+namespace {
+
+// A control's place in the main window's client area.
+RECT PlaceOf(int id) {
+    RECT rect = {};
+    GetWindowRect(GetDlgItem(MainWindow, id), &rect);
+    MapWindowPoints(nullptr, MainWindow, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+SIZE OuterSize() {
+    RECT outer = {};
+    GetWindowRect(MainWindow, &outer);
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+const TDIB8Picture& PictureIn(HWND window) {
+    GdiFlush();
+    return *WindowRecord<TPictureWindowData>(window)->Picture;
+}
+
+// The strip's picture is the one a count of the whole log gives at its width.
+bool StripIsWhole(HWND strip, const TScanLog& log, const TCategoryBounds& bounds) {
+    const TIndexCanvas canvas = FlushedCanvas(PictureIn(strip));
+    std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
+    const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
+    FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
+    PaintStrip(reference, log.Records, log.RecordCount, bounds, TStripStyle::Stacked);
+    return std::memcmp(canvas.Bits, bits.data(), bits.size()) == 0;
+}
+
+uint32_t WindowValue(const char* name) {
+    TScopedKey key(OpenKeyForReading(HKEY_CURRENT_USER, WindowKeyPath));
+    uint32_t value = 0xDEADBEEF;
+    if (key.get()) QueryDWord(key.get(), name, value);
+    return value;
+}
+
+void DestroyMainWindow() {
+    DestroyWindow(MainWindow);
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, ALargerWindowGivesTheMapAndStripTheRoomAndMovesThePanelWhole) {
+    Show(Records(200000, 1000));
+    ScrollTo(9);
+    const int32_t firstShown = 9 * Layout().BlocksPerRow;
+    const int panel[] = {IDC_HEADER_EDIT, IDC_TOTAL, CMD_FIND_6, IDC_TOP_LBA, IDC_SELECTED_LBA, IDC_SELECTED_COLOR};
+    std::vector<RECT> panelBefore;
+    for (int id : panel) panelBefore.push_back(PlaceOf(id));
+    const RECT map = PlaceOf(IDC_BLOCK_VIEW), strip = PlaceOf(IDC_SCALE_VIEW);
+    const SIZE smallest = OuterSize();
+    const int32_t perRowBefore = Layout().BlocksPerRow, rowsBefore = Layout().VisibleRows;
+
+    SetWindowPos(MainWindow, nullptr, 0, 0, smallest.cx + 300, smallest.cy + 150,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT bigMap = PlaceOf(IDC_BLOCK_VIEW), bigStrip = PlaceOf(IDC_SCALE_VIEW);
+    EXPECT_EQ(bigMap.right - map.right, 300);  // within the 1280 x 1024 screen of the tests
+    EXPECT_EQ(bigMap.bottom - map.bottom, 150);
+    EXPECT_EQ(bigStrip.top - strip.top, 150);
+    EXPECT_EQ(bigStrip.right - bigStrip.left, bigMap.right - bigMap.left) << "the strip is as wide as the map";
+    EXPECT_EQ(bigStrip.bottom - bigStrip.top, strip.bottom - strip.top);
+    for (size_t i = 0; i < std::size(panel); ++i) {
+        const RECT now = PlaceOf(panel[i]);
+        EXPECT_EQ(now.left - panelBefore[i].left, 300) << panel[i];
+        EXPECT_EQ(now.right - panelBefore[i].right, 300) << panel[i];
+        EXPECT_EQ(now.top, panelBefore[i].top) << panel[i];
+        EXPECT_EQ(now.bottom, panelBefore[i].bottom) << panel[i];
+    }
+    RECT client = {};
+    GetClientRect(view_, &client);
+    EXPECT_EQ(PictureIn(view_).BoundsRect.right, client.right) << "a picture of the client's size";
+    EXPECT_EQ(PictureIn(view_).BoundsRect.bottom, client.bottom);
+    EXPECT_EQ(Layout().BlocksPerRow, client.right / 6);
+    EXPECT_GT(Layout().BlocksPerRow, perRowBefore);
+    EXPECT_GT(Layout().VisibleRows, rowsBefore);
+    const int32_t top = Layout().TopRow * Layout().BlocksPerRow;
+    EXPECT_LE(top, firstShown);
+    EXPECT_GT(top + Layout().BlocksPerRow, firstShown) << "the first block stays in the top row";
+    EXPECT_EQ(Text(IDC_TOP_LBA), std::to_string(records_[size_t(top)].Lba)) << "\"Окно:\" follows";
+
+    // The strip is counted again for its width; the counts stay as they are.
+    RECT stripClient = {};
+    GetClientRect(scale_, &stripClient);
+    EXPECT_EQ(PictureIn(scale_).BoundsRect.right, stripClient.right);
+    EXPECT_TRUE(WaitUntil([&] { return StripIsWhole(scale_, ShownLog().Log, ShownSettings().Scheme.Bounds); }));
+    EXPECT_EQ(Text(IDC_TOTAL), "200000");
+    EXPECT_EQ(Text(IDC_COUNT_1), "200000");
+    EXPECT_EQ(Caption(), std::string("scan1.bin - ") + ProgramTitle);
+
+    SetWindowPos(MainWindow, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(OuterSize().cx, smallest.cx) << "the template's size is the smallest";
+    EXPECT_EQ(OuterSize().cy, smallest.cy);
+    EXPECT_EQ(PlaceOf(IDC_BLOCK_VIEW).right, map.right);
+
+    ShowWindow(MainWindow, SW_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(MainWindow));
+    GetClientRect(MainWindow, &client);
+    for (int id : panel) EXPECT_LE(PlaceOf(id).right, client.right) << "the panel whole: " << id;
+    EXPECT_TRUE(WaitUntil([&] { return StripIsWhole(scale_, ShownLog().Log, ShownSettings().Scheme.Bounds); }));
+}
+
+TEST_F(MainWindowTest, ThePlaceIsKeptAtExitUnderItsOwnSubkeyAndComesBack) {
+    Show(Records(1000, 1000));
+    const SIZE smallest = OuterSize();
+    SetWindowPos(MainWindow, nullptr, 40, 30, smallest.cx + 200, smallest.cy + 100, SWP_NOZORDER | SWP_NOACTIVATE);
+    DestroyMainWindow();
+    EXPECT_EQ(WindowValue("Left"), 40u);
+    EXPECT_EQ(WindowValue("Top"), 30u);
+    EXPECT_EQ(WindowValue("Width"), uint32_t(smallest.cx + 200));
+    EXPECT_EQ(WindowValue("Height"), uint32_t(smallest.cy + 100));
+    EXPECT_EQ(WindowValue("Maximized"), 0u);
+    EXPECT_EQ(ReadConfigValues().count("Left"), 0u) << "the main key keeps only the settings";
+
+    Show(Records(1000, 1000));
+    RECT place = {};
+    GetWindowRect(MainWindow, &place);
+    EXPECT_EQ(place.left, 40);
+    EXPECT_EQ(place.top, 30);
+    EXPECT_EQ(OuterSize().cx, smallest.cx + 200);
+    EXPECT_FALSE(IsWindowVisible(MainWindow)) << "shown by the message loop, as before";
+    ShowWindow(MainWindow, SW_MAXIMIZE);
+    DestroyMainWindow();
+    EXPECT_EQ(WindowValue("Maximized"), 0xFFFFFFFFu);
+
+    Show(Records(1000, 1000));
+    EXPECT_TRUE(IsZoomed(MainWindow));
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    GetWindowPlacement(MainWindow, &placement);
+    EXPECT_EQ(placement.rcNormalPosition.left, 40) << "the restored place under the maximized one";
+    ShowWindow(MainWindow, SW_RESTORE);
+    EXPECT_EQ(OuterSize().cx, smallest.cx + 200) << "the restore box gives it back";
+    EXPECT_EQ(OuterSize().cy, smallest.cy + 100);
+    ShowWindow(MainWindow, SW_MAXIMIZE);
+    DestroyMainWindow();
+
+    // Its monitor gone: on the primary one, at its size.
+    TScopedKey key(OpenKey(HKEY_CURRENT_USER, WindowKeyPath));
+    WriteInteger(key.get(), "Left", 30000);
+    WriteBool(key.get(), "Maximized", false);
+    Show(Records(1000, 1000));
+    EXPECT_TRUE(MonitorFromWindow(MainWindow, MONITOR_DEFAULTTONULL)) << "on a monitor";
+    GetWindowRect(MainWindow, &place);
+    EXPECT_GE(place.left, 0);
+    EXPECT_LE(place.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(OuterSize().cx, smallest.cx + 200);
+}
+
+TEST_F(MainWindowSearchTest, EveryRoadToABlockSelectsItAndFramesItOverTheMap) {
+    ShowLongLog();
+    Put(50, 7, 600000);
+    ShowWindow(MainWindow, SW_SHOWNA);
+    const HDC dc = WindowRecord<TPictureWindowData>(view_)->WindowDC;
+    const uint32_t frame = FrameColorAgainst(ShownSettings().Scheme.Colors.data(), CategoryCount);
+    // The frame lies two pixels around the square on the window; the picture keeps the map.
+    const auto expectFrame = [&](int32_t index, bool framed, const char* what) {
+        const TMapLayout layout = Layout();
+        const int x = index % layout.BlocksPerRow * 6, y = (index / layout.BlocksPerRow - layout.TopRow) * 6;
+        EXPECT_EQ(GetPixel(dc, x - 1, y + 2) == frame, framed) << what << ": left";
+        EXPECT_EQ(GetPixel(dc, x + 6, y + 6) == frame, framed) << what << ": bottom right";
+        EXPECT_EQ(GetPixel(dc, x + 2, y + 2), COLORREF(ShownSettings().Scheme.Colors[0]))
+            << what << ": the square keeps its colour";
+        EXPECT_EQ(PictureIn(view_).Bits[(y + 6) * PictureIn(view_).Stride + x + 6], ClassifyTime(1000, DefaultBounds))
+            << what << ": the picture is the map's";
+    };
+
+    ScrollTo(0);
+    ASSERT_TRUE(Key(VK_F6));
+    const int32_t found = 50 * Layout().BlocksPerRow + 7;
+    EXPECT_EQ(Text(IDC_SELECTED_LBA), LbaOf(50, 7)) << "F6 selects the block it found";
+    EXPECT_EQ(GetPixel(dc, (found % Layout().BlocksPerRow) * 6 + 2, 2), COLORREF(ShownSettings().Scheme.Colors[5]));
+    EXPECT_EQ(GetPixel(dc, (found % Layout().BlocksPerRow) * 6 - 1, 2), frame);
+
+    const int32_t target = 51 * Layout().BlocksPerRow + 20;
+    WithModalScript({[&] {
+                        HWND dialog = ActiveWindowCaptioned("Перейти к LBA");
+                        if (!dialog) return false;
+                        SetDlgItemTextA(dialog, IDC_GOTO_LBA_EDIT, std::to_string(records_[size_t(target)].Lba).c_str());
+                        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        return true;
+                    }},
+                    [&] { Command(CMD_GOTO_LBA); });
+    EXPECT_EQ(Text(IDC_SELECTED_LBA), std::to_string(records_[size_t(target)].Lba));
+    expectFrame(target, true, "after Go to LBA");
+    EXPECT_NE(GetPixel(dc, (found % Layout().BlocksPerRow) * 6 - 1, 2), frame) << "the old frame is gone";
+
+    const int32_t clicked = 52 * Layout().BlocksPerRow + 3;
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3 * 6 + 1, (52 - Layout().TopRow) * 6 + 1));
+    EXPECT_EQ(Text(IDC_SELECTED_LBA), std::to_string(records_[size_t(clicked)].Lba));
+    expectFrame(clicked, true, "after a click");
+    expectFrame(target, false, "the block selected before");
+
+    ScrollTo(0);
+    HWND box = GetDlgItem(MainWindow, CMD_FIND_6);
+    SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(Text(IDC_SELECTED_LBA), LbaOf(50, 7)) << "a colour box selects what it found";
+}
+
+TEST_F(MainWindowTest, EveryMenuItemHasAnAccessKeyOfItsOwnInItsMenu) {
+    Show({{1, 3500}});
+    std::function<void(HMENU, const std::string&)> check = [&](HMENU menu, const std::string& where) {
+        std::set<wchar_t> keys;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[256] = {};
+            GetMenuStringW(menu, UINT(i), text, 256, MF_BYPOSITION);
+            const std::wstring item = text;
+            if (item.empty()) continue;  // a separator
+            const size_t amp = item.find(L'&');
+            ASSERT_TRUE(amp != std::wstring::npos && amp + 1 < item.size()) << where << " item " << i;
+            EXPECT_TRUE(keys.insert(towlower(item[amp + 1])).second) << where << " item " << i << ": a key used twice";
+            if (HMENU sub = GetSubMenu(menu, i)) check(sub, where + "/" + std::to_string(i));
+        }
+    };
+    check(GetMenu(MainWindow), "menu bar");
+}

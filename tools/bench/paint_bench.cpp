@@ -1,6 +1,7 @@
 // Times a full repaint of the block map under the real system: the view at
 // its size in the main dialog (600 x 587 pixels), block size 4, 21,900
-// squares. Beside the shipped form, the same squares filled through the
+// squares, and at 1920 x 1080 (129,600 squares; the display must hold it:
+// tools/bench.sh gives Wine one of 2048 x 1536). Beside the shipped form, the same squares filled through the
 // category brushes, and the same bytes written without classifying (the limit).
 #include <windows.h>
 
@@ -79,7 +80,7 @@ void PlainWrites(const TBlockMapRecord& record) {
 }
 
 // Times the forms of a full repaint on view and prints them.
-void Measure(HWND view, int rounds, const char* where) {
+void Measure(HWND view, int rounds, const char* where, double goalMs = 2) {
     SendMessageA(view, VIEW_SCROLLTOROW, 0, 1000);
     const auto& record =
         static_cast<const TBlockMapRecord&>(*reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0)));
@@ -100,11 +101,34 @@ void Measure(HWND view, int rounds, const char* where) {
 
     std::printf("RenderMap %s, %dx%d at pitch 4, %d squares, median of %d (ms per repaint):\n", where, layout.ViewWidth,
                 layout.ViewHeight, layout.VisibleBlocks, rounds);
-    std::printf("  palette indices + copy (shipped) %7.3f   goal <= 2\n", shipped);
+    std::printf("  palette indices + copy (shipped) %7.3f   goal <= %g\n", shipped, goalMs);
     std::printf("  FillRect through brushes + copy  %7.3f\n", brushes);
     std::printf("  FillRect through brushes alone   %7.3f\n", brushesOnly);
     std::printf("  plain byte writes (the limit)    %7.3f\n", plain);
     std::printf("  copy to the window alone         %7.3f\n", copyOnly);
+}
+
+// A full repaint of the view as the window repaints it (WM_PAINT: the map and
+// the selection's frame), and the frame moved from one block to the next,
+// which copies only the two blocks' areas again.
+void MeasureWindowPaint(HWND view, int rounds) {
+    SendMessageA(view, VIEW_SCROLLTOROW, 0, 1000);
+    const TMapLayout layout = ViewLayoutOf(view);
+    const int32_t first = 1000 * layout.BlocksPerRow + layout.BlocksPerRow / 2;
+    SendMessageA(view, VIEW_SETSELECTION, 0, first);
+    const double repaint = MedianMs(rounds, [&] {
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+    });
+    int32_t next = first;
+    const double move = MedianMs(rounds, [&] {
+        next = next == first ? first + layout.BlocksPerRow + 1 : first;
+        SendMessageA(view, VIEW_SETSELECTION, 0, next);
+    });
+    std::printf("The window's repaint at %dx%d, pitch 4, %d squares, median of %d (ms):\n", layout.ViewWidth,
+                layout.ViewHeight, layout.VisibleBlocks, rounds);
+    std::printf("  WM_PAINT with the selection's frame %7.3f   goal <= 4\n", repaint);
+    std::printf("  the selection moved to another block %7.3f\n", move);
 }
 
 }  // namespace
@@ -138,5 +162,15 @@ int main(int argc, char** argv) {
     SendMessageA(GetDlgItem(dialog, 1002), VIEW_SETSOURCE, 0, LPARAM(&Source));
     Measure(GetDlgItem(dialog, 1002), rounds, "in the main dialog's size");
     DestroyWindow(dialog);
+
+    // A maximized window on a 1920 x 1080 screen: the map takes what the panel leaves, here all of it.
+    top = CreateWindowExA(0, DIALOG_CLASS, "paint_bench", WS_POPUP | WS_VISIBLE, 0, 0, 1960, 1120, nullptr, nullptr,
+                          GetModuleHandleA(nullptr), nullptr);
+    view = CreateSizedChild(VIEW_CLASS, top, 1002, style, WS_EX_CLIENTEDGE, 0, 0, 1920, 1080);
+    if (!view) return 1;
+    SendMessageA(view, VIEW_SETSOURCE, 0, LPARAM(&Source));
+    Measure(view, rounds, "at 1920 x 1080", 4);
+    MeasureWindowPaint(view, rounds);
+    DestroyWindow(top);
     return 0;
 }

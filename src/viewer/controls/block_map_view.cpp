@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "alternate_paint.h"
+#include "category_resources.h"
+#include "frame_color.h"
 #include "mapped_file.h"
 #include "open_log.h"
 #include "picture_window.h"
@@ -39,11 +41,70 @@ void ComputeLayout(TBlockMapRecord& record) {
                                                           ShownSettings(record).BlockSize, ShownLog(record).RecordCount);
 }
 
+void DrawSelectionFrame(const TBlockMapRecord& record);
+
 void Repaint(HWND view) {
     const TBlockMapRecord& record = RecordOf(view);
     if (record.Source) CheckOpenLogWhole(*record.Source->Log);
     const TViewerSettings& settings = ShownSettings(record);
     RenderMap(record, record.Layout, ShownLog(record), settings.Scheme.Bounds, settings.BlockSize);
+    DrawSelectionFrame(record);
+}
+
+TRect FrameOf(const TBlockMapRecord& record, int32_t index) {
+    return SelectionFrameRect(record.Layout, ShownSettings(record).BlockSize, index, ShownLog(record).RecordCount);
+}
+
+// The picture's pixels where the frame of index was: only that area is copied again.
+void EraseFrame(const TBlockMapRecord& record, int32_t index) {
+    const TRect frame = FrameOf(record, index);
+    if (frame.Empty()) return;
+    const RECT& bounds = record.Picture->BoundsRect;
+    const LONG left = std::max<LONG>(frame.Left, 0), top = std::max<LONG>(frame.Top, 0);
+    const LONG right = std::min<LONG>(frame.Right, bounds.right), bottom = std::min<LONG>(frame.Bottom, bounds.bottom);
+    if (right > left && bottom > top)
+        BitBlt(record.WindowDC, left, top, right - left, bottom - top, record.Picture->DC, left, top, SRCCOPY);
+}
+
+// The frame's colour stands apart from every colour the map shows now and its background.
+void ChooseFrameColor(TBlockMapRecord& record) {
+    uint32_t colors[256];
+    size_t count = 0;
+    const auto take = [&](const RGBQUAD* palette, int32_t entries) {
+        for (int32_t i = 0; i < entries && count < 256; ++i)
+            colors[count++] = RGB(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
+    };
+    if (record.Paint)
+        take(record.Paint->Palette, record.Paint->PaletteCount);
+    else if (record.Source)
+        take(record.Source->Categories->Palette, CategoryCount);
+    record.FrameColor = FrameColorAgainst(colors, count);
+}
+
+// The selected block's frame, if it is on screen, over what the window shows; the picture stays the map's.
+void DrawSelectionFrame(const TBlockMapRecord& record) {
+    const TRect frame = FrameOf(record, record.Selected);
+    if (frame.Empty()) return;
+    // Four bars of the frame's colour; the window's context clips them to the view.
+    const RECT bars[] = {
+        {frame.Left, frame.Top, frame.Right, frame.Top + FrameThickness},
+        {frame.Left, frame.Bottom - FrameThickness, frame.Right, frame.Bottom},
+        {frame.Left, frame.Top + FrameThickness, frame.Left + FrameThickness, frame.Bottom - FrameThickness},
+        {frame.Right - FrameThickness, frame.Top + FrameThickness, frame.Right, frame.Bottom - FrameThickness},
+    };
+    SetDCBrushColor(record.WindowDC, record.FrameColor);
+    const HBRUSH brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));  // the system's; never deleted
+    for (const RECT& bar : bars) FillRect(record.WindowDC, &bar, brush);
+}
+
+// The frame moves to index (-1: none), and the owner hears of it as of a click.
+void SelectBlock(HWND view, int32_t index) {
+    TBlockMapRecord& record = RecordOf(view);
+    if (index >= ShownLog(record).RecordCount) index = -1;
+    EraseFrame(record, record.Selected);
+    record.Selected = index;
+    DrawSelectionFrame(record);
+    NotifyParent(view, VIEWN_SELECTED, index);
 }
 
 // The bar shows the range 0..MaxTopRow and the position TopRow. Only what
@@ -138,6 +199,13 @@ void ShowRow(HWND view, int64_t row, bool forced) {
     FollowWithScrollBar(view);
 }
 
+// "Окно:" of the owner follows the first block on screen.
+void NotifyTopBlock(HWND view) {
+    const TMapLayout& layout = LayoutOf(view);
+    const int64_t first = int64_t(layout.TopRow) * layout.BlocksPerRow;
+    if (first < ShownLog(RecordOf(view)).RecordCount) NotifyParent(view, VIEWN_TOPROWCHANGED, int32_t(first));
+}
+
 // The block that was first on screen stays in the top row; a new log starts
 // at its first row. A new range takes the bar at once, with the position; the
 // same range leaves the bar to follow within the frame, as after a scroll step.
@@ -145,9 +213,23 @@ void Relayout(HWND view, bool fromFirstRow) {
     TMapLayout& layout = LayoutOf(view);
     const int32_t oldTopRow = fromFirstRow ? 0 : layout.TopRow;
     const int32_t oldBlocksPerRow = layout.BlocksPerRow, oldMaxTopRow = layout.MaxTopRow;
+    if (fromFirstRow) RecordOf(view).Selected = -1;  // a block of the log shown before
     ComputeLayout(RecordOf(view));
     ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, layout.BlocksPerRow), true);
     if (layout.MaxTopRow != oldMaxTopRow) UpdateScrollBarNow(view);
+}
+
+// A new size: a picture of the client's size, the first block kept in the top row.
+void OnSize(HWND view, int32_t width, int32_t height) {
+    TBlockMapRecord& record = RecordOf(view);
+    if (width <= 0 || height <= 0) return;
+    if (width == record.Layout.ViewWidth && height == record.Layout.ViewHeight) return;
+    ResizePicture(record, width, height);
+    SetViewColors(record);
+    record.Layout.ViewWidth = width;
+    record.Layout.ViewHeight = height;
+    Relayout(view, false);
+    NotifyTopBlock(view);
 }
 
 void OnKeyDown(HWND view, WPARAM key) {
@@ -177,7 +259,31 @@ void ReportBlockAt(HWND view, LPARAM lParam, bool selected) {
                                      ShownSettings(record).BlockSize, layout.BlocksPerRow, layout.TopRow,
                                      ShownLog(record).RecordCount);
     if (at.Hit == TBlockHit::Outside) return;
-    NotifyParent(view, selected ? VIEWN_SELECTED : VIEWN_HOVER, at.Index);
+    if (selected)
+        SelectBlock(view, at.Index);
+    else
+        NotifyParent(view, VIEWN_HOVER, at.Index);
+}
+
+// A move sent by another program or a test, with the pointer elsewhere, would be left at once.
+bool PointerIsOver(HWND view) {
+    POINT pointer = {};
+    return GetCursorPos(&pointer) && WindowFromPoint(pointer) == view;
+}
+
+// "Курсор:" is cleared when the pointer leaves: the system says so once asked at each entry.
+void OnMouseMove(HWND view, WPARAM wParam, LPARAM lParam) {
+    TBlockMapRecord& record = RecordOf(view);
+    if (!record.TrackingLeave && PointerIsOver(view)) {
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, view, 0};
+        record.TrackingLeave = TrackMouseEvent(&track) != FALSE;
+    }
+    ReportBlockAt(view, lParam, (wParam & MK_LBUTTON) != 0);
+}
+
+void OnMouseLeave(HWND view) {
+    RecordOf(view).TrackingLeave = false;
+    NotifyParent(view, VIEWN_HOVER, -1);
 }
 
 void OnCreate(HWND view) {
@@ -190,23 +296,6 @@ void OnCreate(HWND view) {
     Repaint(view);
 }
 
-// A new size (the latency pane shown or hidden): a picture of the new
-// client, laid out anew with the first block on screen kept in the top row.
-void OnSize(HWND view) {
-    TBlockMapRecord& record = RecordOf(view);
-    TMapLayout& layout = record.Layout;
-    RECT client = {};
-    GetClientRect(view, &client);
-    if (client.right <= 0 || client.bottom <= 0 ||
-        (client.right == layout.ViewWidth && client.bottom == layout.ViewHeight))
-        return;
-    record.Picture = std::make_unique<TDIB8Picture>(client.right, client.bottom, 0, nullptr);
-    SetViewColors(record);
-    layout.ViewWidth = client.right;
-    layout.ViewHeight = client.bottom;
-    Relayout(view, false);
-}
-
 void OnPaint(HWND view) {
     PAINTSTRUCT paint;
     BeginPaint(view, &paint);
@@ -216,6 +305,7 @@ void OnPaint(HWND view) {
 
 void OnPaletteChanged(HWND view) {
     SetViewColors(RecordOf(view));
+    ChooseFrameColor(RecordOf(view));
     Repaint(view);
 }
 
@@ -227,6 +317,7 @@ void OnSetPaint(HWND view, const TAlternatePaint* paint) {
 void OnSetSource(HWND view, const TViewSource* source) {
     RecordOf(view).Source = source;
     SetViewColors(RecordOf(view));
+    ChooseFrameColor(RecordOf(view));
     Relayout(view, true);
 }
 
@@ -239,14 +330,15 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY: DestroyPictureWindowData(view); return 0;
         case WM_PAINT: OnPaint(view); return 0;
-        case WM_SIZE: OnSize(view); return 0;
         case WM_TIMER:
             if (wParam == TIMER_SCROLLBAR) UpdateScrollBarNow(view);
             return 0;
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case WM_KEYDOWN: OnKeyDown(view, wParam); return 0;
         case WM_VSCROLL: HandleScroll(view, LOWORD(wParam)); return 0;
-        case WM_MOUSEMOVE: ReportBlockAt(view, lParam, (wParam & MK_LBUTTON) != 0); return 0;
+        case WM_SIZE: OnSize(view, LOWORD(lParam), HIWORD(lParam)); return 0;
+        case WM_MOUSEMOVE: OnMouseMove(view, wParam, lParam); return 0;
+        case WM_MOUSELEAVE: OnMouseLeave(view); return 0;
         case WM_LBUTTONDOWN: ReportBlockAt(view, lParam, true); return 0;
         case WM_MOUSEWHEEL: OnMouseWheel(view, wParam); return 0;
         case VIEW_RELAYOUT: Relayout(view, wParam == VIEW_FROM_FIRST_ROW); return 0;
@@ -255,6 +347,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         case VIEW_PALETTECHANGED: OnPaletteChanged(view); return 0;
         case VIEW_SETPAINT: OnSetPaint(view, reinterpret_cast<const TAlternatePaint*>(lParam)); return 0;
         case VIEW_SETSOURCE: OnSetSource(view, reinterpret_cast<const TViewSource*>(lParam)); return 0;
+        case VIEW_SETSELECTION: SelectBlock(view, int32_t(lParam)); return 0;
         case VIEW_GETLAYOUT: *reinterpret_cast<TMapLayout*>(lParam) = LayoutOf(view); return 0;
     }
     return DefWindowProcA(view, message, wParam, lParam);

@@ -14,6 +14,9 @@ struct TBlockMapRecord : TPictureWindowData {
     TMapLayout Layout;
     DWORD LastScrollBarUpdate = 0;  // tick of the bar's last update
     bool ScrollBarPending = false;  // the frame's timer will update the bar
+    int32_t Selected = -1;          // the block with the frame, or -1
+    COLORREF FrameColor = 0;        // chosen against the colours shown
+    bool TrackingLeave = false;     // WM_MOUSELEAVE has been asked for
 };
 
 // Paints log's rows from the layout's top row into picture at pitch blockSize,

@@ -13,6 +13,18 @@ TPictureWindowData& CreatePictureWindowData(HWND window, std::unique_ptr<TPictur
     return *record;
 }
 
+void ResizePicture(TPictureWindowData& record, int32_t width, int32_t height) {
+    auto picture = std::make_unique<TDIB8Picture>(width, height, 0, nullptr);
+    const TIndexCanvas from = FlushedCanvas(*record.Picture), to = FlushedCanvas(*picture);
+    if (from.Bits && to.Bits && from.Width > 0 && from.Height > 0)
+        for (int32_t y = 0; y < to.Height; ++y) {
+            const uint8_t* source = from.Bits + int64_t(y) * from.Height / to.Height * from.Stride;
+            uint8_t* target = to.Bits + int64_t(y) * to.Stride;
+            for (int32_t x = 0; x < to.Width; ++x) target[x] = source[int64_t(x) * from.Width / to.Width];
+        }
+    record.Picture = std::move(picture);
+}
+
 void DestroyPictureWindowData(HWND window) {
     TPictureWindowData* record = WindowRecord<TPictureWindowData>(window);
     if (!record) return;  // WM_CREATE failed before the record was stored

@@ -23,6 +23,11 @@ struct TPictureWindowData {
 // slot 0 and owned by the window from now on, with a picture of the client area.
 TPictureWindowData& CreatePictureWindowData(
     HWND window, std::unique_ptr<TPictureWindowData> record = std::make_unique<TPictureWindowData>());
+// For WM_SIZE: a picture of width x height (both positive) in place of the
+// old one, holding the old one's pixels scaled to it by the nearest pixel,
+// so that what was shown stays until it is painted anew. The colour table
+// is the caller's to set again.
+void ResizePicture(TPictureWindowData& record, int32_t width, int32_t height);
 // For WM_DESTROY: the picture, the context and the record, in this order.
 void DestroyPictureWindowData(HWND window);
 

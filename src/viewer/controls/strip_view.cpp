@@ -124,6 +124,16 @@ void OnSetPaint(TStripRecord& record, const TAlternatePaint* paint) {
     OnRedraw(record);
 }
 
+// A new width takes new columns, which the owner has counted anew (SCALEVIEW_SHOWCOLUMNS,
+// SCALEVIEW_SETPAINT); meanwhile the columns shown are stretched to it.
+void OnSize(TStripRecord& record, int32_t width, int32_t height) {
+    const RECT& shown = record.Picture->BoundsRect;
+    if (width <= 0 || height <= 0 || (width == shown.right && height == shown.bottom)) return;
+    ResizePicture(record, width, height);
+    SetViewColors(record);
+    Show(record);
+}
+
 void OnSetSource(TStripRecord& record, const TViewSource* source) {
     record.Source = source;
     SetViewColors(record);
@@ -159,6 +169,7 @@ LRESULT HandleMessage(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY: DestroyPictureWindowData(strip); return 0;
         case WM_PAINT: OnPaint(strip, record); return 0;
+        case WM_SIZE: OnSize(record, LOWORD(lParam), HIWORD(lParam)); return 0;
         case WM_LBUTTONDOWN: OnButtonDown(strip, record, lParam); return 0;
         case WM_MOUSEMOVE: OnMouseMove(strip, record, wParam, lParam); return 0;
         case WM_LBUTTONUP: OnButtonUp(strip); return 0;
