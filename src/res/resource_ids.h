@@ -137,10 +137,12 @@
 #define WM_PASS_DONE 0x8002       /* main window, from the open pass: wParam its generation */
 #define WM_DIFFERENCE_DONE 0x8003 /* main window, from the difference job: wParam its generation */
 #define WM_JOB_DONE 0x8004        /* progress dialog, from its job: wParam its generation */
+#define WM_LOG_CHANGED 0x8005     /* main window, sent by its message loop: the open log's folder changed */
 #define TIMER_SCROLLBAR 1           /* block map view: the scroll bar follows the map once a frame */
 #define TIMER_PASS_PROGRESS 2       /* main window: the open pass's counts, strip and caption */
 #define TIMER_DIFFERENCE_PROGRESS 3 /* main window: the difference job's percent in the caption */
 #define TIMER_JOB_PROGRESS 4        /* progress dialog: its bar */
+#define TIMER_LOG_LOOK 5            /* main window: a look at the open log, which may grow */
 
 /* Notification codes of the block map view (WM_NOTIFY) */
 #define VIEWN_TOPROWCHANGED 666

@@ -14,6 +14,7 @@
 #include "code_page_text.h"
 #include "difference_view.h"
 #include "file_drop.h"
+#include "log_watch.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "open_log.h"
@@ -100,6 +101,7 @@ struct TMainWindowState {
     TRecentLogMenu RecentLogs;
     TDifferenceView Difference{Window, Log, Settings};
     TLogPass Pass;
+    TLogWatch Watch;  // from the pass's end on: the log may grow
 };
 
 TMainWindowState* StateOf(HWND window) {
@@ -120,7 +122,10 @@ void SetCaption(TMainWindowState& s, const std::wstring& logCaption) {
     SetWindowTextW(s.Window, s.Presentation->Caption(logCaption).c_str());
 }
 
-void UpdateCaption(TMainWindowState& s) { SetCaption(s, MainWindowCaption(OpenLogPath(s.Log))); }
+void UpdateCaption(TMainWindowState& s) {
+    const std::wstring path = OpenLogPath(s.Log);
+    SetCaption(s, s.Watch.Growing() ? GrowingCaption(path, s.Log.Log.RecordCount) : MainWindowCaption(path));
+}
 
 void UpdateCounts(TMainWindowState& s) {
     for (int i = 0; i < CategoryCount; ++i) {
@@ -151,6 +156,7 @@ void UpdateStatsPanel(TMainWindowState& s) {
 }
 
 void StartCounting(TMainWindowState& s) {
+    s.Watch.End();  // the pass counts every record there is; looks go on from its end
     s.Pass.Stop();
     s.ShownCounts = {};
     SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
@@ -191,7 +197,28 @@ void OnPassDone(TMainWindowState& s, WPARAM generation) {
     TOpenPass* pass = s.Pass.Finish(generation);
     if (!pass) return;  // of a pass stopped since
     KillTimer(s.Window, TIMER_PASS_PROGRESS);
+    s.Watch.Begin({s.Window, s.BlockView, s.ScaleView}, s.Log, *pass, s.Settings.Scheme.Bounds);
     ShowPassState(s, *pass, true);
+}
+
+// A look at the open log, unless something reads the view it may release (a
+// save, a comparison) or a modal window is up; the pass takes what came
+// meanwhile at its end. A log that cannot be followed ends the program with
+// its message, as a failed read of the pass does.
+void LookAtLog(TMainWindowState& s) {
+    if (!IsWindowEnabled(s.Window) || s.Pass.Running() || BackgroundJobRunning() || s.Difference.Active()) return;
+    const TLookResult look = s.Watch.Look(s.Log, int64_t(GetTickCount64()));
+    if (look.NewRecords) {
+        s.ShownCounts = s.Watch.Counts();
+        UpdateCounts(s);
+        SetNumber(s.TotalField, s.Presentation->PanelTotal());
+    }
+    if (look.HeaderChanged) SetWindowTextA(s.HeaderEdit, s.Log.Log.HeaderText.c_str());
+    if (look.CaptionChanged) UpdateCaption(s);
+}
+
+void OnLogChanged(TMainWindowState& s) {
+    if (s.Watch.NoticeWantsLook(int64_t(GetTickCount64()))) LookAtLog(s);
 }
 
 // A group of block fields shows record index, or nothing (and black) for -1.
@@ -415,6 +442,7 @@ void OnTimer(TMainWindowState& s, WPARAM timer) {
     switch (timer) {
         case TIMER_PASS_PROGRESS: OnPassProgress(s); break;
         case TIMER_DIFFERENCE_PROGRESS: s.Difference.OnProgress(); break;
+        case TIMER_LOG_LOOK: LookAtLog(s); break;
     }
 }
 
@@ -428,6 +456,7 @@ void OnNcDestroy(HWND window) {
 void OnDestroy(TMainWindowState& s) {
     ShowDifferenceChange(s, s.Difference.Leave());  // its job stops before the window and the logs go
     s.Pass.Stop();
+    s.Watch.End();
     SaveConfiguration(s.Settings);
     s.RecentLogs.Save();
     PostQuitMessage(0);
@@ -448,6 +477,7 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_PASS_DONE: OnPassDone(s, wParam); break;
         case WM_DROPFILES: OnDropFiles(s, reinterpret_cast<HDROP>(wParam)); break;
         case WM_DIFFERENCE_DONE: OnDifferenceDone(s, wParam); break;
+        case WM_LOG_CHANGED: OnLogChanged(s); break;
         case WM_TIMER: OnTimer(s, wParam); break;
         case WM_DESTROY: OnDestroy(s); break;
         case WM_NCDESTROY: OnNcDestroy(window); break;
@@ -471,6 +501,11 @@ void StopMainWindowWork(HWND mainWindow) {
         state->Difference.Suspend();
         state->Pass.Stop();
     }
+}
+
+HANDLE LogChangeNotice(HWND mainWindow) {
+    const TMainWindowState* state = StateOf(mainWindow);
+    return state ? state->Watch.ChangeNotice() : nullptr;
 }
 
 TOpenLog& OpenLogOf(HWND mainWindow) { return StateOf(mainWindow)->Log; }
