@@ -605,11 +605,19 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     EXPECT_EQ(LastLogChoice(MainWindow), WideFrom(second, CP_ACP)) << "the next open starts at this choice";
 }
 
-TEST_F(MainWindowOpenTest, AFileThatCannotBeOpenedLeavesThePreviousLog) {
+// A log that another program holds open for writing is a scan still being
+// written: it opens beside its writer (shown growing until it has been idle
+// for five seconds, which the open's wait for the plain caption sees through).
+TEST_F(MainWindowOpenTest, AFileHeldOpenForWritingOpensBesideItsWriter) {
     const std::string busy = WriteLog(dir_, "busy.bin", 100, 3);
     HANDLE writer = CreateFileA(busy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    ExpectRefused(busy, "Не удалсь открыть файл \"" + busy + "\"\r\n" + SystemMessage(ERROR_SHARING_VIOLATION));
+    WithModalScript({ChooseInOpenDialog(busy)}, [&] { Command(CMD_OPEN); });
+    EXPECT_EQ(ShownLog().Log.FileName, busy);
+    ASSERT_TRUE(ShownLog().File);
+    EXPECT_TRUE(ShownLog().File->BeingWritten);
+    EXPECT_EQ(Caption(), MainWindowCaption(busy));
+    EXPECT_EQ(Text(IDC_TOTAL), "100");
     CloseHandle(writer);
 }
 
