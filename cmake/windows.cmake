@@ -255,6 +255,12 @@ if(BUILD_TESTING)
   target_link_libraries(vdriver PRIVATE test_support e2e_driver)
   target_link_options(vdriver PRIVATE ${VARARUVIDO_STATIC_LINK})
 
+  # The real program following a growing log, timed from outside (tools/bench.sh runs it).
+  add_executable(follow_bench tools/bench/follow_bench.cpp)
+  target_link_libraries(follow_bench PRIVATE test_support sample_log)
+  target_link_options(follow_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+  add_dependencies(follow_bench vararuvido)
+
   # Start-up and repaint of the real program, timed from outside (tools/bench.sh runs it).
   add_executable(start_bench tools/bench/start_bench.cpp)
   target_link_libraries(start_bench PRIVATE test_support)
