@@ -15,6 +15,7 @@
 #include "open_log.h"
 #include "open_pass.h"
 
+class TGrowingTally;
 class TLogReader;
 
 // The main window owns one; it is stopped before the log it reads goes.
@@ -30,6 +31,12 @@ public:
     // its end. A running pass is stopped first.
     void Start(HWND window, int32_t stripWidth, const TOpenLog& log, const TCategoryBounds& bounds);
 
+    // Takes log's records from first on into tally on the worker, read as
+    // the pass reads them: a growth too large for the window's thread. Posts
+    // WM_PASS_DONE at its end, for FinishGrowth; tally is the caller's, and
+    // not to be touched until then or a stop. A running pass is stopped first.
+    void StartGrowth(HWND window, const TOpenLog& log, int64_t first, TGrowingTally& tally);
+
     // Cancels the running pass, if any, and waits for its threads: within one
     // piece's read (PassPieceRecords records) of each thread.
     void Stop();
@@ -42,6 +49,11 @@ public:
     // threads are joined then), null for a stale message; rethrows what ended
     // it early (a failed read), if anything did. Valid until the next start or stop.
     TOpenPass* Finish(WPARAM generation);
+    // The same for a growth: false for a stale message.
+    bool FinishGrowth(WPARAM generation) { return worker_.Finish(generation); }
+
+    // A pass or a growth whose end has not been taken: it may read the log.
+    bool Busy() const { return worker_.Running(); }
 
 private:
     // The pass started last and what it reads through; kept until the next

@@ -9,6 +9,9 @@ namespace {
 
 // A look each this often in any case: notifications are missed on shares and under some file systems.
 constexpr UINT LookIntervalMs = 250;
+// New records beyond this many (16 MiB) are taken on the worker, as the open
+// pass takes them: a log opened part way through or dumped at once.
+constexpr int64_t LargeGrowthRecords = int64_t(1) << 20;
 // A notification within this of the last look waits for the timer: a writer
 // of many small pieces would otherwise ask for a look at each.
 constexpr int64_t NoticeGapMs = 50;
@@ -71,7 +74,7 @@ void TLogWatch::End() {
     CloseNotice();
     follower_.reset();
     tally_.reset();
-    besideWriter_ = grown_ = false;
+    besideWriter_ = grown_ = growthPending_ = false;
 }
 
 void TLogWatch::OpenNotice(const std::wstring& logPath) {
@@ -117,10 +120,16 @@ TLookResult TLogWatch::Look(TOpenLog& log, int64_t now) {
     const std::string header = log.Log.HeaderText;
     const TMapLayout layout = LayoutOf(views_.BlockView);
     const TGrowthStep step = follower_->Look(log, now);
-    if (step.HasNewRecords()) {
-        tally_->Add(log.Log.Records + step.FirstNewRecord, step.EndOfNewRecords - step.FirstNewRecord);
+    const int64_t newRecords = step.EndOfNewRecords - step.FirstNewRecord;
+    if (newRecords > LargeGrowthRecords) {
+        grown_ = growthPending_ = true;
+        followEnd_ = layout.TopRow == layout.MaxTopRow;
+        result.LargeGrowthFrom = step.FirstNewRecord;
+    } else if (newRecords > 0) {
+        tally_->Add(log.Log.Records + step.FirstNewRecord, newRecords);
         grown_ = true;
         ShowNewRecords(log, layout.TopRow == layout.MaxTopRow);
+        result.NewRecords = true;
     }
     if (step.HeaderChanged) log.Log.HeaderText = GrowingHeaderText(follower_->HeaderBytes());
     if (step.Stopped) {
@@ -129,8 +138,15 @@ TLookResult TLogWatch::Look(TOpenLog& log, int64_t now) {
         // The strip exactly as a fresh open draws it, once.
         if (tally_->Records() != passRecords_) SendMessageA(views_.ScaleView, SCALEVIEW_REDRAW, 0, 0);
     }
-    result.NewRecords = step.HasNewRecords();
     result.HeaderChanged = log.Log.HeaderText != header;
     result.CaptionChanged = result.NewRecords || Growing() != wasGrowing;
+    return result;
+}
+
+TLookResult TLogWatch::GrowthTaken(const TOpenLog& log) {
+    growthPending_ = false;
+    ShowNewRecords(log, followEnd_);
+    TLookResult result;
+    result.NewRecords = result.CaptionChanged = true;
     return result;
 }

@@ -30,6 +30,9 @@ struct TLookResult {
     bool NewRecords = false;     // the counts and the total
     bool HeaderChanged = false;  // the header's text
     bool CaptionChanged = false;
+    // A growth too large for the window's thread: its records from here on
+    // go to Tally() on the worker, and GrowthTaken() shows them.
+    int64_t LargeGrowthFrom = -1;
 };
 
 class TLogWatch {
@@ -55,6 +58,12 @@ public:
     // log shrank, was replaced or stopped with a partial tail.
     TLookResult Look(TOpenLog& log, int64_t now);
 
+    // The tally a large growth is taken into (only while Begin's follow lasts).
+    TGrowingTally& Tally() { return *tally_; }
+    // Once the worker has taken the large growth: what it changed.
+    TLookResult GrowthTaken(const TOpenLog& log);
+    bool TakingGrowth() const { return growthPending_; }
+
     // Shown as being written: opened beside a writer, or grown since it was
     // opened, and not idle since.
     bool Growing() const;
@@ -72,6 +81,8 @@ private:
     std::unique_ptr<TGrowingTally> tally_;
     int64_t passRecords_ = 0;  // the strip is the pass's while no record came since
     int64_t lastLook_ = 0;
+    bool growthPending_ = false;  // a large growth is being taken on the worker
+    bool followEnd_ = false;      // its map follows the end
     bool besideWriter_ = false;  // opened with write sharing and not yet idle
     bool grown_ = false;         // records came since the follow began or went on
     std::wstring idlePath_;      // the log that went idle last: no longer shown as written, whoever holds it

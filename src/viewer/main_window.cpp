@@ -100,8 +100,8 @@ struct TMainWindowState {
     TColorChooserMemory ChooserMemory;  // the settings dialog's colour chooser, from one opening to the next
     TRecentLogMenu RecentLogs;
     TDifferenceView Difference{Window, Log, Settings};
+    TLogWatch Watch;  // from the pass's end on: the log may grow; its tally outlives a growth's job
     TLogPass Pass;
-    TLogWatch Watch;  // from the pass's end on: the log may grow
 };
 
 TMainWindowState* StateOf(HWND window) {
@@ -156,8 +156,8 @@ void UpdateStatsPanel(TMainWindowState& s) {
 }
 
 void StartCounting(TMainWindowState& s) {
+    s.Pass.Stop();  // before the watch's tally goes, which a growth's job may fill
     s.Watch.End();  // the pass counts every record there is; looks go on from its end
-    s.Pass.Stop();
     s.ShownCounts = {};
     SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
     SetCaption(s, CountingCaption(OpenLogPath(s.Log), 0, s.Log.Log.RecordCount));
@@ -187,6 +187,17 @@ void ShowPassState(TMainWindowState& s, TOpenPass& pass, bool done) {
     else SetCaption(s, CountingCaption(OpenLogPath(s.Log), pass.RecordsDone(), s.Log.Log.RecordCount));
 }
 
+// What a look or a growth's job changed of what the window fills itself.
+void ShowLook(TMainWindowState& s, const TLookResult& look) {
+    if (look.NewRecords) {
+        s.ShownCounts = s.Watch.Counts();
+        UpdateCounts(s);
+        SetNumber(s.TotalField, s.Presentation->PanelTotal());
+    }
+    if (look.HeaderChanged) SetWindowTextA(s.HeaderEdit, s.Log.Log.HeaderText.c_str());
+    if (look.CaptionChanged) UpdateCaption(s);
+}
+
 void OnPassProgress(TMainWindowState& s) {
     if (TOpenPass* pass = s.Pass.Running()) ShowPassState(s, *pass, false);
 }
@@ -194,6 +205,10 @@ void OnPassProgress(TMainWindowState& s) {
 // A failed read ends the program with its message (through the message
 // loop's owner): nothing the window shows would still be true.
 void OnPassDone(TMainWindowState& s, WPARAM generation) {
+    if (s.Watch.TakingGrowth()) {
+        if (s.Pass.FinishGrowth(generation)) ShowLook(s, s.Watch.GrowthTaken(s.Log));
+        return;
+    }
     TOpenPass* pass = s.Pass.Finish(generation);
     if (!pass) return;  // of a pass stopped since
     KillTimer(s.Window, TIMER_PASS_PROGRESS);
@@ -202,19 +217,14 @@ void OnPassDone(TMainWindowState& s, WPARAM generation) {
 }
 
 // A look at the open log, unless something reads the view it may release (a
-// save, a comparison) or a modal window is up; the pass takes what came
-// meanwhile at its end. A log that cannot be followed ends the program with
-// its message, as a failed read of the pass does.
+// save, a comparison, the pass or a growth on the worker) or a modal window
+// is up; the pass takes what came meanwhile at its end. A log that cannot be
+// followed ends the program with its message, as a failed read of the pass does.
 void LookAtLog(TMainWindowState& s) {
-    if (!IsWindowEnabled(s.Window) || s.Pass.Running() || BackgroundJobRunning() || s.Difference.Active()) return;
+    if (!IsWindowEnabled(s.Window) || s.Pass.Busy() || BackgroundJobRunning() || s.Difference.Active()) return;
     const TLookResult look = s.Watch.Look(s.Log, int64_t(GetTickCount64()));
-    if (look.NewRecords) {
-        s.ShownCounts = s.Watch.Counts();
-        UpdateCounts(s);
-        SetNumber(s.TotalField, s.Presentation->PanelTotal());
-    }
-    if (look.HeaderChanged) SetWindowTextA(s.HeaderEdit, s.Log.Log.HeaderText.c_str());
-    if (look.CaptionChanged) UpdateCaption(s);
+    if (look.LargeGrowthFrom >= 0) s.Pass.StartGrowth(s.Window, s.Log, look.LargeGrowthFrom, s.Watch.Tally());
+    ShowLook(s, look);
 }
 
 void OnLogChanged(TMainWindowState& s) {

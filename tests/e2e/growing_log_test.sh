@@ -3,7 +3,8 @@
 # is written, the caption says so, and once the writer has stopped every
 # count and share is the native zelkstat's of the finished log and the
 # caption is the plain one, with no message box. The writers: a Linux
-# helper whose pieces cut records in two, a Win32 program that holds the log
+# helper whose pieces cut records in two (and one that dumps a million
+# records at once), a Win32 program that holds the log
 # open for writing, and the native zelkscan over a slow rig disk (as root,
 # with FUSE and loop devices; else that case is left out). Last, a followed
 # log cut short from outside: the message naming the file, no crash.
@@ -71,6 +72,17 @@ follow "$WORK/pieces.bin" pieces || fail "pieces: $(cat "$WORK/pieces.follow")"
 cmp -s "$WORK/source.bin" "$WORK/pieces.bin" || fail "pieces: the helper's log is not the source's"
 expect_finished "$WORK/pieces.bin" pieces
 grep -q "^header .*Накопитель" "$WORK/pieces.follow" || fail "pieces: the rewritten header: $(cat "$WORK/pieces.follow")"
+
+# A writer that dumps more at once than the window's thread takes: the
+# worker counts it, as the open pass would.
+"$NATIVE/make_sample_log" "$WORK/large.bin" --records 1300000 >/dev/null
+"$PY" "$ROOT/tools/grow_log.py" "$WORK/large.bin" "$WORK/dump.bin" --first 500 --rate 1000000 --piece $((16 * 1100000 + 8)) \
+  --go "$WORK/go-dump" >"$WORK/dump.out" &
+PIDS+=($!)
+for _ in $(seq 200); do grep -q ready "$WORK/dump.out" 2>/dev/null && break; sleep 0.05; done
+(sleep 1.5; touch "$WORK/go-dump") &
+follow "$WORK/dump.bin" dump || fail "dump: $(cat "$WORK/dump.follow")"
+expect_finished "$WORK/dump.bin" dump
 
 # A Win32 writer that holds the log open for writing, sharing reading only.
 "$WINE_RUN" "$WRITER" "$(wine_path "$WORK/source.bin")" "$(wine_path "$WORK/held.bin")" 500 8000 40 \
