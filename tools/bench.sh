@@ -90,13 +90,11 @@ done
 
 # A log that grows while the real program shows it: a record's way to the
 # total that counts it, and the program's processor time while it follows.
-FOLLOW=$(mktemp -d)
 for tree in win32 win64; do
   echo "$tree, a growing log:"
-  VARARUVIDO_EXE=$BUILD/$tree/vararuvido.exe wine "$BUILD/$tree/follow_bench.exe" "$(winepath -w "$FOLLOW")" |
+  "$ROOT/tools/bench/follow_bench.sh" "$BUILD/$tree/follow_bench.exe" "$BUILD/$tree/vararuvido.exe" |
     sed 's/^/  /'
 done
-rm -rf "$FOLLOW"
 
 # zelkscan against dd on a fast loop device, its memory, and its times on
 # the slow rig (as root: loop devices and FUSE).

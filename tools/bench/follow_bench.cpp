@@ -31,6 +31,13 @@ double Now() {
     return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
+// The wall clock as Linux's date tells it.
+double UnixSeconds() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return double(uint64_t(now.dwHighDateTime) << 32 | now.dwLowDateTime) / 1e7 - 11644473600.0;
+}
+
 // The process's user and kernel time so far, in milliseconds.
 double ProcessorMs(HANDLE process) {
     FILETIME created, exited, kernel, user;
@@ -76,15 +83,22 @@ std::string TotalOf(HWND main) { return WindowText(GetDlgItem(main, IDC_TOTAL));
 
 double Percent(double processorMs, double wallMs) { return processorMs * 100.0 / wallMs; }
 
-// The program's processor time over MeasuredMs while step runs every 250 ms, as a share of one core.
+// The program's processor time over MeasuredMs while step runs every 250 ms,
+// as a share of one core, as the system tells it. Each phase's bounds are
+// printed too ("phase NAME FROM TO", Unix seconds), so that
+// tools/bench/follow_bench.sh can take the Linux process's own time over
+// them, which Wine's figure may leave out.
 template <class TStep>
-double ProcessorShare(HANDLE process, TStep step) {
+double ProcessorShare(HANDLE process, const char* name, TStep step) {
+    const double begun = UnixSeconds();
     const double start = Now(), startCpu = ProcessorMs(process);
     while (Now() - start < MeasuredMs) {
         step();
         Sleep(250);
     }
-    return Percent(ProcessorMs(process) - startCpu, Now() - start);
+    const double share = Percent(ProcessorMs(process) - startCpu, Now() - start);
+    std::printf("phase %s %.3f %.3f\n", name, begun, UnixSeconds());
+    return share;
 }
 
 }  // namespace
@@ -102,6 +116,7 @@ int main(int argc, char** argv) {
     TScanWriter writer(path, source, headerLength);
     if (!writer.Open()) return 1;
 
+    SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));  // the terms document is not in the way
     TProgramRun run({path});
     HWND main = run.WaitForWindow(std::string(" - ") + ProgramTitle, true, 60000);
     if (!main || !WaitUntil([&] { return WindowText(main).find(" (идёт запись: ") != std::string::npos; }, 60000)) {
@@ -124,13 +139,13 @@ int main(int argc, char** argv) {
                 latencies[latencies.size() / 2], latencies.back(), LatencyTrials);
 
     // zelkscan writes its records at least every 250 ms: 3,125 a time at 12,500 a second.
-    const double scanning = ProcessorShare(process, [&] { writer.Append(3125); });
-    std::printf("processor, a scan writing 12,500 records a second: %.2f %% of one core\n", scanning);
-    const double idle = ProcessorShare(process, [] {});
-    std::printf("processor, an idle log its writer still holds: %.2f %% of one core\n", idle);
+    const double scanning = ProcessorShare(process, "scanning", [&] { writer.Append(3125); });
+    std::printf("processor, a scan writing 12,500 records a second: %.2f %% of one core (Wine's figure)\n", scanning);
+    const double idle = ProcessorShare(process, "idle", [] {});
+    std::printf("processor, an idle log its writer still holds: %.2f %% of one core (Wine's figure)\n", idle);
     writer.Close();
-    const double finished = ProcessorShare(process, [] {});
-    std::printf("processor, a finished log: %.2f %% of one core\n", finished);
+    const double finished = ProcessorShare(process, "finished", [] {});
+    std::printf("processor, a finished log: %.2f %% of one core (Wine's figure)\n", finished);
     std::printf("records at the end: %s of %lld\n", TotalOf(main).c_str(), (long long)writer.Records(headerLength));
     CloseHandle(process);
     PostMessageA(main, WM_CLOSE, 0, 0);
