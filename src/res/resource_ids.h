@@ -117,6 +117,7 @@
 /* Private messages, numbered from WM_USER + 1 within each control class */
 #define VIEW_RELAYOUT 1025 /* wParam: VIEW_FROM_FIRST_ROW for a new log; 0 keeps the first block in the top row */
 #define VIEW_FROM_FIRST_ROW 1
+#define VIEW_TO_LAST_ROW 2 /* VIEW_RELAYOUT's wParam for a grown log whose end stays in view: one repaint */
 #define VIEW_SCROLLTOROW 1026
 #define VIEW_PALETTECHANGED 1027
 #define VIEW_SETPAINT 1028 /* lParam: the owner's TAlternatePaint, or 0 for the categories */

@@ -33,12 +33,11 @@ std::wstring FolderOf(const std::wstring& path) {
 // row, unless the last row was in view: then it stays in view, as a
 // terminal follows its output.
 void ShowGrownMap(HWND blockView, const TOpenLog& log, bool followEnd) {
-    SendMessageA(blockView, VIEW_RELAYOUT, 0, 0);
-    if (!followEnd) return;
+    const int32_t topRow = LayoutOf(blockView).TopRow;
+    SendMessageA(blockView, VIEW_RELAYOUT, followEnd ? VIEW_TO_LAST_ROW : 0, 0);
     const TMapLayout layout = LayoutOf(blockView);
-    if (layout.TopRow == layout.MaxTopRow) return;
-    SendMessageA(blockView, VIEW_SCROLLTOROW, 0, LPARAM(layout.MaxTopRow));
-    ShowTopLba(blockView, log, int32_t(int64_t(layout.MaxTopRow) * layout.BlocksPerRow));
+    if (followEnd && layout.TopRow != topRow)
+        ShowTopLba(blockView, log, int32_t(int64_t(layout.TopRow) * layout.BlocksPerRow));
 }
 
 int32_t StripWidth(HWND scaleView) {
