@@ -5,6 +5,7 @@
 // looks, on its timer; what reads the earlier view stops before it goes.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "log_growth.h"
 #include "open_log.h"
@@ -24,6 +25,8 @@ public:
     TGrowthStep Look(TOpenLog& open, int64_t now, const std::function<void()>& beforeRelease = {});
 
     bool Growing() const { return growth_.Growing; }
+    // The file's first bytes as the last look read them (the header's).
+    const std::string& HeaderBytes() const { return growth_.HeaderBytes; }
 
 private:
     TLogGrowth growth_;

@@ -175,9 +175,9 @@ void TViewerScan::Watch(const TOpenLog& open) {
     if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
         Finish(open);
     } else if (!openTried_ && HoldsFirstRecord(request_.Log, firstRecordEnd_)) {
-        // Once: a log the open refuses while it is written is opened at the end.
+        // Once, at its first record: the window follows it as it grows.
         openTried_ = true;
-        opened_ = open(request_.Log, TWriters::Refused);
+        opened_ = open(request_.Log, TWriters::Tolerated);
     }
 }
 

@@ -38,21 +38,42 @@ std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
     return head;
 }
 
+// The size the checks take: a log another process writes may end in part of
+// a record, which is taken once it is whole.
+uint32_t CheckedSize(const TMappedFile& file, const std::vector<uint8_t>& head) {
+    const uint32_t headerLength = head.size() >= 4 ? LogHeaderLength(head.data()) : 0;
+    if (!file.BeingWritten || headerLength == 0 || headerLength >= file.SizeLow) return file.SizeLow;
+    return file.SizeLow - (file.SizeLow - headerLength) % sizeof(TScanRecord);
+}
+
+// The trimmed header text of a located log, converted from the OEM code
+// page in place: the only copy kept.
+std::string HeaderTextOf(const uint8_t* head, const TLogLayout& layout) {
+    std::string header(reinterpret_cast<const char*>(head) + layout.HeaderBegin, layout.HeaderEnd - layout.HeaderBegin);
+    if (!header.empty()) OemToCharBuffA(header.data(), header.data(), DWORD(header.size()));
+    return header;
+}
+
 }  // namespace
 
 TCheckedLog CheckScanLog(const TMappedFile& file) {
     const std::vector<uint8_t> head = ReadLogHead(file);
     TCheckedLog log;
     // Of a valid log the checks look at the header only, which head holds whole.
-    if (!LocateLogParts(head.data(), file.SizeLow, log.Layout)) RaiseError(CorruptLogFormat, file.Path, false);
-
-    // The header is the only copy kept; it is converted from the OEM code page in place.
-    const TLogLayout& layout = log.Layout;
-    log.HeaderText.assign(reinterpret_cast<const char*>(head.data()) + layout.HeaderBegin,
-                          layout.HeaderEnd - layout.HeaderBegin);
-    std::string& header = log.HeaderText;
-    if (!header.empty()) OemToCharBuffA(header.data(), header.data(), DWORD(header.size()));
+    if (!LocateLogParts(head.data(), CheckedSize(file, head), log.Layout))
+        RaiseError(CorruptLogFormat, file.Path, false);
+    log.HeaderText = HeaderTextOf(head.data(), log.Layout);
     return log;
+}
+
+std::string GrowingHeaderText(const std::string& headerBytes) {
+    const auto* head = reinterpret_cast<const uint8_t*>(headerBytes.data());
+    TLogLayout layout;
+    // Any size with whole records past the header: only the header is looked at.
+    if (headerBytes.size() < 4 || !LocateLogParts(head, LogHeaderLength(head) + sizeof(TScanRecord), layout) ||
+        layout.HeaderEnd > headerBytes.size())
+        return std::string();
+    return HeaderTextOf(head, layout);
 }
 
 TScanLog ScanLogOfFile(const TMappedFile& file, TCheckedLog log) {
@@ -63,6 +84,7 @@ void ParseScanLog(TOpenLog& log) { log.Log = ScanLogOfFile(*log.File, CheckScanL
 
 TOpenLog LoadScanLog(const std::wstring& path, TWriters writers) {
     TOpenLog log;
+    // A log that a scan still writes opens too, and is followed as it grows.
     log.File = std::make_unique<TMappedFile>(path, writers);
     log.Log = ScanLogOfFile(*log.File, CheckScanLog(*log.File));
     return log;

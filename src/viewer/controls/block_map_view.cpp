@@ -207,15 +207,18 @@ void NotifyTopBlock(HWND view) {
 }
 
 // The block that was first on screen stays in the top row; a new log starts
-// at its first row. A new range takes the bar at once, with the position; the
-// same range leaves the bar to follow within the frame, as after a scroll step.
-void Relayout(HWND view, bool fromFirstRow) {
+// at its first row, a grown one whose end was in view shows its last. A new
+// range takes the bar at once, with the position; the same range leaves the
+// bar to follow within the frame, as after a scroll step.
+void Relayout(HWND view, WPARAM from) {
     TMapLayout& layout = LayoutOf(view);
-    const int32_t oldTopRow = fromFirstRow ? 0 : layout.TopRow;
+    const int32_t oldTopRow = from == VIEW_FROM_FIRST_ROW ? 0 : layout.TopRow;
     const int32_t oldBlocksPerRow = layout.BlocksPerRow, oldMaxTopRow = layout.MaxTopRow;
-    if (fromFirstRow) RecordOf(view).Selected = -1;  // a block of the log shown before
+    if (from == VIEW_FROM_FIRST_ROW) RecordOf(view).Selected = -1;  // a block of the log shown before
     ComputeLayout(RecordOf(view));
-    ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, layout.BlocksPerRow), true);
+    const int64_t row = from == VIEW_TO_LAST_ROW ? layout.MaxTopRow
+                                                 : RowOfFirstBlock(oldTopRow, oldBlocksPerRow, layout.BlocksPerRow);
+    ShowRow(view, row, true);
     if (layout.MaxTopRow != oldMaxTopRow) UpdateScrollBarNow(view);
 }
 
@@ -228,7 +231,7 @@ void OnSize(HWND view, int32_t width, int32_t height) {
     SetViewColors(record);
     record.Layout.ViewWidth = width;
     record.Layout.ViewHeight = height;
-    Relayout(view, false);
+    Relayout(view, 0);
     NotifyTopBlock(view);
 }
 
@@ -318,7 +321,7 @@ void OnSetSource(HWND view, const TViewSource* source) {
     RecordOf(view).Source = source;
     SetViewColors(RecordOf(view));
     ChooseFrameColor(RecordOf(view));
-    Relayout(view, true);
+    Relayout(view, VIEW_FROM_FIRST_ROW);
 }
 
 LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -341,7 +344,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSELEAVE: OnMouseLeave(view); return 0;
         case WM_LBUTTONDOWN: ReportBlockAt(view, lParam, true); return 0;
         case WM_MOUSEWHEEL: OnMouseWheel(view, wParam); return 0;
-        case VIEW_RELAYOUT: Relayout(view, wParam == VIEW_FROM_FIRST_ROW); return 0;
+        case VIEW_RELAYOUT: Relayout(view, wParam); return 0;
         case VIEW_SCROLLTOROW: ShowRow(view, int32_t(lParam), false); return 0;
         case VIEW_CENTREBLOCK: CentreBlock(view, int32_t(lParam)); return 0;
         case VIEW_PALETTECHANGED: OnPaletteChanged(view); return 0;
