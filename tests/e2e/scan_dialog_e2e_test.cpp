@@ -7,8 +7,11 @@
 // zelkscan's own message and leaves no log. As root; skipped without loop
 // devices or FUSE.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -191,29 +194,17 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10000)) << "the dialog stayed";
     }
 
-    // THE PLACE OF "the map fills while it runs". Until the window follows a
-    // log that another process writes, its open refuses one the scanner
-    // holds (a sharing violation): that box is closed here, and the log is
-    // checked once the scan has ended. Once it follows (its caption says
-    // "идёт запись"), this is where the growing record count of the window
-    // is to be checked.
-    static void CheckMapFillsWhileItRuns(TProgramRun& run, HWND main, const std::string& log) {
-        HWND refused = nullptr;
-        const bool shown = WaitUntil(
-            [&] {
-                refused = run.WaitForWindow("Ошибка", false, 0);
-                return refused || WindowText(main).find("идёт запись") != std::string::npos;
-            },
-            20000);
-        ASSERT_TRUE(shown) << "neither the log nor a message after the first record";
-        if (refused) {
-            std::printf("the open of the growing log was refused: %s\n", MessageBoxText(refused).c_str());
-            EXPECT_NE(MessageBoxText(refused).find(FileNamePart(log)), std::string::npos);
-            PressButton(refused, IDOK);
-        }
+    // The window follows the log as the scan writes it: the caption says it
+    // grows, and the total (the blocks the map shows) rises while it runs;
+    // no message box comes.
+    static void CheckMapFillsWhileItRuns(TProgramRun& run, HWND main) {
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(main).find("идёт запись") != std::string::npos; }, 20000))
+            << WindowText(main);
+        const long long first = std::atoll(DialogItemText(main, IDC_TOTAL).c_str());
+        EXPECT_TRUE(WaitUntil([&] { return std::atoll(DialogItemText(main, IDC_TOTAL).c_str()) > first; }, 20000))
+            << "the total stayed at " << first;
+        EXPECT_EQ(run.WaitForWindow("Ошибка", false, 0), nullptr) << "a message box while the log grows";
     }
-
-    static std::string FileNamePart(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 
     static std::string HeaderText(HWND main) { return DialogItemText(main, IDC_HEADER_EDIT); }
 };
@@ -233,7 +224,7 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     const std::string log = Rig.Windows("logs/scan.bin");
     ASSERT_NO_FATAL_FAILURE(StartScanOf(dialog, Rig.Device(), log));
     ASSERT_TRUE(WaitUntil([&] { return RecordsOf(log).size() >= 1; }, 20000)) << "the scan wrote no record";
-    ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main, log));
+    ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main));
 
     // Stopped as by Ctrl+C: the window shows the log marked "Прервана".
     FileMenuItem(StopOrContinueItem);
@@ -247,8 +238,10 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
 
     // Continued: the same item resumes the same log; a close meanwhile asks first.
     FileMenuItem(StopOrContinueItem);
+    if (!WaitUntil([&] { return RecordsOf(log).size() > stoppedAt; }, 20000))
+        for (HWND window : VisibleWindowsOf(run.ProcessId())) std::printf("DIAG window: %s | %s\n", WindowText(window).c_str(), MessageBoxText(window).c_str());
     ASSERT_TRUE(WaitUntil([&] { return RecordsOf(log).size() > stoppedAt; }, 20000)) << "the scan did not continue";
-    ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main, log));
+    ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main));
     PostMessageA(main, WM_CLOSE, 0, 0);
     HWND ask = run.WaitForWindow(ScanDialogCaption, false, 10000);
     ASSERT_TRUE(ask) << "the close did not ask about the running scan";
@@ -270,6 +263,14 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     ASSERT_TRUE(WaitForCounted(main));
     EXPECT_EQ(DialogItemText(main, IDC_TOTAL), std::to_string(RigBlocks));
     PostMessageA(main, WM_CLOSE, 0, 0);
+    Sleep(3000);
+    {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 entry = {sizeof entry};
+        for (BOOL more = Process32First(snap, &entry); more; more = Process32Next(snap, &entry))
+            std::printf("DIAG process: %s\n", entry.szExeFile);
+    }
+    for (HWND window : VisibleWindowsOf(run.ProcessId())) std::printf("DIAG window: %s | %s\n", WindowText(window).c_str(), MessageBoxText(window).c_str());
     EXPECT_EQ(run.WaitForExit(), 0u);
 }
 
