@@ -13,15 +13,7 @@ TREE=${3:-win32}
 
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD" native "$TREE" >/dev/null
-DIR=$(mktemp -d)
-VIEWER_PID=""
-. "$ROOT/tools/wine-session.sh"
-stop() {
-  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
-  wine_session_stop 2>/dev/null || true
-  rm -rf "$DIR"
-}
-trap stop EXIT
+. "$ROOT/tools/shot_session.sh"
 
 # A rescan: a band from 35 % to 45 % of the log 60 ms slower, and 40 unreadable blocks spread along it.
 "$BUILD/native/make_sample_log" "$DIR/slow-band.bin" --records 400000 --rescan --unreadable 40 >/dev/null

@@ -14,15 +14,7 @@ TREE=${2:-win32}
 
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD" native:make_sample_log "$TREE:vararuvido" "$TREE:vdriver" >/dev/null
-DIR=$(mktemp -d)
-VIEWER_PID=""
-. "$ROOT/tools/wine-session.sh"
-stop() {
-  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
-  wine_session_stop 2>/dev/null || true
-  rm -rf "$DIR"
-}
-trap stop EXIT
+. "$ROOT/tools/shot_session.sh"
 unset DISPLAY
 wine_session_start "$BUILD/wineprefix-shot" fresh
 wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true

@@ -12,15 +12,7 @@ TREE=${2:-win32}
 RECORDS=4000000
 
 "$ROOT/tools/build.sh" "$BUILD" native "$TREE" >/dev/null
-DIR=$(mktemp -d)
-VIEWER_PID=""
-. "$ROOT/tools/wine-session.sh"
-stop() {
-  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
-  wine_session_stop 2>/dev/null || true
-  rm -rf "$DIR"
-}
-trap stop EXIT
+. "$ROOT/tools/shot_session.sh"
 
 "$BUILD/native/make_sample_log" "$DIR/disk.bin" --records $RECORDS --rescan --unreadable 7 >/dev/null
 unset DISPLAY
