@@ -24,9 +24,7 @@ wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f
 wine reg delete 'HKCU\Software\Orvo\ZELKLogViewer\Window' /f >/dev/null 2>&1 || true
 wine "$BUILD/$TREE/vararuvido.exe" "$(winepath -w "$DIR/slow-band.bin")" >/dev/null 2>&1 &
 VIEWER_PID=$!
-window=""
-for _ in $(seq 100); do window=$(xdotool search --name "^slow-band.bin - " 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || { echo "graph-shot: no main window" >&2; exit 1; }
+window=$(shot_window "^slow-band.bin - " 100)
 sleep 2  # the pass and the zones
 # The pointer on the pane at 40 % of its width, inside the slow band.
 eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -4,6 +4,7 @@
 DIR=$(mktemp -d)
 VIEWER_PID=""
 . "$ROOT/tools/wine-session.sh"
+. "$ROOT/tools/shot_input.sh"
 shot_session_stop() {
   [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
   wine_session_stop 2>/dev/null || true

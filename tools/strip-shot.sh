@@ -22,10 +22,8 @@ wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f
 "$BUILD/native/make_sample_log" "$DIR/rescan.bin" --records 100000 --rescan >/dev/null
 wine "$BUILD/$TREE/vararuvido.exe" "$(winepath -w "$DIR/rescan.bin")" >/dev/null 2>&1 &
 VIEWER_PID=$!
-window=""
 # The plain caption: the pass is over and the strip final.
-for _ in $(seq 300); do window=$(xdotool search --name "^rescan.bin - " 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || { echo "strip-shot: no main window" >&2; exit 1; }
+window=$(shot_window "^rescan.bin - " 300)
 read -r SX SY SW SH < <(wine "$BUILD/$TREE/vdriver.exe" control-rect 1003 | tr -d '\r')
 
 # The band lies from 35 % to 45 % of the log: a click at 40 % of the strip.
