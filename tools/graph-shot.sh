@@ -13,15 +13,7 @@ TREE=${3:-win32}
 
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD" native "$TREE" >/dev/null
-DIR=$(mktemp -d)
-VIEWER_PID=""
-. "$ROOT/tools/wine-session.sh"
-stop() {
-  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
-  wine_session_stop 2>/dev/null || true
-  rm -rf "$DIR"
-}
-trap stop EXIT
+. "$ROOT/tools/shot_session.sh"
 
 # A rescan: a band from 35 % to 45 % of the log 60 ms slower, and 40 unreadable blocks spread along it.
 "$BUILD/native/make_sample_log" "$DIR/slow-band.bin" --records 400000 --rescan --unreadable 40 >/dev/null
@@ -32,9 +24,7 @@ wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f
 wine reg delete 'HKCU\Software\Orvo\ZELKLogViewer\Window' /f >/dev/null 2>&1 || true
 wine "$BUILD/$TREE/vararuvido.exe" "$(winepath -w "$DIR/slow-band.bin")" >/dev/null 2>&1 &
 VIEWER_PID=$!
-window=""
-for _ in $(seq 100); do window=$(xdotool search --name "^slow-band.bin - " 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || { echo "graph-shot: no main window" >&2; exit 1; }
+window=$(shot_window "^slow-band.bin - " 100)
 sleep 2  # the pass and the zones
 # The pointer on the pane at 40 % of its width, inside the slow band.
 eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -16,6 +16,7 @@ BLOCK=131072  # 256 sectors of 512 bytes
 DIR=$(mktemp -d)
 LOOP="" VIEWER_PID=""
 . "$ROOT/tools/wine-session.sh"
+. "$ROOT/tools/shot_input.sh"
 stop() {
   [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
   [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null
@@ -42,18 +43,10 @@ wine_session_start "$BUILD/wineprefix-shot"
 wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 wine "$BUILD/$TREE/vararuvido.exe" "$(winepath -w "$DIR/scan.bin")" >/dev/null 2>&1 &
 VIEWER_PID=$!
-window=""
-for _ in $(seq 100); do window=$(xdotool search --name "scan.bin - " 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || { echo "scan-shot: no main window" >&2; exit 1; }
+window=$(shot_window "scan.bin - " 100)
 sleep 1
 # Go to LBA of block 2000, the first unreadable one.
-xdotool key --window "$window" ctrl+g
-dialog=""
-for _ in $(seq 100); do dialog=$(xdotool search --name "LBA" 2>/dev/null | grep -v "^$window$" | head -1) && [ -n "$dialog" ] && break; sleep 0.1; done
-[ -n "$dialog" ] || { echo "scan-shot: no Go to LBA dialog" >&2; exit 1; }
-sleep 0.3
-xdotool type --delay 20 "$((2000 * 256))"
-xdotool key Return
+shot_go_to_lba "$window" $((2000 * 256))
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x$((HEIGHT + 30))+$X+$((Y > 30 ? Y - 30 : 0))" "$OUT"

@@ -14,15 +14,7 @@ TREE=${2:-win32}
 
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD" native:make_sample_log "$TREE:vararuvido" "$TREE:vdriver" >/dev/null
-DIR=$(mktemp -d)
-VIEWER_PID=""
-. "$ROOT/tools/wine-session.sh"
-stop() {
-  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
-  wine_session_stop 2>/dev/null || true
-  rm -rf "$DIR"
-}
-trap stop EXIT
+. "$ROOT/tools/shot_session.sh"
 unset DISPLAY
 wine_session_start "$BUILD/wineprefix-shot" fresh
 wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
@@ -30,10 +22,8 @@ wine reg add 'HKCU\Software\Orvo\ZELKLogViewer' /v FirstRun /t REG_DWORD /d 0 /f
 "$BUILD/native/make_sample_log" "$DIR/rescan.bin" --records 100000 --rescan >/dev/null
 wine "$BUILD/$TREE/vararuvido.exe" "$(winepath -w "$DIR/rescan.bin")" >/dev/null 2>&1 &
 VIEWER_PID=$!
-window=""
 # The plain caption: the pass is over and the strip final.
-for _ in $(seq 300); do window=$(xdotool search --name "^rescan.bin - " 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || { echo "strip-shot: no main window" >&2; exit 1; }
+window=$(shot_window "^rescan.bin - " 300)
 read -r SX SY SW SH < <(wine "$BUILD/$TREE/vdriver.exe" control-rect 1003 | tr -d '\r')
 
 # The band lies from 35 % to 45 % of the log: a click at 40 % of the strip.

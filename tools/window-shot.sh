@@ -12,15 +12,7 @@ TREE=${2:-win32}
 RECORDS=4000000
 
 "$ROOT/tools/build.sh" "$BUILD" native "$TREE" >/dev/null
-DIR=$(mktemp -d)
-VIEWER_PID=""
-. "$ROOT/tools/wine-session.sh"
-stop() {
-  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
-  wine_session_stop 2>/dev/null || true
-  rm -rf "$DIR"
-}
-trap stop EXIT
+. "$ROOT/tools/shot_session.sh"
 
 "$BUILD/native/make_sample_log" "$DIR/disk.bin" --records $RECORDS --rescan --unreadable 7 >/dev/null
 unset DISPLAY
@@ -33,18 +25,10 @@ for value in Left:100 Top:40 Width:1600 Height:1000 Maximized:4294967295; do
 done
 wine "$BUILD/$TREE/vararuvido.exe" "$(winepath -w "$DIR/disk.bin")" >/dev/null 2>&1 &
 VIEWER_PID=$!
-window=""
-for _ in $(seq 200); do window=$(xdotool search --name "disk.bin - " 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || { echo "window-shot: no main window" >&2; exit 1; }
+window=$(shot_window "disk.bin - " 200)
 sleep 2  # the pass over four million blocks
 # Go to LBA of the band's first block (the sample's LBAs: 63 + 256 k).
-xdotool key --window "$window" ctrl+g
-dialog=""
-for _ in $(seq 100); do dialog=$(xdotool search --name "LBA" 2>/dev/null | grep -v "^$window$" | head -1) && [ -n "$dialog" ] && break; sleep 0.1; done
-[ -n "$dialog" ] || { echo "window-shot: no Go to LBA dialog" >&2; exit 1; }
-sleep 0.3
-xdotool type --delay 20 "$((63 + 256 * (RECORDS * 35 / 100 + 40)))"
-xdotool key Return
+shot_go_to_lba "$window" $((63 + 256 * (RECORDS * 35 / 100 + 40)))
 sleep 1
 import -window root "$OUT"
 echo "$OUT"

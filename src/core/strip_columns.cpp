@@ -190,8 +190,8 @@ void PaintStrip(const TIndexCanvas& canvas, const TScanRecord* records, int32_t 
     PaintStripBars(canvas, columns.data(), count, style);
 }
 
-TColumnSpan StripColumnsOfRecords(int64_t first, int64_t count, int32_t recordCount, int32_t width) {
-    TColumnSpan span;
+TStripSpan StripColumnsOfRecords(int64_t first, int64_t count, int32_t recordCount, int32_t width) {
+    TStripSpan span;
     if (recordCount <= 0 || width <= 0 || count <= 0) return span;
     const int64_t group = StripGroupSize(recordCount, width);
     const int64_t begin = std::max<int64_t>(0, std::min<int64_t>(first, recordCount - 1));

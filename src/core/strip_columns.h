@@ -79,11 +79,11 @@ void PaintStripColumns(const TIndexCanvas& canvas, const uint8_t* categories, in
 
 // The columns [First, Last] that hold records [first, first + count); empty
 // (Last < First) without records.
-struct TColumnSpan {
+struct TStripSpan {
     int32_t First = 0;
     int32_t Last = -1;
 };
-TColumnSpan StripColumnsOfRecords(int64_t first, int64_t count, int32_t recordCount, int32_t width);
+TStripSpan StripColumnsOfRecords(int64_t first, int64_t count, int32_t recordCount, int32_t width);
 
 // The record that column x stands for: the middle of its group, x taken
 // within the columns (a drag past either end); -1 without records.

@@ -252,7 +252,7 @@ TEST(StripNavigation, TheMapsRecordsGiveTheFrameAndAColumnGivesItsGroupsMiddle) 
     };
     for (const TSpanCase& c : spans) {
         SCOPED_TRACE(testing::Message() << c.First << "+" << c.Count << " of " << c.Records);
-        const TColumnSpan span = StripColumnsOfRecords(c.First, c.Count, c.Records, c.Width);
+        const TStripSpan span = StripColumnsOfRecords(c.First, c.Count, c.Records, c.Width);
         EXPECT_EQ(span.First, c.Left);
         EXPECT_EQ(span.Last, c.Right);
     }

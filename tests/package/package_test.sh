@@ -70,12 +70,12 @@ run_command_line() {
 }
 unix_path() { winepath -u "$1" 2>/dev/null; }
 # Names of this program's files or keys anywhere in the prefix, the settings
-# key and its subkey of recent logs aside.
+# key and its subkeys of recent logs and of the window's place aside.
 leftovers() {
   settle
   wineserver -k 2>/dev/null || true  # writes the registry files
   find "$PREFIX/drive_c" -iname '*vararuvido*' -o -iname '*zelk*' -o -iname "$TITLE*"
-  grep -ihE 'vararuvido|ZELKLogViewer' "$PREFIX"/*.reg | grep -vE '^\[Software\\\\Orvo\\\\ZELKLogViewer(\]|\\\\Recent\])' || true
+  grep -ihE 'vararuvido|ZELKLogViewer' "$PREFIX"/*.reg | grep -vE '^\[Software\\\\Orvo\\\\ZELKLogViewer(\]|\\\\Recent\]|\\\\Window\])' || true
 }
 settings_key_in_registry() { grep -q '^\[Software\\\\Orvo\\\\ZELKLogViewer\]' "$PREFIX/user.reg"; }
 

@@ -1097,7 +1097,7 @@ TEST_F(MainWindowSearchTest, APickOnTheStripScrollsTheMapThereAndTheFrameFollows
     // The frame's left edge, one column left of the first shown record's.
     auto expectFrameAtTop = [&](const char* what) {
         const TMapLayout layout = Layout();
-        const TColumnSpan span = StripColumnsOfRecords(int64_t(layout.TopRow) * layout.BlocksPerRow,
+        const TStripSpan span = StripColumnsOfRecords(int64_t(layout.TopRow) * layout.BlocksPerRow,
                                                        layout.VisibleBlocks, 200000, client.right);
         EXPECT_EQ(GetPixel(stripDC, std::max(span.First - 1, 0), client.bottom / 2), frame) << what;
         EXPECT_EQ(GetPixel(stripDC, std::min<int>(span.Last + 1, client.right - 1), client.bottom / 2), frame) << what;

@@ -56,7 +56,7 @@ void RenderColumns(const TStripRecord& record) {
 // picture keeps the bars, so a moved frame is the picture drawn again.
 void DrawFrame(const TStripRecord& record) {
     const RECT bounds = record.Picture->BoundsRect;
-    const TColumnSpan span =
+    const TStripSpan span =
         StripColumnsOfRecords(record.FrameFirst, record.FrameCount, RecordCountOf(record), bounds.right);
     if (span.Last < span.First) return;
     RECT frame = {std::max<LONG>(span.First - 1, 0), 0, std::min<LONG>(span.Last + 2, bounds.right), bounds.bottom};
