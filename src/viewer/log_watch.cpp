@@ -74,6 +74,7 @@ void TLogWatch::End() {
     follower_.reset();
     tally_.reset();
     besideWriter_ = grown_ = growthPending_ = false;
+    writerGonePath_.clear();
 }
 
 void TLogWatch::OpenNotice(const std::wstring& logPath) {
@@ -112,13 +113,14 @@ TLookResult TLogWatch::Look(TOpenLog& log, int64_t now) {
     if (!follower_) return result;
     lastLook_ = now;
     if (!follower_->Growing()) {
+        writerGonePath_.clear();  // it ended before: a growth from now on is another writer's
         if (!GrewSinceStop(log)) return result;
         follower_ = std::make_unique<TLogFollower>(log, now);
     }
     const bool wasGrowing = Growing();
     const std::string header = log.Log.HeaderText;
     const TMapLayout layout = LayoutOf(views_.BlockView);
-    const TGrowthStep step = follower_->Look(log, now);
+    const TGrowthStep step = follower_->Look(log, now, {}, writerGonePath_ == log.File->Path);
     const int64_t newRecords = step.EndOfNewRecords - step.FirstNewRecord;
     if (newRecords > LargeGrowthRecords) {
         grown_ = growthPending_ = true;
@@ -132,6 +134,7 @@ TLookResult TLogWatch::Look(TOpenLog& log, int64_t now) {
     }
     if (step.HeaderChanged) log.Log.HeaderText = GrowingHeaderText(follower_->HeaderBytes());
     if (step.Stopped) {
+        writerGonePath_.clear();
         idlePath_ = log.File->Path;
         besideWriter_ = grown_ = false;
         // The strip exactly as a fresh open draws it, once.
@@ -140,6 +143,10 @@ TLookResult TLogWatch::Look(TOpenLog& log, int64_t now) {
     result.HeaderChanged = log.Log.HeaderText != header;
     result.CaptionChanged = result.NewRecords || Growing() != wasGrowing;
     return result;
+}
+
+void TLogWatch::WriterGone(const std::wstring& path) {
+    if (follower_) writerGonePath_ = path;
 }
 
 TLookResult TLogWatch::GrowthTaken(const TOpenLog& log) {

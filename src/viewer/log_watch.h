@@ -58,6 +58,11 @@ public:
     // log shrank, was replaced or stopped with a partial tail.
     TLookResult Look(TOpenLog& log, int64_t now);
 
+    // The writer of the log at path has ended (the window's own scan): the
+    // first look that finds nothing new makes it an ordinary log, without
+    // waiting for it to be idle.
+    void WriterGone(const std::wstring& path);
+
     // The tally a large growth is taken into (only while Begin's follow lasts).
     TGrowingTally& Tally() { return *tally_; }
     // Once the worker has taken the large growth: what it changed.
@@ -85,6 +90,7 @@ private:
     bool followEnd_ = false;      // its map follows the end
     bool besideWriter_ = false;  // opened with write sharing and not yet idle
     bool grown_ = false;         // records came since the follow began or went on
+    std::wstring writerGonePath_;  // the log whose writer ended: its next look is the last of its growth
     std::wstring idlePath_;      // the log that went idle last: no longer shown as written, whoever holds it
     HANDLE notice_ = nullptr;    // owned: FindCloseChangeNotification
     std::vector<TStripColumn> columns_;

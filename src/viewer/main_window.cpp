@@ -484,8 +484,14 @@ void OpenRecentCommand(TMainWindowState& s, int command) {
     if (!path.empty() && !OpenLogFile(s, path)) s.RecentLogs.Forget(path);
 }
 
+// The scan's log: opened at its first record, then followed until its
+// writer ends, which makes it an ordinary log at the next look.
 void WatchScan(TMainWindowState& s) {
-    s.Scan.Watch([&s](const std::wstring& path, TWriters writers) { return OpenLogFile(s, path, writers); });
+    s.Scan.Watch({[&s](const std::wstring& path, TWriters writers) { return OpenLogFile(s, path, writers); },
+                  [&s](const std::wstring& path) {
+                      s.Watch.WriterGone(path);
+                      LookAtLog(s);
+                  }});
 }
 
 void OnDropFiles(TMainWindowState& s, HDROP drop) {

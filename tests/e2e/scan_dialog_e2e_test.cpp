@@ -8,7 +8,6 @@
 // devices or FUSE.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -227,9 +226,13 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main));
 
     // Stopped as by Ctrl+C: the window shows the log marked "Прервана".
+    // Once the scanner has gone the window says so: its caption no longer
+    // tells of a log being written.
     FileMenuItem(StopOrContinueItem);
     ASSERT_TRUE(WaitUntil([&] { return HeaderText(main).find("Прервана: да") != std::string::npos; }, 30000))
         << HeaderText(main);
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(main).find("идёт запись") == std::string::npos; }, 10000))
+        << WindowText(main);
     EXPECT_NE(WindowText(main).find("scan.bin"), std::string::npos) << WindowText(main);
     const size_t stoppedAt = RecordsOf(log).size();
     EXPECT_GT(stoppedAt, 0u);
@@ -238,8 +241,6 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
 
     // Continued: the same item resumes the same log; a close meanwhile asks first.
     FileMenuItem(StopOrContinueItem);
-    if (!WaitUntil([&] { return RecordsOf(log).size() > stoppedAt; }, 20000))
-        for (HWND window : VisibleWindowsOf(run.ProcessId())) std::printf("DIAG window: %s | %s\n", WindowText(window).c_str(), MessageBoxText(window).c_str());
     ASSERT_TRUE(WaitUntil([&] { return RecordsOf(log).size() > stoppedAt; }, 20000)) << "the scan did not continue";
     ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main));
     PostMessageA(main, WM_CLOSE, 0, 0);
@@ -255,7 +256,8 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
         [&] {
             return RecordsOf(log).size() == size_t(RigBlocks) &&
                    HeaderText(main).find("Нечитаемых блоков: 0") != std::string::npos &&
-                   HeaderText(main).find("Прервана") == std::string::npos;
+                   HeaderText(main).find("Прервана") == std::string::npos &&
+                   WindowText(main).find("идёт запись") == std::string::npos;
         },
         60000))
         << HeaderText(main);
@@ -263,14 +265,6 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     ASSERT_TRUE(WaitForCounted(main));
     EXPECT_EQ(DialogItemText(main, IDC_TOTAL), std::to_string(RigBlocks));
     PostMessageA(main, WM_CLOSE, 0, 0);
-    Sleep(3000);
-    {
-        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32 entry = {sizeof entry};
-        for (BOOL more = Process32First(snap, &entry); more; more = Process32Next(snap, &entry))
-            std::printf("DIAG process: %s\n", entry.szExeFile);
-    }
-    for (HWND window : VisibleWindowsOf(run.ProcessId())) std::printf("DIAG window: %s | %s\n", WindowText(window).c_str(), MessageBoxText(window).c_str());
     EXPECT_EQ(run.WaitForExit(), 0u);
 }
 
