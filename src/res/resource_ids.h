@@ -133,6 +133,7 @@
 #define VIEW_RELAYOUT 1025 /* wParam: VIEW_FROM_FIRST_ROW for a new log; 0 keeps the first block in the top row */
 #define VIEW_FROM_FIRST_ROW 1
 #define VIEW_TO_LAST_ROW 2 /* VIEW_RELAYOUT's wParam for a grown log whose end stays in view: one repaint */
+#define VIEW_GROWN 4 /* with VIEW_RELAYOUT's wParam: the log only gained records; rows already shown are not painted again */
 #define VIEW_SCROLLTOROW 1026
 #define VIEW_PALETTECHANGED 1027
 #define VIEW_SETPAINT 1028 /* lParam: the owner's TAlternatePaint, or 0 for the categories */

@@ -34,7 +34,7 @@ std::wstring FolderOf(const std::wstring& path) {
 // terminal follows its output.
 void ShowGrownMap(HWND blockView, const TOpenLog& log, bool followEnd) {
     const int32_t topRow = LayoutOf(blockView).TopRow;
-    SendMessageA(blockView, VIEW_RELAYOUT, followEnd ? VIEW_TO_LAST_ROW : 0, 0);
+    SendMessageA(blockView, VIEW_RELAYOUT, VIEW_GROWN | (followEnd ? VIEW_TO_LAST_ROW : 0), 0);
     const TMapLayout layout = LayoutOf(blockView);
     if (followEnd && layout.TopRow != topRow)
         ShowTopLba(blockView, log, int32_t(int64_t(layout.TopRow) * layout.BlocksPerRow));

@@ -131,7 +131,16 @@ const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3,
 const int LabelFieldIds[CategoryCount] = {IDC_LABEL_1, IDC_LABEL_2, IDC_LABEL_3, IDC_LABEL_4, IDC_LABEL_5, IDC_LABEL_6};
 const int ShareFieldIds[CategoryCount] = {IDC_SHARE_1, IDC_SHARE_2, IDC_SHARE_3, IDC_SHARE_4, IDC_SHARE_5, IDC_SHARE_6};
 
-void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_string(value).c_str()); }
+// A field keeps a text it already shows: while a log grows, most fields stay
+// as they were at each look, and each new text repaints its control.
+void SetFieldText(HWND field, const std::string& text) {
+    char shown[64] = {};
+    const int length = GetWindowTextA(field, shown, int(sizeof shown));
+    if (size_t(length) == text.size() && text.compare(0, text.size(), shown, size_t(length)) == 0) return;
+    SetWindowTextA(field, text.c_str());
+}
+
+void SetNumber(HWND field, long long value) { SetFieldText(field, std::to_string(value)); }
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
@@ -149,7 +158,7 @@ void UpdateCounts(TMainWindowState& s) {
     for (int i = 0; i < CategoryCount; ++i) {
         const TPanelRow row = s.Presentation->PanelRow(i);
         SetNumber(s.CategoryRows[i].Count, row.Count);
-        SetWindowTextA(s.CategoryRows[i].Share, row.Share.c_str());
+        SetFieldText(s.CategoryRows[i].Share, row.Share);
     }
 }
 
