@@ -26,9 +26,9 @@ constexpr uint32_t FirstScreenBytes = 64 * 1024;
 std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
     std::vector<uint8_t> head(std::min<uint32_t>(file.SizeLow, FirstScreenBytes));
     ReadLogBytes(file.FileHandle, file.Path, file.SizeLow, 0, head.data(), DWORD(head.size()));
-    const uint32_t headerLength =
-        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-    if (headerLength >= file.SizeLow) return head;  // not a log: the checks need no more
+    if (head.size() < 4) return head;  // not even a header's length: not a log
+    const uint32_t headerLength = LogHeaderLength(head.data());
+    if (headerLength >= file.SizeLow) return head;  // not a log, or a header alone: the checks need no more
     const uint32_t wanted = uint32_t(std::min(uint64_t(file.SizeLow), uint64_t(headerLength) + FirstScreenBytes));
     if (wanted > head.size()) {
         const size_t had = head.size();
@@ -56,12 +56,22 @@ std::string HeaderTextOf(const uint8_t* head, const TLogLayout& layout) {
 
 }  // namespace
 
+// A log another process writes may hold its header alone so far: its
+// records are taken as they come.
+bool HeaderAloneBesideWriter(const TMappedFile& file, const std::vector<uint8_t>& head) {
+    return file.BeingWritten && head.size() == file.SizeLow && head.size() >= 4 &&
+           LogHeaderLength(head.data()) == file.SizeLow;
+}
+
 TCheckedLog CheckScanLog(const TMappedFile& file) {
     const std::vector<uint8_t> head = ReadLogHead(file);
     TCheckedLog log;
-    // Of a valid log the checks look at the header only, which head holds whole.
-    if (!LocateLogParts(head.data(), CheckedSize(file, head), log.Layout))
+    // Of a valid log the checks look at the header only, which head holds
+    // whole; a header alone is checked as with a first record after it.
+    const bool headerAlone = HeaderAloneBesideWriter(file, head);
+    if (head.size() < 4 || !LocateLogParts(head.data(), CheckedSize(file, head) + (headerAlone ? sizeof(TScanRecord) : 0), log.Layout))
         RaiseError(CorruptLogFormat, file.Path, false);
+    if (headerAlone) log.Layout.RecordCount = 0;
     log.HeaderText = HeaderTextOf(head.data(), log.Layout);
     return log;
 }

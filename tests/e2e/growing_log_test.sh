@@ -93,6 +93,15 @@ for _ in $(seq 200); do grep -q ready "$WORK/held.out" 2>/dev/null && break; sle
 follow "$WORK/held.bin" held || fail "held: $(cat "$WORK/held.follow")"
 expect_finished "$WORK/held.bin" held
 
+# The same writer with the header alone at first: the viewer waits for the records.
+"$WINE_RUN" "$WRITER" "$(wine_path "$WORK/source.bin")" "$(wine_path "$WORK/bare.bin")" 0 8000 40 \
+  "$(wine_path "$WORK/go-bare")" >"$WORK/bare.out" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 200); do grep -q ready "$WORK/bare.out" 2>/dev/null && break; sleep 0.05; done
+(sleep 1.5; touch "$WORK/go-bare") &
+follow "$WORK/bare.bin" bare || fail "bare: $(cat "$WORK/bare.follow")"
+expect_finished "$WORK/bare.bin" bare
+
 # The native zelkscan over a slow rig disk.
 if [ "$(id -u)" = 0 ] && [ -e /dev/fuse ] && losetup -f >/dev/null 2>&1; then
   mkdir -p "$WORK/rig-source"
