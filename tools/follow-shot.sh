@@ -17,6 +17,7 @@ BLOCK=131072  # 256 sectors of 512 bytes
 DIR=$(mktemp -d)
 LOOP="" VIEWER_PID="" SCAN_PID=""
 . "$ROOT/tools/wine-session.sh"
+. "$ROOT/tools/shot_input.sh"
 stop() {
   [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
   [ -n "$SCAN_PID" ] && kill "$SCAN_PID" 2>/dev/null
@@ -46,13 +47,10 @@ SCAN_PID=$!
 for _ in $(seq 200); do [ "$(stat -c %s "$DIR/disk.bin" 2>/dev/null || echo 0)" -ge 4116 ] && break; sleep 0.05; done
 wine "$BUILD/$TREE/vararuvido.exe" "$(winepath -w "$DIR/disk.bin")" >/dev/null 2>&1 &
 VIEWER_PID=$!
-window=""
-for _ in $(seq 100); do window=$(xdotool search --name "disk.bin" 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || { echo "follow-shot: no main window" >&2; exit 1; }
+window=$(shot_window "disk.bin" 100)
 
-shoot() {  # OUT.png: the main window with its caption
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  import -window root -crop "${WIDTH}x$((HEIGHT + 30))+$X+$((Y > 30 ? Y - 30 : 0))" "$1"
+shoot() {  # OUT.png
+  shot_take "$window" "$1"
   echo "$1"
 }
 # Inside the band: block 1400 is read some 8 s after the start.

@@ -48,6 +48,5 @@ sleep 1
 # Go to LBA of block 2000, the first unreadable one.
 shot_go_to_lba "$window" $((2000 * 256))
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x$((HEIGHT + 30))+$X+$((Y > 30 ? Y - 30 : 0))" "$OUT"
+shot_take "$window" "$OUT"
 echo "$OUT"
