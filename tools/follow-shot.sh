@@ -10,32 +10,26 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build
 OUT=${1:-$ROOT/docs}
 TREE=${2:-win32}
-BLOCK=131072  # 256 sectors of 512 bytes
 
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD" native "$TREE" >/dev/null
 DIR=$(mktemp -d)
-LOOP="" VIEWER_PID="" SCAN_PID=""
+VIEWER_PID="" SCAN_PID=""
 . "$ROOT/tools/wine-session.sh"
 . "$ROOT/tools/shot_input.sh"
+. "$ROOT/tools/shot_rig.sh"
 stop() {
   [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
   [ -n "$SCAN_PID" ] && kill "$SCAN_PID" 2>/dev/null
   wait 2>/dev/null || true
-  [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null
-  umount "$DIR/mnt" 2>/dev/null || true
+  shot_rig_stop
   wine_session_stop 2>/dev/null || true
   rm -rf "$DIR"
 }
 trap stop EXIT
 
-mkdir -p "$DIR/src" "$DIR/mnt"
-truncate -s $((BLOCK * 3000)) "$DIR/src/disk.img"
-/usr/bin/python3 "$ROOT/tools/scan_rig.py" "$DIR/src" "$DIR/mnt" --every 0.005 \
-  --slow $((BLOCK * 1200)):$((BLOCK * 1500)):0.02 --slow $((BLOCK * 1300)):$((BLOCK * 1340)):0.08 \
-  --eio $((BLOCK * 2000)):$((BLOCK * 2001)) --eio $((BLOCK * 2600)):$((BLOCK * 2601)) &
-for _ in $(seq 100); do mountpoint -q "$DIR/mnt" && break; sleep 0.05; done
-LOOP=$(losetup -r --direct-io=on -f --show "$DIR/mnt/disk.img")
+# Each block takes 5 ms, so that the scan lasts long enough to be seen.
+shot_rig_start --every 0.005
 
 unset DISPLAY
 wine_session_start "$BUILD/wineprefix-shot"

@@ -84,23 +84,21 @@ for _ in $(seq 200); do grep -q ready "$WORK/dump.out" 2>/dev/null && break; sle
 follow "$WORK/dump.bin" dump || fail "dump: $(cat "$WORK/dump.follow")"
 expect_finished "$WORK/dump.bin" dump
 
-# A Win32 writer that holds the log open for writing, sharing reading only.
-"$WINE_RUN" "$WRITER" "$(wine_path "$WORK/source.bin")" "$(wine_path "$WORK/held.bin")" 500 8000 40 \
-  "$(wine_path "$WORK/go-held")" >"$WORK/held.out" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 200); do grep -q ready "$WORK/held.out" 2>/dev/null && break; sleep 0.05; done
-(sleep 1.5; touch "$WORK/go-held") &
-follow "$WORK/held.bin" held || fail "held: $(cat "$WORK/held.follow")"
-expect_finished "$WORK/held.bin" held
-
-# The same writer with the header alone at first: the viewer waits for the records.
-"$WINE_RUN" "$WRITER" "$(wine_path "$WORK/source.bin")" "$(wine_path "$WORK/bare.bin")" 0 8000 40 \
-  "$(wine_path "$WORK/go-bare")" >"$WORK/bare.out" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 200); do grep -q ready "$WORK/bare.out" 2>/dev/null && break; sleep 0.05; done
-(sleep 1.5; touch "$WORK/go-bare") &
-follow "$WORK/bare.bin" bare || fail "bare: $(cat "$WORK/bare.follow")"
-expect_finished "$WORK/bare.bin" bare
+# A Win32 writer that holds the log open for writing, sharing reading only,
+# FIRST records written before the viewer starts: with none, the header
+# alone, the viewer waits for the records.
+follow_held_writer() {  # NAME FIRST
+  local name=$1
+  "$WINE_RUN" "$WRITER" "$(wine_path "$WORK/source.bin")" "$(wine_path "$WORK/$name.bin")" "$2" 8000 40 \
+    "$(wine_path "$WORK/go-$name")" >"$WORK/$name.out" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 200); do grep -q ready "$WORK/$name.out" 2>/dev/null && break; sleep 0.05; done
+  (sleep 1.5; touch "$WORK/go-$name") &
+  follow "$WORK/$name.bin" "$name" || fail "$name: $(cat "$WORK/$name.follow")"
+  expect_finished "$WORK/$name.bin" "$name"
+}
+follow_held_writer held 500
+follow_held_writer bare 0
 
 # The native zelkscan over a slow rig disk.
 if [ "$(id -u)" = 0 ] && [ -e /dev/fuse ] && losetup -f >/dev/null 2>&1; then
