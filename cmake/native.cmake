@@ -48,7 +48,8 @@ if(BUILD_TESTING)
       tests/native/save_names_test.cpp
       tests/native/scan_request_test.cpp
       tests/native/log_growth_test.cpp
-      tests/native/latency_plot_test.cpp)
+      tests/native/latency_plot_test.cpp
+      tests/native/growing_tally_test.cpp)
   endif()
   target_link_libraries(native_tests PRIVATE core sample_log GTest::gtest_main)
   gtest_discover_tests(native_tests TEST_PREFIX "${VARARUVIDO_TEST_PREFIX}." PROPERTIES TIMEOUT 60)

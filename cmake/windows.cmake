@@ -258,10 +258,26 @@ if(BUILD_TESTING)
       ${ZELKSTAT_NATIVE_TREE}/make_sample_log)
   set_tests_properties(${VARARUVIDO_TEST_PREFIX}.e2e.DifferenceView PROPERTIES TIMEOUT 180 RESOURCE_LOCK display)
 
+  # A log that grows while the viewer shows it: written by a Linux helper, by
+  # a Win32 program that holds it open for writing, and by the native zelkscan.
+  add_executable(log_writer tests/win32/log_writer.cpp)
+  target_link_options(log_writer PRIVATE ${VARARUVIDO_STATIC_LINK})
+  add_test(NAME ${VARARUVIDO_TEST_PREFIX}.e2e.GrowingLog
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/growing_log_test.sh $<TARGET_FILE:vararuvido> $<TARGET_FILE:vdriver>
+      $<TARGET_FILE:log_writer> ${ZELKSTAT_NATIVE_TREE})
+  set_tests_properties(${VARARUVIDO_TEST_PREFIX}.e2e.GrowingLog PROPERTIES TIMEOUT 300 RESOURCE_LOCK display
+    SKIP_RETURN_CODE 77)
+
   # The same driver as a command for scripts (run.sh's screenshot, reading the settings).
   add_executable(vdriver tests/e2e/vdriver.cpp)
   target_link_libraries(vdriver PRIVATE test_support e2e_driver)
   target_link_options(vdriver PRIVATE ${VARARUVIDO_STATIC_LINK})
+
+  # The real program following a growing log, timed from outside (tools/bench.sh runs it).
+  add_executable(follow_bench tools/bench/follow_bench.cpp)
+  target_link_libraries(follow_bench PRIVATE test_support sample_log)
+  target_link_options(follow_bench PRIVATE ${VARARUVIDO_STATIC_LINK})
+  add_dependencies(follow_bench vararuvido)
 
   # Start-up and repaint of the real program, timed from outside (tools/bench.sh runs it).
   add_executable(start_bench tools/bench/start_bench.cpp)

@@ -4,7 +4,8 @@
 # against a plain pass over the records, natively, zelkstat's commands as
 # whole processes against processes that map and sum the same logs, and the difference of two scans against a plain pass over both; opening a 1 GiB log with the real program code, a full repaint of
 # the block map, and the real program's start to its visible main window and
-# its repaints while it runs, under Wine, in the 32-bit and the 64-bit build;
+# its repaints while it runs, and its following of a growing log, under
+# Wine, in the 32-bit and the 64-bit build;
 # zelkscan's scan of a fast disk against dd's read of it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -87,6 +88,14 @@ for tree in win32 win64; do
   VARARUVIDO_EXE=$BUILD/$tree/vararuvido.exe wine "$BUILD/$tree/start_bench.exe" "$(winepath -w "$LOG")" 5 \
     "$(winepath -w "$SMALL")"
   echo "  (pass threads: ${ZELK_THREADS:-$(nproc)})"
+done
+
+# A log that grows while the real program shows it: a record's way to the
+# total that counts it, and the program's processor time while it follows.
+for tree in win32 win64; do
+  echo "$tree, a growing log:"
+  "$ROOT/tools/bench/follow_bench.sh" "$BUILD/$tree/follow_bench.exe" "$BUILD/$tree/vararuvido.exe" |
+    sed 's/^/  /'
 done
 
 # zelkscan against dd on a fast loop device, its memory, and its times on

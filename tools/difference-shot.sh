@@ -12,6 +12,7 @@ TREE=${2:-win32}
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD" native "$TREE" >/dev/null
 . "$ROOT/tools/wine-session.sh"
+. "$ROOT/tools/shot_input.sh"
 VIEWER_PID=""
 stop() {
   [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
@@ -53,7 +54,6 @@ xdotool key --delay 30 $(printf 'Down %.0s' $(seq 16))
 sleep 0.3
 xdotool mousemove --window "$window" 200 ${BAND_Y:-80}
 sleep 0.8
-eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x$((HEIGHT + 30))+$X+$((Y > 30 ? Y - 30 : 0))" "$OUT"
+shot_take "$window" "$OUT"
 rm -rf "$DIR"
 echo "$OUT"

@@ -30,7 +30,7 @@ sleep 2  # the pass and the zones
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove --window "$window" "${GRAPH_POINT_X:-240}" "${GRAPH_POINT_Y:-$((HEIGHT - 80))}"
 sleep 0.5
-import -window root -crop "${WIDTH}x$((HEIGHT + 30))+$X+$((Y > 30 ? Y - 30 : 0))" "$OUT"
+shot_take "$window" "$OUT"
 echo "$OUT"
 
 # The report's graph: its SVG alone, at its own size.

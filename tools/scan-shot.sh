@@ -9,33 +9,24 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build
 OUT=${1:-$ROOT/docs/scan.png}
 TREE=${2:-win32}
-BLOCK=131072  # 256 sectors of 512 bytes
 
 "$ROOT/tools/install-deps.sh"
 "$ROOT/tools/build.sh" "$BUILD" native "$TREE" >/dev/null
 DIR=$(mktemp -d)
-LOOP="" VIEWER_PID=""
+VIEWER_PID=""
 . "$ROOT/tools/wine-session.sh"
 . "$ROOT/tools/shot_input.sh"
+. "$ROOT/tools/shot_rig.sh"
 stop() {
   [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null
-  [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null
-  umount "$DIR/mnt" 2>/dev/null || true
+  shot_rig_stop
   wine_session_stop 2>/dev/null || true
   rm -rf "$DIR"
 }
 trap stop EXIT
 
-# The rig: 3000 blocks; a band of 300 at 20 ms with 40 at 80 ms inside it,
-# two blocks of 300 ms, blocks 2000 and 2600 unreadable.
-mkdir -p "$DIR/src" "$DIR/mnt"
-truncate -s $((BLOCK * 3000)) "$DIR/src/disk.img"
-/usr/bin/python3 "$ROOT/tools/scan_rig.py" "$DIR/src" "$DIR/mnt" \
-  --slow $((BLOCK * 1200)):$((BLOCK * 1500)):0.02 --slow $((BLOCK * 1300)):$((BLOCK * 1340)):0.08 \
-  --slow $((BLOCK * 2400)):$((BLOCK * 2402)):0.3 \
-  --eio $((BLOCK * 2000)):$((BLOCK * 2001)) --eio $((BLOCK * 2600)):$((BLOCK * 2601)) &
-for _ in $(seq 100); do mountpoint -q "$DIR/mnt" && break; sleep 0.05; done
-LOOP=$(losetup -r --direct-io=on -f --show "$DIR/mnt/disk.img")
+# The rig, with two blocks of 300 ms more.
+shot_rig_start --slow $((BLOCK * 2400)):$((BLOCK * 2402)):0.3
 "$BUILD/native/zelkscan" scan "$LOOP" -o "$DIR/scan.bin" 2>/dev/null || [ $? = 3 ]
 
 unset DISPLAY
@@ -48,6 +39,5 @@ sleep 1
 # Go to LBA of block 2000, the first unreadable one.
 shot_go_to_lba "$window" $((2000 * 256))
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x$((HEIGHT + 30))+$X+$((Y > 30 ? Y - 30 : 0))" "$OUT"
+shot_take "$window" "$OUT"
 echo "$OUT"

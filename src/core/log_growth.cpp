@@ -72,7 +72,9 @@ TGrowthStep TakeLook(TLogGrowth& growth, const TLogLook& look) {
     const bool headerChanged = look.HeaderBytes.compare(0, span, growth.HeaderBytes) != 0;
     if (headerChanged) growth.HeaderBytes = look.HeaderBytes.substr(0, span);
     if (headerChanged || look.Size > growth.Size) growth.LastChangeTime = look.Time;
-    if (look.Time - growth.LastChangeTime >= GrowthIdleMilliseconds) return Stop(growth);
+    const bool unchanged = !headerChanged && look.Size == growth.Size;
+    if ((look.WriterGone && unchanged) || look.Time - growth.LastChangeTime >= GrowthIdleMilliseconds)
+        return Stop(growth);
 
     TGrowthStep step = TakeWholeRecords(growth, look.Size);
     step.HeaderChanged = headerChanged;

@@ -28,6 +28,9 @@ struct TLogLook {
     uint64_t Size = 0;
     std::string HeaderBytes;
     int64_t Time = 0;
+    // The writer is known to have ended (its process is gone): once nothing
+    // changed since the last look, the log is an ordinary one without waiting.
+    bool WriterGone = false;
 };
 
 // What a look found. Several at once: a header rewritten with the last records.
@@ -51,5 +54,6 @@ TGrowthStep StartLogGrowth(std::string fileName, const TLogLook& look, TLogGrowt
 
 // The next look at a growing log. A log that shrank or whose header length
 // changed cannot be followed; one idle for GrowthIdleMilliseconds stops, and
-// then a partial tail is the loader's message for a corrupt log.
+// then a partial tail is the loader's message for a corrupt log. A look whose
+// writer is gone stops as soon as it finds nothing new.
 TGrowthStep TakeLook(TLogGrowth& growth, const TLogLook& look);

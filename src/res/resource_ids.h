@@ -132,6 +132,8 @@
 /* Private messages, numbered from WM_USER + 1 within each control class */
 #define VIEW_RELAYOUT 1025 /* wParam: VIEW_FROM_FIRST_ROW for a new log; 0 keeps the first block in the top row */
 #define VIEW_FROM_FIRST_ROW 1
+#define VIEW_TO_LAST_ROW 2 /* VIEW_RELAYOUT's wParam for a grown log whose end stays in view: one repaint */
+#define VIEW_GROWN 4 /* with VIEW_RELAYOUT's wParam: the log only gained records; rows already shown are not painted again */
 #define VIEW_SCROLLTOROW 1026
 #define VIEW_PALETTECHANGED 1027
 #define VIEW_SETPAINT 1028 /* lParam: the owner's TAlternatePaint, or 0 for the categories */
@@ -160,11 +162,13 @@
 #define WM_DIFFERENCE_DONE 0x8003 /* main window, from the difference job: wParam its generation */
 #define WM_JOB_DONE 0x8004        /* progress dialog, from its job: wParam its generation */
 #define WM_ZONES_DONE 0x8005      /* main window, from the latency zones' job: wParam its generation */
+#define WM_LOG_CHANGED 0x8006     /* main window, sent by its message loop: the open log's folder changed */
 #define TIMER_SCROLLBAR 1           /* block map view: the scroll bar follows the map once a frame */
 #define TIMER_PASS_PROGRESS 2       /* main window: the open pass's counts, strip and caption */
 #define TIMER_DIFFERENCE_PROGRESS 3 /* main window: the difference job's percent in the caption */
 #define TIMER_JOB_PROGRESS 4        /* progress dialog: its bar */
 #define TIMER_SCAN_WATCH 5          /* main window: the viewer's scan, its log's first record and its end */
+#define TIMER_LOG_LOOK 6            /* main window: a look at the open log, which may grow */
 
 /* Notification codes of the block map view (WM_NOTIFY) */
 #define VIEWN_TOPROWCHANGED 666 /* the first block on screen: after a scroll and a new layout */

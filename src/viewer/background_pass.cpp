@@ -8,6 +8,7 @@
 
 #include "background_worker.h"
 #include "done_message.h"
+#include "growing_tally.h"
 #include "log_read.h"
 #include "mapped_file.h"
 #include "resource_ids.h"
@@ -148,6 +149,17 @@ void RunPass(TOpenPass& pass, TLogReader* reader, const TScanRecord* records, TS
         threads);
 }
 
+// The new records in the pass's largest pieces, one thread: they follow those taken, in order.
+void TakeGrowth(TLogReader& reader, int64_t begin, int64_t end, TGrowingTally& tally, const TWorkerControl& control) {
+    const TScopeExit closeHandles([&reader] { reader.CloseHandles(); });
+    std::vector<TScanRecord> buffer(PassLargestPieceRecords);
+    for (int64_t at = begin; at < end && !control.Cancelled.load(std::memory_order_relaxed);) {
+        const int32_t count = int32_t(std::min<int64_t>(PassLargestPieceRecords, end - at));
+        tally.Add(reader.Read(at, count, buffer.data()), count);
+        at += count;
+    }
+}
+
 }  // namespace
 
 TLogPass::TLogPass() = default;
@@ -165,6 +177,15 @@ void TLogPass::Start(HWND window, int32_t stripWidth, const TOpenLog& log, const
     const TScanRecord* records = log.Log.Records;
     worker_.Start([pass, reader, records, shown](TWorkerControl&) { RunPass(*pass, reader, records, shown); },
                   DoneMessage(window, WM_PASS_DONE), plan.Chunks);
+}
+
+void TLogPass::StartGrowth(HWND window, const TOpenLog& log, int64_t first, TGrowingTally& tally) {
+    Stop();
+    reader_ = std::make_unique<TLogReader>(*log.File, log.Log.Records);
+    TLogReader* reader = reader_.get();
+    const int64_t end = log.Log.RecordCount;
+    worker_.Start([reader, first, end, &tally](TWorkerControl& control) { TakeGrowth(*reader, first, end, tally, control); },
+                  DoneMessage(window, WM_PASS_DONE), 1);
 }
 
 void TLogPass::Stop() {

@@ -16,6 +16,7 @@
 #include "open_pass.h"
 #include "view_layout.h"
 
+class TGrowingTally;
 class TLogReader;
 
 // The main window owns one; it is stopped before the log it reads goes.
@@ -33,6 +34,12 @@ public:
     void Start(HWND window, int32_t stripWidth, const TOpenLog& log, const TCategoryBounds& bounds,
                TShownRecords shown);
 
+    // Takes log's records from first on into tally on the worker, read as
+    // the pass reads them: a growth too large for the window's thread. Posts
+    // WM_PASS_DONE at its end, for FinishGrowth; tally is the caller's, and
+    // not to be touched until then or a stop. A running pass is stopped first.
+    void StartGrowth(HWND window, const TOpenLog& log, int64_t first, TGrowingTally& tally);
+
     // Cancels the running pass, if any, and waits for its threads: within one
     // piece's read (PassPieceRecords records) of each thread.
     void Stop();
@@ -45,6 +52,11 @@ public:
     // threads are joined then), null for a stale message; rethrows what ended
     // it early (a failed read), if anything did. Valid until the next start or stop.
     TOpenPass* Finish(WPARAM generation);
+    // The same for a growth: false for a stale message.
+    bool FinishGrowth(WPARAM generation) { return worker_.Finish(generation); }
+
+    // A pass or a growth whose end has not been taken: it may read the log.
+    bool Busy() const { return worker_.Running(); }
 
 private:
     // The pass started last and what it reads through; kept until the next

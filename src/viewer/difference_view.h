@@ -42,6 +42,8 @@ public:
     // Leaves the view (and stops its job) if it is shown or being counted.
     TDifferenceChange Leave();
     bool Shown() const { return shown_; }
+    // Shown or being counted: the open log's records are read or painted as a difference.
+    bool Active() const { return earlierLog_ != nullptr; }
     // The view's presentation while it is shown, else null.
     const TPresentation* Presentation() const;
 

@@ -43,6 +43,8 @@ public:
     // Stops the job (before the log it reads goes, and before a new pass):
     // the pane says the zones are being counted.
     void Stop();
+    // Whether the job runs: it reads the open log's view.
+    bool Counting() const { return job_.Running(); }
     // For WM_ZONES_DONE: the job's zones are shown; a stale message is dropped.
     void Finish(WPARAM generation);
 

@@ -35,10 +35,13 @@ TLogFollower::TLogFollower(const TOpenLog& open, int64_t now) {
     growth_.LastChangeTime = now;
 }
 
-TGrowthStep TLogFollower::Look(TOpenLog& open, int64_t now, const std::function<void()>& beforeRelease) {
+TGrowthStep TLogFollower::Look(TOpenLog& open, int64_t now, const std::function<void()>& beforeRelease,
+                               bool writerGone) {
     const TMappedFile& file = *open.File;
     if (growth_.Growing) RaiseIfShorter(file.FileHandle, file.Path, growth_.Size);  // today's message for a shrink
-    const TGrowthStep step = TakeLook(growth_, LookAtFile(file, HeaderSpan(growth_.RecordsOffset), now));
+    TLogLook look = LookAtFile(file, HeaderSpan(growth_.RecordsOffset), now);
+    look.WriterGone = writerGone;
+    const TGrowthStep step = TakeLook(growth_, look);
     if (step.ErrorFormat) RaiseError(step.ErrorFormat, file.Path, false);
     if (step.HasNewRecords()) TakeGrownView(open, int32_t(step.EndOfNewRecords), beforeRelease);
     // From now on an ordinary log: today's checks, and its header as they read it.

@@ -5,6 +5,7 @@
 // looks, on its timer; what reads the earlier view stops before it goes.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "log_growth.h"
 #include "open_log.h"
@@ -20,10 +21,14 @@ public:
     // log has been idle for GrowthIdleMilliseconds it is checked whole as any
     // log and its header read again. Raises naming the file when the log
     // shrank, was replaced, or stopped with a partial tail; open stays as it
-    // was then.
-    TGrowthStep Look(TOpenLog& open, int64_t now, const std::function<void()>& beforeRelease = {});
+    // was then. With writerGone (its writer is known to have ended) a look
+    // that finds nothing new checks it whole at once.
+    TGrowthStep Look(TOpenLog& open, int64_t now, const std::function<void()>& beforeRelease = {},
+                     bool writerGone = false);
 
     bool Growing() const { return growth_.Growing; }
+    // The file's first bytes as the last look read them (the header's).
+    const std::string& HeaderBytes() const { return growth_.HeaderBytes; }
 
 private:
     TLogGrowth growth_;

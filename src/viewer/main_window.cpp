@@ -18,6 +18,7 @@
 #include "difference_view.h"
 #include "file_drop.h"
 #include "latency_pane.h"
+#include "log_watch.h"
 #include "main_window_text.h"
 #include "mapped_file.h"
 #include "open_log.h"
@@ -116,6 +117,7 @@ struct TMainWindowState {
     TRecentLogMenu RecentLogs;
     TDifferenceView Difference{Window, Log, Settings};
     TLatencyPane Latency{Window, Frame, Log, Settings};  // its zones follow each pass
+    TLogWatch Watch;  // from the pass's end on: the log may grow; its tally outlives a growth's job
     TLogPass Pass;
     TViewerScan Scan{Window};  // the disk scan this window started, if any
 };
@@ -129,7 +131,16 @@ const int CountFieldIds[CategoryCount] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3,
 const int LabelFieldIds[CategoryCount] = {IDC_LABEL_1, IDC_LABEL_2, IDC_LABEL_3, IDC_LABEL_4, IDC_LABEL_5, IDC_LABEL_6};
 const int ShareFieldIds[CategoryCount] = {IDC_SHARE_1, IDC_SHARE_2, IDC_SHARE_3, IDC_SHARE_4, IDC_SHARE_5, IDC_SHARE_6};
 
-void SetNumber(HWND field, long long value) { SetWindowTextA(field, std::to_string(value).c_str()); }
+// A field keeps a text it already shows: while a log grows, most fields stay
+// as they were at each look, and each new text repaints its control.
+void SetFieldText(HWND field, const std::string& text) {
+    char shown[64] = {};
+    const int length = GetWindowTextA(field, shown, int(sizeof shown));
+    if (size_t(length) == text.size() && text.compare(0, text.size(), shown, size_t(length)) == 0) return;
+    SetWindowTextA(field, text.c_str());
+}
+
+void SetNumber(HWND field, long long value) { SetFieldText(field, std::to_string(value)); }
 
 void SetBoxColor(HWND box, COLORREF color) { SendMessageA(box, COLORBOX_SETCOLOR, color, 0); }
 
@@ -138,13 +149,16 @@ void SetCaption(TMainWindowState& s, const std::wstring& logCaption) {
     SetWindowTextW(s.Window, s.Presentation->Caption(logCaption).c_str());
 }
 
-void UpdateCaption(TMainWindowState& s) { SetCaption(s, MainWindowCaption(OpenLogPath(s.Log))); }
+void UpdateCaption(TMainWindowState& s) {
+    const std::wstring path = OpenLogPath(s.Log);
+    SetCaption(s, s.Watch.Growing() ? GrowingCaption(path, s.Log.Log.RecordCount) : MainWindowCaption(path));
+}
 
 void UpdateCounts(TMainWindowState& s) {
     for (int i = 0; i < CategoryCount; ++i) {
         const TPanelRow row = s.Presentation->PanelRow(i);
         SetNumber(s.CategoryRows[i].Count, row.Count);
-        SetWindowTextA(s.CategoryRows[i].Share, row.Share.c_str());
+        SetFieldText(s.CategoryRows[i].Share, row.Share);
     }
 }
 
@@ -173,9 +187,10 @@ void PostPassStart(TMainWindowState& s) {
 }
 
 void StartCounting(TMainWindowState& s) {
-    s.Pass.Stop();
+    s.Pass.Stop();  // before the watch's tally goes, which a growth's job may fill
     s.Latency.Stop();
     s.StripOnlyPass = false;
+    s.Watch.End();  // the pass counts every record there is; looks go on from its end
     s.ShownCounts = {};
     SendMessageA(s.ScaleView, SCALEVIEW_SHOWCOLUMNS, 0, 0);
     SetCaption(s, CountingCaption(OpenLogPath(s.Log), 0, s.Log.Log.RecordCount));
@@ -217,6 +232,19 @@ void ShowPassState(TMainWindowState& s, TOpenPass& pass, bool done) {
     }
 }
 
+// What a look or a growth's job changed of what the window fills itself.
+void ShowLook(TMainWindowState& s, const TLookResult& look) {
+    if (look.NewRecords) {
+        s.ShownCounts = s.Watch.Counts();
+        UpdateCounts(s);
+        SetNumber(s.TotalField, s.Presentation->PanelTotal());
+    }
+    if (look.HeaderChanged) SetWindowTextA(s.HeaderEdit, s.Log.Log.HeaderText.c_str());
+    if (look.CaptionChanged) UpdateCaption(s);
+    // Once the log stops growing its zones are counted again, over every record.
+    if (look.CaptionChanged && !s.Watch.Growing()) s.Latency.Start();
+}
+
 void OnPassProgress(TMainWindowState& s) {
     if (TOpenPass* pass = s.Pass.Running()) ShowPassState(s, *pass, false);
 }
@@ -224,11 +252,33 @@ void OnPassProgress(TMainWindowState& s) {
 // A failed read ends the program with its message (through the message
 // loop's owner): nothing the window shows would still be true.
 void OnPassDone(TMainWindowState& s, WPARAM generation) {
+    if (s.Watch.TakingGrowth()) {
+        if (s.Pass.FinishGrowth(generation)) ShowLook(s, s.Watch.GrowthTaken(s.Log));
+        return;
+    }
     TOpenPass* pass = s.Pass.Finish(generation);
     if (!pass) return;  // of a pass stopped since
     KillTimer(s.Window, TIMER_PASS_PROGRESS);
+    s.Watch.Begin({s.Window, s.BlockView, s.ScaleView}, s.Log, *pass, s.Settings.Scheme.Bounds);
     ShowPassState(s, *pass, true);
     s.Latency.Start();
+}
+
+// A look at the open log, unless something reads the view it may release (a
+// save, a comparison, the pass, the zones or a growth on the worker) or a modal window
+// is up; the pass takes what came meanwhile at its end. A log that cannot be
+// followed ends the program with its message, as a failed read of the pass does.
+void LookAtLog(TMainWindowState& s) {
+    if (!IsWindowEnabled(s.Window) || s.Pass.Busy() || s.Latency.Counting() || BackgroundJobRunning() ||
+        s.Difference.Active())
+        return;
+    const TLookResult look = s.Watch.Look(s.Log, int64_t(GetTickCount64()));
+    if (look.LargeGrowthFrom >= 0) s.Pass.StartGrowth(s.Window, s.Log, look.LargeGrowthFrom, s.Watch.Tally());
+    ShowLook(s, look);
+}
+
+void OnLogChanged(TMainWindowState& s) {
+    if (s.Watch.NoticeWantsLook(int64_t(GetTickCount64()))) LookAtLog(s);
 }
 
 // A group of block fields shows record index, or nothing (and black) for -1.
@@ -344,6 +394,7 @@ void CountStripAgain(TMainWindowState& s) {
         return;
     }
     s.Pass.Stop();
+    s.Watch.End();  // a growth being taken ends with the pass; looks go on from the new pass's end
     s.StripOnlyPass = true;
     PostPassStart(s);
 }
@@ -410,7 +461,7 @@ void ShowNewLog(TMainWindowState& s) {
 
 // Opens the log at path in place of the open one, which stays open and
 // shown when path cannot be read. False after the message.
-bool OpenLogFile(TMainWindowState& s, const std::wstring& path, TWriters writers = TWriters::Refused) {
+bool OpenLogFile(TMainWindowState& s, const std::wstring& path, TWriters writers = TWriters::Tolerated) {
     ShowDifferenceChange(s, s.Difference.Leave());  // before the log it compares against may be released
     try {
         // A save reads the open log; the progress dialog keeps the window disabled meanwhile.
@@ -442,8 +493,14 @@ void OpenRecentCommand(TMainWindowState& s, int command) {
     if (!path.empty() && !OpenLogFile(s, path)) s.RecentLogs.Forget(path);
 }
 
+// The scan's log: opened at its first record, then followed until its
+// writer ends, which makes it an ordinary log at the next look.
 void WatchScan(TMainWindowState& s) {
-    s.Scan.Watch([&s](const std::wstring& path, TWriters writers) { return OpenLogFile(s, path, writers); });
+    s.Scan.Watch({[&s](const std::wstring& path, TWriters writers) { return OpenLogFile(s, path, writers); },
+                  [&s](const std::wstring& path) {
+                      s.Watch.WriterGone(path);
+                      LookAtLog(s);
+                  }});
 }
 
 void OnDropFiles(TMainWindowState& s, HDROP drop) {
@@ -539,6 +596,7 @@ void OnTimer(TMainWindowState& s, WPARAM timer) {
         case TIMER_PASS_PROGRESS: OnPassProgress(s); break;
         case TIMER_DIFFERENCE_PROGRESS: s.Difference.OnProgress(); break;
         case TIMER_SCAN_WATCH: WatchScan(s); break;
+        case TIMER_LOG_LOOK: LookAtLog(s); break;
     }
 }
 
@@ -552,6 +610,7 @@ void OnNcDestroy(HWND window) {
 void OnDestroy(TMainWindowState& s) {
     ShowDifferenceChange(s, s.Difference.Leave());  // its job stops before the window and the logs go
     s.Pass.Stop();
+    s.Watch.End();
     s.Latency.Stop();
     SaveWindowPlace(s.Window);
     SaveConfiguration(s.Settings);
@@ -581,6 +640,7 @@ INT_PTR HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_DROPFILES: OnDropFiles(s, reinterpret_cast<HDROP>(wParam)); break;
         case WM_DIFFERENCE_DONE: OnDifferenceDone(s, wParam); break;
         case WM_ZONES_DONE: s.Latency.Finish(wParam); break;
+        case WM_LOG_CHANGED: OnLogChanged(s); break;
         case WM_TIMER: OnTimer(s, wParam); break;
         case WM_SIZE: OnSize(s, wParam); break;
         case WM_ENTERSIZEMOVE: s.InSizeMove = true; break;
@@ -608,6 +668,11 @@ void StopMainWindowWork(HWND mainWindow) {
         state->Pass.Stop();
         state->Latency.Stop();
     }
+}
+
+HANDLE LogChangeNotice(HWND mainWindow) {
+    const TMainWindowState* state = StateOf(mainWindow);
+    return state ? state->Watch.ChangeNotice() : nullptr;
 }
 
 TOpenLog& OpenLogOf(HWND mainWindow) { return StateOf(mainWindow)->Log; }

@@ -32,6 +32,11 @@ std::wstring LastLogChoice(HWND mainWindow);
 // left standing after a failure; nothing if it is gone.
 void StopMainWindowWork(HWND mainWindow);
 
+// The change notification of the open log's folder while the log is
+// followed, else null: the message loop sends the window WM_LOG_CHANGED when
+// it is signalled.
+HANDLE LogChangeNotice(HWND mainWindow);
+
 // The main window's own values while it exists, for who drives it from
 // outside (its tests); changed only on the window's thread.
 TOpenLog& OpenLogOf(HWND mainWindow);

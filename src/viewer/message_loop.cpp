@@ -15,6 +15,19 @@ namespace {
 // would also make it IDCANCEL, the exit command's number.
 bool IsCommandOnlyKey(const MSG& message) { return message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE; }
 
+// The next message for the loop, false at WM_QUIT. While the queue is empty
+// it waits for the open log's change notification too, without a thread of
+// its own, and tells the window when it comes.
+bool NextMessage(HWND window, MSG& message) {
+    for (;;) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return message.message != WM_QUIT;
+        HANDLE notice = LogChangeNotice(window);
+        const DWORD woken = MsgWaitForMultipleObjects(notice ? 1 : 0, &notice, FALSE, INFINITE, QS_ALLINPUT);
+        if (notice && woken == WAIT_OBJECT_0) SendMessageA(window, WM_LOG_CHANGED, 0, 0);
+        if (woken == WAIT_FAILED) return GetMessageA(&message, nullptr, 0, 0) > 0;
+    }
+}
+
 }  // namespace
 
 void RunMessageLoop(TMainWindowStart& start) {
@@ -29,7 +42,7 @@ void RunMessageLoop(TMainWindowStart& start) {
     // Only keystrokes that became commands reach IsDialogMessage: Tab, Esc and
     // Enter stay with the focused control instead of acting as dialog keys.
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (NextMessage(window, message)) {
         if (!TranslateAcceleratorA(window, AccelTable(), &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);

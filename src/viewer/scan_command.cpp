@@ -168,22 +168,24 @@ void TViewerScan::Start(bool resume) {
     SetTimer(window_, TIMER_SCAN_WATCH, WatchMilliseconds, nullptr);
 }
 
-void TViewerScan::Watch(const TOpenLog& open) {
+bool TViewerScan::ProcessEnded() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
+
+void TViewerScan::Watch(const TLogWindow& window) {
     // Not under a dialog or a box of the window (this one's own among them):
     // the log is never replaced under them, and the next look comes after.
     if (!process_ || !IsWindowEnabled(window_)) return;
-    if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
-        Finish(open);
+    if (ProcessEnded()) {
+        Finish(window);
     } else if (!openTried_ && HoldsFirstRecord(request_.Log, firstRecordEnd_)) {
-        // Once: a log the open refuses while it is written is opened at the end.
+        // Once, at its first record: the window follows it as it grows.
         openTried_ = true;
-        opened_ = open(request_.Log, TWriters::Refused);
+        opened_ = window.Open(request_.Log, TWriters::Tolerated);
     }
 }
 
-// The log as the scan left it, unless the window took it while it grew
-// (it follows it then); with write sharing, so that it may be continued.
-void TViewerScan::Finish(const TOpenLog& open) {
+// The log as the scan left it: the window that follows it has all it will
+// get, else it opens it now (with write sharing, so that it may be continued).
+void TViewerScan::Finish(const TLogWindow& window) {
     KillTimer(window_, TIMER_SCAN_WATCH);
     DWORD code = DWORD(-1);
     GetExitCodeProcess(process_, &code);
@@ -192,7 +194,10 @@ void TViewerScan::Finish(const TOpenLog& open) {
     const int exitCode = int(code);
     SetState(StateAfterExit(exitCode));
     const std::wstring message = ScanEndMessage(exitCode, request_.Device, TakeScannerMessage(messageFile_));
-    if (!opened_ && HoldsFirstRecord(request_.Log, 0)) open(request_.Log, TWriters::Admitted);
+    if (opened_)
+        window.WriterGone(request_.Log);
+    else if (HoldsFirstRecord(request_.Log, 0))
+        window.Open(request_.Log, TWriters::Admitted);
     if (message.empty()) return;
     if (exitCode == ExitScanUnreadable)
         ShowMessageBox(window_, message, Title, MB_OK | MB_ICONWARNING);
@@ -201,7 +206,8 @@ void TViewerScan::Finish(const TOpenLog& open) {
 }
 
 bool TViewerScan::MayClose() {
-    if (state_ != TScanState::Running) return true;
+    // A scan that has just ended is not asked about: its log is whole.
+    if (state_ != TScanState::Running || ProcessEnded()) return true;
     const int answer = ShowMessageBox(window_,
                                       L"Проверка диска ещё идёт. Остановить её?\n\n"
                                       L"Да — остановить: лог останется, проверку можно будет продолжить.\n"

@@ -15,8 +15,12 @@
 
 class TViewerScan {
 public:
-    // How the window opens a log in place of its own: false after its message.
-    using TOpenLog = std::function<bool(const std::wstring& path, TWriters writers)>;
+    // How the window opens a log in place of its own (false after its
+    // message), and what it does when the writer of a log it follows ended.
+    struct TLogWindow {
+        std::function<bool(const std::wstring& path, TWriters writers)> Open;
+        std::function<void(const std::wstring& path)> WriterGone;
+    };
 
     explicit TViewerScan(HWND window) : window_(window) {}
     // A scan still running goes on: the window asked at its close.
@@ -28,7 +32,7 @@ public:
     // Stops the running scan, or continues the stopped one.
     void StopOrContinueCommand();
     // On the window's timer: the log's first record, the scanner's end.
-    void Watch(const TOpenLog& open);
+    void Watch(const TLogWindow& window);
     // The window is about to close: asks what becomes of a running scan.
     // False when the user keeps the window.
     bool MayClose();
@@ -37,8 +41,9 @@ public:
 
 private:
     void Start(bool resume);
-    void Finish(const TOpenLog& open);
+    void Finish(const TLogWindow& window);
     void SetState(TScanState state);
+    bool ProcessEnded() const;
 
     const HWND window_;
     TScanState state_ = TScanState::None;

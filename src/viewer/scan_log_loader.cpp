@@ -26,9 +26,9 @@ constexpr uint32_t FirstScreenBytes = 64 * 1024;
 std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
     std::vector<uint8_t> head(std::min<uint32_t>(file.SizeLow, FirstScreenBytes));
     ReadLogBytes(file.FileHandle, file.Path, file.SizeLow, 0, head.data(), DWORD(head.size()));
-    const uint32_t headerLength =
-        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-    if (headerLength >= file.SizeLow) return head;  // not a log: the checks need no more
+    if (head.size() < 4) return head;  // not even a header's length: not a log
+    const uint32_t headerLength = LogHeaderLength(head.data());
+    if (headerLength >= file.SizeLow) return head;  // not a log, or a header alone: the checks need no more
     const uint32_t wanted = uint32_t(std::min(uint64_t(file.SizeLow), uint64_t(headerLength) + FirstScreenBytes));
     if (wanted > head.size()) {
         const size_t had = head.size();
@@ -38,21 +38,52 @@ std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
     return head;
 }
 
+// The size the checks take: a log another process writes may end in part of
+// a record, which is taken once it is whole.
+uint32_t CheckedSize(const TMappedFile& file, const std::vector<uint8_t>& head) {
+    const uint32_t headerLength = head.size() >= 4 ? LogHeaderLength(head.data()) : 0;
+    if (!file.BeingWritten || headerLength == 0 || headerLength >= file.SizeLow) return file.SizeLow;
+    return file.SizeLow - (file.SizeLow - headerLength) % sizeof(TScanRecord);
+}
+
+// The trimmed header text of a located log, converted from the OEM code
+// page in place: the only copy kept.
+std::string HeaderTextOf(const uint8_t* head, const TLogLayout& layout) {
+    std::string header(reinterpret_cast<const char*>(head) + layout.HeaderBegin, layout.HeaderEnd - layout.HeaderBegin);
+    if (!header.empty()) OemToCharBuffA(header.data(), header.data(), DWORD(header.size()));
+    return header;
+}
+
 }  // namespace
+
+// A log another process writes may hold its header alone so far: its
+// records are taken as they come.
+bool HeaderAloneBesideWriter(const TMappedFile& file, const std::vector<uint8_t>& head) {
+    return file.BeingWritten && head.size() == file.SizeLow && head.size() >= 4 &&
+           LogHeaderLength(head.data()) == file.SizeLow;
+}
 
 TCheckedLog CheckScanLog(const TMappedFile& file) {
     const std::vector<uint8_t> head = ReadLogHead(file);
     TCheckedLog log;
-    // Of a valid log the checks look at the header only, which head holds whole.
-    if (!LocateLogParts(head.data(), file.SizeLow, log.Layout)) RaiseError(CorruptLogFormat, file.Path, false);
-
-    // The header is the only copy kept; it is converted from the OEM code page in place.
-    const TLogLayout& layout = log.Layout;
-    log.HeaderText.assign(reinterpret_cast<const char*>(head.data()) + layout.HeaderBegin,
-                          layout.HeaderEnd - layout.HeaderBegin);
-    std::string& header = log.HeaderText;
-    if (!header.empty()) OemToCharBuffA(header.data(), header.data(), DWORD(header.size()));
+    // Of a valid log the checks look at the header only, which head holds
+    // whole; a header alone is checked as with a first record after it.
+    const bool headerAlone = HeaderAloneBesideWriter(file, head);
+    if (head.size() < 4 || !LocateLogParts(head.data(), CheckedSize(file, head) + (headerAlone ? sizeof(TScanRecord) : 0), log.Layout))
+        RaiseError(CorruptLogFormat, file.Path, false);
+    if (headerAlone) log.Layout.RecordCount = 0;
+    log.HeaderText = HeaderTextOf(head.data(), log.Layout);
     return log;
+}
+
+std::string GrowingHeaderText(const std::string& headerBytes) {
+    const auto* head = reinterpret_cast<const uint8_t*>(headerBytes.data());
+    TLogLayout layout;
+    // Any size with whole records past the header: only the header is looked at.
+    if (headerBytes.size() < 4 || !LocateLogParts(head, LogHeaderLength(head) + sizeof(TScanRecord), layout) ||
+        layout.HeaderEnd > headerBytes.size())
+        return std::string();
+    return HeaderTextOf(head, layout);
 }
 
 TScanLog ScanLogOfFile(const TMappedFile& file, TCheckedLog log) {
@@ -63,6 +94,7 @@ void ParseScanLog(TOpenLog& log) { log.Log = ScanLogOfFile(*log.File, CheckScanL
 
 TOpenLog LoadScanLog(const std::wstring& path, TWriters writers) {
     TOpenLog log;
+    // A log that a scan still writes opens too, and is followed as it grows.
     log.File = std::make_unique<TMappedFile>(path, writers);
     log.Log = ScanLogOfFile(*log.File, CheckScanLog(*log.File));
     return log;

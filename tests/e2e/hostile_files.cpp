@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "code_page_text.h"
 #include "sample_log.h"
 #include "test_support.h"
 
@@ -73,7 +74,7 @@ std::vector<THostileFile> HostileFiles() {
          [](const std::string&, const std::string& path) {
              MakeSparseFile(path, uint64_t(1) << 32, Bytes({4, 0, 0, 0}));
          }},
-        {"held open for writing", "busy.bin", TOutcome::OpenError, 0, true, true, Content(SampleLog(10))},
+        {"held open for writing", "busy.bin", TOutcome::ShownGrowing, 10, true, true, Content(SampleLog(10))},
         {"a directory", "folder.bin", TOutcome::OpenError, 0, false, false,
          [](const std::string&, const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }},
         {"missing", "missing.bin", TOutcome::OpenError, 0, false, false, [](const std::string&, const std::string&) {}},
@@ -106,7 +107,21 @@ void RemoveHostileFile(const std::string& folder, const THostileFile& file) {
     RemoveDirectoryA(subfolder.c_str());
 }
 
+namespace {
+
+// How the program's open fares beside a writer: with write sharing, as a log being written is opened.
+DWORD OpenErrorBesideWriters(const std::string& path) {
+    HANDLE file = CreateFileW(WideFrom(path, CP_ACP).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD code = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return code;
+}
+
+}  // namespace
+
 TOutcome ExpectedOutcome(const THostileFile& file, const std::string& path) {
+    if (file.Outcome == TOutcome::ShownGrowing) return OpenErrorBesideWriters(path) != 0 ? TOutcome::OpenError : file.Outcome;
     return file.Outcome == TOutcome::Shown && OpenErrorOf(path) != 0 ? TOutcome::OpenError : file.Outcome;
 }
 
@@ -119,7 +134,8 @@ std::string ExpectedMessage(TOutcome outcome, const std::string& path) {
                    " повреждён, либо не является логом ZELK, либо его формат не поддерживается этой программой";
         case TOutcome::OpenError:
             return "Не удалсь открыть файл " + Quote(path) + "\r\n" + SystemMessage(OpenErrorOf(path));
-        case TOutcome::Shown: break;
+        case TOutcome::Shown:
+        case TOutcome::ShownGrowing: break;
     }
     return {};
 }

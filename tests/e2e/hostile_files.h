@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-enum class TOutcome { Shown, TooSmall, TooLarge, Corrupt, OpenError };
+// ShownGrowing: a log that another program holds open for writing, shown as being written.
+enum class TOutcome { Shown, ShownGrowing, TooSmall, TooLarge, Corrupt, OpenError };
 
 struct THostileFile {
     const char* What;

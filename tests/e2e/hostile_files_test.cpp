@@ -40,6 +40,11 @@ protected:
     void TearDown() override { DeleteConfigKey(); }
 
     // The main window shows the log at path; then it is closed.
+    // The caption of a log shown being written, in the ANSI code page as WindowText reads it.
+    static std::string GrowingCaptionOf(const std::string& path, int32_t records) {
+        return NarrowFrom(GrowingCaption(WideFrom(path, CP_ACP), records), CP_ACP);
+    }
+
     void ExpectShown(TProgramRun& run, const std::string& path, int32_t records) {
         HWND main = run.WaitForWindow(MainCaptionEnd, true);
         ASSERT_TRUE(main) << "no main window";
@@ -103,6 +108,11 @@ TEST_F(HostileFilesTest, AtStartUpEachGivesItsMessageAndNoFileChanges) {
             TProgramRun run({path});
             if (outcome == TOutcome::Shown) {
                 ExpectShown(run, path, file.Records);
+            } else if (outcome == TOutcome::ShownGrowing) {
+                HWND main = run.WaitForWindow(GrowingCaptionOf(path, file.Records), true);
+                ASSERT_TRUE(main) << "not shown growing";
+                EXPECT_EQ(DialogItemText(main, IDC_TOTAL), std::to_string(file.Records));
+                PostMessageA(main, WM_CLOSE, 0, 0);
             } else {
                 HWND box = run.WaitForWindow(ProgramTitle);
                 ASSERT_TRUE(box) << "no error box";
@@ -149,8 +159,10 @@ TEST_F(HostileFilesTest, ThroughTheOpenCommandEachGivesItsMessageAndThePreviousL
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(SetDlgItemTextA(dialog, OpenDialogFileNameId, path.c_str()));
         PressButton(dialog, IDOK);
-        if (outcome == TOutcome::Shown) {
-            ASSERT_TRUE(run.WaitForWindow(MainWindowCaption(path))) << "the new log is not shown";
+        if (outcome == TOutcome::Shown || outcome == TOutcome::ShownGrowing) {
+            const std::string caption =
+                outcome == TOutcome::Shown ? MainWindowCaption(path) : GrowingCaptionOf(path, file.Records);
+            ASSERT_TRUE(run.WaitForWindow(caption)) << "the new log is not shown";
             EXPECT_EQ(DialogItemText(main, IDC_TOTAL), std::to_string(file.Records));
             continue;
         }

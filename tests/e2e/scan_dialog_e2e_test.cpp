@@ -7,8 +7,10 @@
 // zelkscan's own message and leaves no log. As root; skipped without loop
 // devices or FUSE.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -191,29 +193,17 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10000)) << "the dialog stayed";
     }
 
-    // THE PLACE OF "the map fills while it runs". Until the window follows a
-    // log that another process writes, its open refuses one the scanner
-    // holds (a sharing violation): that box is closed here, and the log is
-    // checked once the scan has ended. Once it follows (its caption says
-    // "идёт запись"), this is where the growing record count of the window
-    // is to be checked.
-    static void CheckMapFillsWhileItRuns(TProgramRun& run, HWND main, const std::string& log) {
-        HWND refused = nullptr;
-        const bool shown = WaitUntil(
-            [&] {
-                refused = run.WaitForWindow("Ошибка", false, 0);
-                return refused || WindowText(main).find("идёт запись") != std::string::npos;
-            },
-            20000);
-        ASSERT_TRUE(shown) << "neither the log nor a message after the first record";
-        if (refused) {
-            std::printf("the open of the growing log was refused: %s\n", MessageBoxText(refused).c_str());
-            EXPECT_NE(MessageBoxText(refused).find(FileNamePart(log)), std::string::npos);
-            PressButton(refused, IDOK);
-        }
+    // The window follows the log as the scan writes it: the caption says it
+    // grows, and the total (the blocks the map shows) rises while it runs;
+    // no message box comes.
+    static void CheckMapFillsWhileItRuns(TProgramRun& run, HWND main) {
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(main).find("идёт запись") != std::string::npos; }, 20000))
+            << WindowText(main);
+        const long long first = std::atoll(DialogItemText(main, IDC_TOTAL).c_str());
+        EXPECT_TRUE(WaitUntil([&] { return std::atoll(DialogItemText(main, IDC_TOTAL).c_str()) > first; }, 20000))
+            << "the total stayed at " << first;
+        EXPECT_EQ(run.WaitForWindow("Ошибка", false, 0), nullptr) << "a message box while the log grows";
     }
-
-    static std::string FileNamePart(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 
     static std::string HeaderText(HWND main) { return DialogItemText(main, IDC_HEADER_EDIT); }
 };
@@ -233,12 +223,16 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     const std::string log = Rig.Windows("logs/scan.bin");
     ASSERT_NO_FATAL_FAILURE(StartScanOf(dialog, Rig.Device(), log));
     ASSERT_TRUE(WaitUntil([&] { return RecordsOf(log).size() >= 1; }, 20000)) << "the scan wrote no record";
-    ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main, log));
+    ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main));
 
     // Stopped as by Ctrl+C: the window shows the log marked "Прервана".
+    // Once the scanner has gone the window says so: its caption no longer
+    // tells of a log being written.
     FileMenuItem(StopOrContinueItem);
     ASSERT_TRUE(WaitUntil([&] { return HeaderText(main).find("Прервана: да") != std::string::npos; }, 30000))
         << HeaderText(main);
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(main).find("идёт запись") == std::string::npos; }, 10000))
+        << WindowText(main);
     EXPECT_NE(WindowText(main).find("scan.bin"), std::string::npos) << WindowText(main);
     const size_t stoppedAt = RecordsOf(log).size();
     EXPECT_GT(stoppedAt, 0u);
@@ -248,7 +242,7 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
     // Continued: the same item resumes the same log; a close meanwhile asks first.
     FileMenuItem(StopOrContinueItem);
     ASSERT_TRUE(WaitUntil([&] { return RecordsOf(log).size() > stoppedAt; }, 20000)) << "the scan did not continue";
-    ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main, log));
+    ASSERT_NO_FATAL_FAILURE(CheckMapFillsWhileItRuns(run, main));
     PostMessageA(main, WM_CLOSE, 0, 0);
     HWND ask = run.WaitForWindow(ScanDialogCaption, false, 10000);
     ASSERT_TRUE(ask) << "the close did not ask about the running scan";
@@ -262,7 +256,8 @@ TEST_F(ScanDialogTest, StartedStoppedAndContinuedTheLogHoldsEveryBlockOnceAndIsS
         [&] {
             return RecordsOf(log).size() == size_t(RigBlocks) &&
                    HeaderText(main).find("Нечитаемых блоков: 0") != std::string::npos &&
-                   HeaderText(main).find("Прервана") == std::string::npos;
+                   HeaderText(main).find("Прервана") == std::string::npos &&
+                   WindowText(main).find("идёт запись") == std::string::npos;
         },
         60000))
         << HeaderText(main);

@@ -120,7 +120,8 @@ private:
         kinds_ = HostileFiles();
         for (const THostileFile& kind : kinds_) {
             const std::string path = options_.Folder + "\\" + kind.Name;
-            if (!kind.IsFile || path.size() >= MAX_PATH) continue;
+            // A log held for writing is shown growing, its caption not the one the soak checks.
+            if (!kind.IsFile || path.size() >= MAX_PATH || kind.Outcome == TOutcome::ShownGrowing) continue;
             kind.Make(options_.Folder, path);
             if (kind.Outcome != TOutcome::Shown)
                 bad_.push_back({path, false, 0, &kind});

@@ -54,13 +54,24 @@ TEST_F(StartupTest, DirectoryShowsTheOpenErrorWithTheSystemText) {
     ExpectErrorBox(path, {OpenFailed(path) + "\r\n" + SystemMessage(code)});
 }
 
-TEST_F(StartupTest, LogHeldOpenForWritingShowsTheSharingViolation) {
+// A scan still writing its log: the log opens beside its writer, shown
+// growing, and is an ordinary log once it has been idle for five seconds.
+TEST_F(StartupTest, LogHeldOpenForWritingOpensAndIsShownGrowingUntilIdle) {
     const std::string path = dir_.File("busy.bin");
-    WriteFileBytes(path, MakeSampleLog({}));
+    SampleLogOptions options;
+    options.RecordCount = 1234;
+    WriteFileBytes(path, MakeSampleLog(options));
     HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    ExpectErrorBox(path, {OpenFailed(path) + "\r\n" + SystemMessage(ERROR_SHARING_VIOLATION)});
+    SetConfigValue("FirstRun", REG_DWORD, DWordBytes(0));  // the terms document is not in the way
+    TProgramRun run({path});
+    HWND main = run.WaitForWindow("busy.bin (идёт запись: 1 234 блока)" + MainCaptionEnd, true);
+    ASSERT_TRUE(main) << "not shown growing";
+    EXPECT_EQ(DialogItemText(main, IDC_TOTAL), "1234");
+    EXPECT_TRUE(run.WaitForWindow("busy.bin" + MainCaptionEnd, true, 15000)) << "still shown growing";
     CloseHandle(writer);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitForExit(), 0u);
 }
 
 TEST_F(StartupTest, FilesTooSmallOrTooLargeAreRefusedBeforeMapping) {

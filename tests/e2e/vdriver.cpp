@@ -3,6 +3,10 @@
 //   vdriver wait-shown [TIMEOUT_MS] waits until the viewer shows a main window (prints its
 //                                   caption, exit code 0) or its own message box (prints the
 //                                   box's text, exit code 3), whichever comes first
+//   vdriver follow [TIMEOUT_MS]     watches the main window of a log being written until its
+//                                   caption, growing once, is the plain one again; prints each
+//                                   new total, then the last counts and shares (exit code 0),
+//                                   or the program's message box's text (exit code 3)
 //   vdriver close-main              closes every main window, as the close box does
 //   vdriver config                  prints the values of the settings key
 //   vdriver control-rect ID         prints the screen rectangle of the main window's control ID
@@ -21,6 +25,7 @@
 #include "code_page_text.h"
 #include "exe_driver.h"
 #include "program_info.h"
+#include "resource_ids.h"
 #include "soak.h"
 #include "test_support.h"
 
@@ -77,6 +82,49 @@ int WaitShown(DWORD timeoutMs) {
         return windows.empty() ? 3 : 0;
     }
     std::fprintf(stderr, "vdriver: neither a main window nor a message after %lu ms\n", timeoutMs);
+    return 1;
+}
+
+std::string FieldText(HWND window, int id) { return WindowText(GetDlgItem(window, id)); }
+
+// A message box of the program ends the watch at once: its text, exit code 3.
+int Follow(DWORD timeoutMs) {
+    std::vector<HWND> windows;
+    if (!WaitUntil([&] { return !(windows = MainWindows()).empty(); }, 30000)) {
+        std::fprintf(stderr, "vdriver: no main window\n");
+        return 1;
+    }
+    const HWND main = windows.front();
+    bool grew = false;
+    std::string total;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        if (HWND box = ProgramMessageBox()) {
+            std::printf("%s\n", Utf8Lines(MessageBoxText(box)).c_str());
+            return 3;
+        }
+        const std::string caption = WindowText(main);
+        if (caption.empty()) {  // going, before its message box comes
+            Sleep(10);
+            continue;
+        }
+        const bool growingNow = caption.find(" (идёт запись: ") != std::string::npos;
+        grew = grew || growingNow;
+        const std::string now = FieldText(main, IDC_TOTAL);
+        if (now != total) std::printf("total %s\n", (total = now).c_str());
+        if (grew && !growingNow && caption.find(" (") == std::string::npos) {
+            const int counts[] = {IDC_COUNT_1, IDC_COUNT_2, IDC_COUNT_3, IDC_COUNT_4, IDC_COUNT_5, IDC_COUNT_6};
+            const int shares[] = {IDC_SHARE_1, IDC_SHARE_2, IDC_SHARE_3, IDC_SHARE_4, IDC_SHARE_5, IDC_SHARE_6};
+            for (int i = 0; i < 6; ++i)
+                std::printf("category %d %s %s\n", i, FieldText(main, counts[i]).c_str(), FieldText(main, shares[i]).c_str());
+            std::printf("caption %s\n", Utf8Lines(caption).c_str());
+            std::printf("header %s\n", Utf8Lines(FieldText(main, IDC_HEADER_EDIT)).c_str());
+            return 0;
+        }
+        std::fflush(stdout);
+        Sleep(10);
+    }
+    std::fprintf(stderr, "vdriver: the log was %s after %lu ms\n", grew ? "still growing" : "never shown growing", timeoutMs);
     return 1;
 }
 
@@ -139,12 +187,13 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "wait-main") return WaitMain(argc > 2 ? DWORD(std::atol(argv[2])) : 30000);
     if (command == "wait-shown") return WaitShown(argc > 2 ? DWORD(std::atol(argv[2])) : 30000);
+    if (command == "follow") return Follow(argc > 2 ? DWORD(std::atol(argv[2])) : 120000);
     if (command == "close-main") return CloseMain();
     if (command == "config") return PrintConfig();
     if (command == "control-rect" && argc > 2) return PrintControlRect(std::atoi(argv[2]));
     if (command == "soak" && argc > 2) return Soak(argc, argv);
     std::fprintf(stderr,
-                 "usage: vdriver wait-main [TIMEOUT_MS] | wait-shown [TIMEOUT_MS] | close-main | config | control-rect ID | "
-                 "soak FOLDER [ACTIONS [OPENS [SEED]]]\n");
+                 "usage: vdriver wait-main [TIMEOUT_MS] | wait-shown [TIMEOUT_MS] | follow [TIMEOUT_MS] | close-main | config | "
+                 "control-rect ID | soak FOLDER [ACTIONS [OPENS [SEED]]]\n");
     return 2;
 }

@@ -31,6 +31,7 @@ struct TLookCase {
     std::string head;
     int64_t time;
     TExpected expected;
+    bool writerGone = false;
 };
 
 // Starts at time 0 with the first look, then takes the others in turn.
@@ -38,7 +39,7 @@ void Follow(const char* name, const std::vector<TLookCase>& looks) {
     TLogGrowth growth;
     for (size_t i = 0; i < looks.size(); ++i) {
         const TLookCase& look = looks[i];
-        const TLogLook seen{look.size, look.head, look.time};
+        const TLogLook seen{look.size, look.head, look.time, look.writerGone};
         const TGrowthStep step = i == 0 ? StartLogGrowth("disk.bin", seen, growth) : TakeLook(growth, seen);
         SCOPED_TRACE(std::string(name) + ", look " + std::to_string(i));
         EXPECT_EQ(step.FirstNewRecord, look.expected.from);
@@ -86,6 +87,15 @@ TEST(LogGrowth, StopsAfterFiveIdleSecondsWithTheChecksOfAnOrdinaryLog) {
            {{SizeOf(4, 3), A, 0, {0, 4}}, {SizeOf(4, 3), A, 5000, {0, 0, false, false, CorruptLogFormat}}});
     Follow("no record at all",
            {{SizeOf(0), A, 0, {0, 0}}, {SizeOf(0), A, 5000, {0, 0, false, false, CorruptLogFormat}}});
+}
+
+TEST(LogGrowth, AGoneWritersLogStopsAtTheFirstLookThatFindsNothingNew) {
+    Follow("the last records with the final header, then nothing", {{SizeOf(4), A, 0, {0, 4}},
+                                                                    {SizeOf(6), B, 250, {4, 6, true}, true},
+                                                                    {SizeOf(6), B, 300, {0, 0, false, true}, true},
+                                                                    {SizeOf(9), B, 500, {0, 0}}});
+    Follow("a partial tail left", {{SizeOf(4, 3), A, 0, {0, 4}},
+                                   {SizeOf(4, 3), A, 250, {0, 0, false, false, CorruptLogFormat}, true}});
 }
 
 TEST(LogGrowth, AShrunkOrReplacedLogCannotBeFollowed) {

@@ -82,6 +82,36 @@ protected:
         }
         EXPECT_EQ(wrong, 0);
     }
+    // The window shows the picture, pixel for pixel (both copied into 32-bit bitmaps).
+    void ExpectWindowShowsPicture() const {
+        const TMapLayout layout = Layout();
+        const HDC windowDC = reinterpret_cast<TPictureWindowData*>(GetWindowLongPtrA(view, 0))->WindowDC;
+        const std::vector<uint32_t> shown = PixelsOf(windowDC, layout), painted = PixelsOf(Picture().DC, layout);
+        size_t wrong = 0;
+        for (size_t i = 0; i < shown.size(); ++i) wrong += shown[i] != painted[i];
+        EXPECT_EQ(wrong, 0u) << "pixels of the window that differ from the picture";
+    }
+    static std::vector<uint32_t> PixelsOf(HDC from, const TMapLayout& layout) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = layout.ViewWidth;
+        info.bmiHeader.biHeight = -layout.ViewHeight;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, layout.ViewWidth, layout.ViewHeight, from, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* first = static_cast<const uint32_t*>(bits);
+        std::vector<uint32_t> pixels(first, first + size_t(layout.ViewWidth) * size_t(layout.ViewHeight));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        return pixels;
+    }
     void SendMouse(UINT message, WPARAM keys, int x, int y) { SendMessageA(view, message, keys, MAKELPARAM(x, y)); }
 
     TTestParent parent{0, 0, 700, 640};
@@ -515,6 +545,46 @@ TEST_F(BlockMapViewTest, TheSelectionFrameLiesOverTheWindowAndMovesWithTheSelect
     ASSERT_EQ(parent.Notifies.size(), 1u);
     EXPECT_EQ(parent.Notifies[0].Index, -1);
     EXPECT_NE(GetPixel(windowDC, 5, 1), COLORREF(frame));
+}
+
+// A log that grows: each relayout of a growth leaves the picture and the
+// window as a whole repaint would, whether the top row stays or the map
+// follows the end by a few rows or by more than a screen; the rows already
+// shown are not painted again.
+TEST_F(BlockMapViewTest, AGrownLogShowsItsNewRecordsAsAWholeRepaintWould) {
+    MakeView(62, 40, 300);  // 10 a row, pitch 6, six whole rows in view
+    OpenLog.Log.RecordCount = 13;
+    SendMessageA(view, VIEW_RELAYOUT, VIEW_FROM_FIRST_ROW, 0);
+    const struct {
+        int32_t records;
+        WPARAM from;  // VIEW_TO_LAST_ROW: its end was in view
+    } steps[] = {
+        {17, 0},                 // within its last row
+        {45, 0},                 // rows below it
+        {75, 0},                 // past the screen: the top stays
+        {76, VIEW_TO_LAST_ROW},  // following its end from here on
+        {81, VIEW_TO_LAST_ROW},
+        {95, VIEW_TO_LAST_ROW},
+        {300, VIEW_TO_LAST_ROW},  // more than a screen at once
+    };
+    for (const auto& step : steps) {
+        OpenLog.Log.RecordCount = step.records;
+        SendMessageA(view, VIEW_RELAYOUT, VIEW_GROWN | step.from, 0);
+        SCOPED_TRACE(std::to_string(step.records) + " records");
+        EXPECT_EQ(Layout().TopRow, step.from ? Layout().MaxTopRow : 0);
+        ExpectMapPixels();
+        ExpectWindowShowsPicture();
+    }
+
+    SendMessageA(view, VIEW_SCROLLTOROW, 0, 0);
+    OpenLog.Log.RecordCount = 20;
+    SendMessageA(view, VIEW_RELAYOUT, VIEW_FROM_FIRST_ROW, 0);
+    GdiFlush();
+    Picture().Bits[0] = 99;  // in the first row, which a growth below it leaves
+    OpenLog.Log.RecordCount = 45;
+    SendMessageA(view, VIEW_RELAYOUT, VIEW_GROWN, 0);
+    EXPECT_EQ(IndexAt(0, 0), 99);
+    EXPECT_EQ(IndexAt(0, 3 * 6), ClassifyTime(log[30].Time, Settings.Scheme.Bounds));
 }
 
 }  // namespace

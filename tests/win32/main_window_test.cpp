@@ -554,6 +554,59 @@ TEST_F(MainWindowTest, ThePassLeavesThePanelAndStripOfAOneThreadCount) {
     }
 }
 
+// A log that grows while shown: the counts take the new whole records, the
+// map follows the end only when its last row was in view, and once the log
+// has been idle the strip is the one a fresh open draws.
+TEST_F(MainWindowTest, AGrowingLogIsCountedOnAndItsMapFollowsTheEndOnlyFromThere) {
+    TTempDir dir;
+    SampleLogOptions options;
+    options.RecordCount = 60000;
+    options.Seed = 7;
+    const std::vector<uint8_t> finished = MakeSampleLog(options);
+    const size_t header = size_t(SampleHeaderLength(options));
+    for (const bool atEnd : {true, false}) {
+        SCOPED_TRACE(atEnd ? "the last row in view" : "scrolled to the top");
+        const std::string path = dir.File(atEnd ? "end.bin" : "top.bin");
+        WriteFileBytes(path, {finished.begin(), finished.begin() + ptrdiff_t(header + 16 * 20000)});
+        HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        ShownLog().Log.FileName = path;
+        ShownLog().File = std::make_unique<TMappedFile>(WideFrom(path, CP_ACP), TWriters::Tolerated);
+        ParseScanLog(OpenLog);
+        CreateMainWindow();  // until the plain caption: idle since the open
+        SendMessageA(view_, WM_KEYDOWN, atEnd ? VK_END : VK_HOME, 0);
+        const TMapLayout before = Layout();
+        ASSERT_GT(before.MaxTopRow, 0);
+        // A piece that ends inside a record, then the rest.
+        const size_t cut = header + 16 * 40000 + 9;
+        DWORD written = 0;
+        SetFilePointer(writer, 0, nullptr, FILE_END);
+        ASSERT_TRUE(WriteFile(writer, finished.data() + header + 16 * 20000, DWORD(cut - header - 16 * 20000), &written, nullptr));
+        EXPECT_TRUE(WaitUntil([&] { return Text(IDC_TOTAL) == "40000"; })) << Text(IDC_TOTAL);
+        ASSERT_TRUE(WriteFile(writer, finished.data() + cut, DWORD(finished.size() - cut), &written, nullptr));
+        EXPECT_TRUE(WaitUntil([&] { return Text(IDC_TOTAL) == "60000"; })) << Text(IDC_TOTAL);
+        const TMapLayout after = Layout();
+        EXPECT_GT(after.MaxTopRow, before.MaxTopRow);
+        EXPECT_EQ(after.TopRow, atEnd ? after.MaxTopRow : 0);
+        const TCategoryCounts counts = CountCategories(ShownLog().Log.Records, 60000, ShownSettings().Scheme.Bounds);
+        for (int i = 0; i < CategoryCount; ++i) {
+            EXPECT_EQ(Text(CountId(i)), std::to_string(counts[size_t(i)])) << i;
+            EXPECT_EQ(Text(IDC_SHARE_1 + i), ShareText(counts[size_t(i)], 60000)) << i;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Caption() == MainWindowCaption(path); })) << Caption();
+        const TIndexCanvas canvas = FlushedCanvas(*WindowRecord<TPictureWindowData>(scale_)->Picture);
+        std::vector<uint8_t> bits(size_t(canvas.Stride) * size_t(canvas.Height));
+        const TIndexCanvas reference = {bits.data(), canvas.Stride, canvas.Width, canvas.Height};
+        FillIndexRect(reference, 0, 0, canvas.Width, canvas.Height, BackgroundIndex);
+        PaintStrip(reference, ShownLog().Log.Records, ShownLog().Log.RecordCount, ShownSettings().Scheme.Bounds,
+                   TStripStyle::Stacked);
+        EXPECT_EQ(0, std::memcmp(canvas.Bits, bits.data(), size_t(canvas.Width))) << "the strip once idle";
+        DestroyWindow(MainWindow);
+        OpenLog = {};
+        CloseHandle(writer);
+    }
+}
+
 class MainWindowOpenTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -614,11 +667,19 @@ TEST_F(MainWindowOpenTest, AGoodLogReplacesThePreviousOneEverywhere) {
     EXPECT_EQ(LastLogChoice(MainWindow), WideFrom(second, CP_ACP)) << "the next open starts at this choice";
 }
 
-TEST_F(MainWindowOpenTest, AFileThatCannotBeOpenedLeavesThePreviousLog) {
+// A log that another program holds open for writing is a scan still being
+// written: it opens beside its writer (shown growing until it has been idle
+// for five seconds, which the open's wait for the plain caption sees through).
+TEST_F(MainWindowOpenTest, AFileHeldOpenForWritingOpensBesideItsWriter) {
     const std::string busy = WriteLog(dir_, "busy.bin", 100, 3);
     HANDLE writer = CreateFileA(busy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    ExpectRefused(busy, "Не удалсь открыть файл \"" + busy + "\"\r\n" + SystemMessage(ERROR_SHARING_VIOLATION));
+    WithModalScript({ChooseInOpenDialog(busy)}, [&] { Command(CMD_OPEN); });
+    EXPECT_EQ(ShownLog().Log.FileName, busy);
+    ASSERT_TRUE(ShownLog().File);
+    EXPECT_TRUE(ShownLog().File->BeingWritten);
+    EXPECT_EQ(Caption(), MainWindowCaption(busy));
+    EXPECT_EQ(Text(IDC_TOTAL), "100");
     CloseHandle(writer);
 }
 

@@ -3,10 +3,12 @@
 // processors and both on one thread, with the same chunks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bench_support.h"
 #include "categories.h"
+#include "growing_tally.h"
 #include "open_pass.h"
 #include "parallel_chunks.h"
 
@@ -45,6 +47,20 @@ void BM_OpenPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * BenchRecords);
 }
 
+// The same records taken as a growing log's looks take them: 3,125 at a time
+// (a quarter of a second of a scan at 12,500 records a second), on one thread.
+void BM_GrowingOneThread(benchmark::State& state) {
+    const TScanRecord* records = SampleRecords(1);
+    constexpr int32_t LookRecords = 3125;
+    for (auto _ : state) {
+        TGrowingTally tally(DefaultBounds, TCategoryCounts{}, 0, nullptr, 0, 1, StripWidth);
+        for (int64_t at = 0; at < BenchRecords; at += LookRecords)
+            tally.Add(records + at, std::min<int64_t>(LookRecords, BenchRecords - at));
+        benchmark::DoNotOptimize(tally.Counts());
+    }
+    state.SetItemsProcessed(state.iterations() * BenchRecords);
+}
+
 void BM_PlainAllCores(benchmark::State& state) { BM_PlainPass<true>(state); }
 void BM_PlainOneThread(benchmark::State& state) { BM_PlainPass<false>(state); }
 void BM_OpenAllCores(benchmark::State& state) { BM_OpenPass<true>(state); }
@@ -54,6 +70,7 @@ BENCHMARK(BM_PlainAllCores)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repeti
 BENCHMARK(BM_OpenAllCores)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->UseRealTime();
 BENCHMARK(BM_PlainOneThread)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->UseRealTime();
 BENCHMARK(BM_OpenOneThread)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->UseRealTime();
+BENCHMARK(BM_GrowingOneThread)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->UseRealTime();
 
 }  // namespace
 
@@ -70,5 +87,8 @@ int main(int argc, char** argv) {
     };
     ratio("BM_OpenAllCores", "BM_PlainAllCores", PassThreadCount(), 1.5);
     ratio("BM_OpenOneThread", "BM_PlainOneThread", 1, 1.2);
+    const double growing = reporter.best["BM_GrowingOneThread"], open = reporter.best["BM_OpenOneThread"];
+    if (growing > 0 && open > 0)
+        std::printf("a growing log's looks / open pass per record on 1 thread: %.3f (goal <= 1.00)\n", growing / open);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "block_map_view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "alternate_paint.h"
@@ -42,13 +43,66 @@ void ComputeLayout(TBlockMapRecord& record) {
 }
 
 void DrawSelectionFrame(const TBlockMapRecord& record);
+void FollowWithScrollBar(HWND view);
+
+int32_t ShownEnd(const TBlockMapRecord& record) {
+    const TShownRecords shown = ShownRecords(record.Layout, ShownLog(record).RecordCount);
+    return shown.First + shown.Count;
+}
 
 void Repaint(HWND view) {
-    const TBlockMapRecord& record = RecordOf(view);
+    TBlockMapRecord& record = RecordOf(view);
     if (record.Source) CheckOpenLogWhole(*record.Source->Log);
     const TViewerSettings& settings = ShownSettings(record);
     RenderMap(record, record.Layout, ShownLog(record), settings.Scheme.Bounds, settings.BlockSize);
+    record.PaintedEnd = ShownEnd(record);
     DrawSelectionFrame(record);
+}
+
+// The picture and the window moved up by dy pixel lines: the rows that stay
+// are not painted again, and the window copies them in place.
+void ScrollPictureUp(const TBlockMapRecord& record, const TIndexCanvas& canvas, int32_t dy) {
+    const size_t stride = size_t(canvas.Stride);
+    std::memmove(canvas.Bits, canvas.Bits + size_t(dy) * stride, size_t(canvas.Height - dy) * stride);
+    FillIndexRect(canvas, 0, canvas.Height - dy, canvas.Width, canvas.Height, BackgroundIndex);
+    ScrollDC(record.WindowDC, 0, -dy, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A log that only grew, at the same pitch, its top row the same or a few
+// rows further down (it follows its end): the rows already in the picture
+// stay (moved up), and only those from the first record not yet in it are
+// painted and copied to the window. Following a scan costs its new squares,
+// not the whole map. False when more than that changed.
+bool PaintGrownRows(HWND view, int32_t topRow, int32_t oldBlocksPerRow, int32_t oldCellSize) {
+    TBlockMapRecord& record = RecordOf(view);
+    TMapLayout& layout = record.Layout;
+    const TViewerSettings& settings = ShownSettings(record);
+    const int32_t pitch = settings.BlockSize, rowsUp = topRow - layout.TopRow;
+    if (!record.Source || record.Paint || rowsUp < 0 || rowsUp >= layout.VisibleRows ||
+        layout.BlocksPerRow != oldBlocksPerRow || layout.CellSize != oldCellSize || pitch <= 0)
+        return false;
+    CheckOpenLogWhole(*record.Source->Log);
+    const TIndexCanvas canvas = FlushedCanvas(*record.Picture);
+    if (rowsUp > 0) {
+        ScrollPictureUp(record, canvas, std::min(rowsUp * pitch, canvas.Height));
+        layout.TopRow = topRow;
+        FollowWithScrollBar(view);
+    }
+    const int32_t first = int32_t(int64_t(layout.TopRow) * layout.BlocksPerRow), end = ShownEnd(record);
+    const int32_t row = (std::max(record.PaintedEnd, first) - first) / layout.BlocksPerRow;
+    const int32_t from = first + row * layout.BlocksPerRow;
+    if (end > from) {
+        TIndexCanvas rows = canvas;
+        const int32_t top = std::min(row * pitch, rows.Height);
+        rows.Bits += size_t(top) * size_t(rows.Stride);
+        rows.Height -= top;
+        PaintBlockSquares(rows, ShownLog(record).Records + from, end - from, settings.Scheme.Bounds,
+                          layout.BlocksPerRow, pitch, layout.CellSize);
+        BitBlt(record.WindowDC, 0, top, layout.ViewWidth, layout.ViewHeight - top, record.Picture->DC, 0, top, SRCCOPY);
+    }
+    record.PaintedEnd = std::max(end, record.PaintedEnd);
+    DrawSelectionFrame(record);
+    return true;
 }
 
 TRect FrameOf(const TBlockMapRecord& record, int32_t index) {
@@ -207,15 +261,22 @@ void NotifyTopBlock(HWND view) {
 }
 
 // The block that was first on screen stays in the top row; a new log starts
-// at its first row. A new range takes the bar at once, with the position; the
-// same range leaves the bar to follow within the frame, as after a scroll step.
-void Relayout(HWND view, bool fromFirstRow) {
-    TMapLayout& layout = LayoutOf(view);
-    const int32_t oldTopRow = fromFirstRow ? 0 : layout.TopRow;
-    const int32_t oldBlocksPerRow = layout.BlocksPerRow, oldMaxTopRow = layout.MaxTopRow;
-    if (fromFirstRow) RecordOf(view).Selected = -1;  // a block of the log shown before
-    ComputeLayout(RecordOf(view));
-    ShowRow(view, RowOfFirstBlock(oldTopRow, oldBlocksPerRow, layout.BlocksPerRow), true);
+// at its first row, a grown one whose end was in view shows its last. A new
+// range takes the bar at once, with the position; the same range leaves the
+// bar to follow within the frame, as after a scroll step.
+void Relayout(HWND view, WPARAM how) {
+    TBlockMapRecord& record = RecordOf(view);
+    TMapLayout& layout = record.Layout;
+    const WPARAM from = how & ~WPARAM(VIEW_GROWN);
+    const int32_t oldTopRow = from == VIEW_FROM_FIRST_ROW ? 0 : layout.TopRow;
+    const int32_t oldBlocksPerRow = layout.BlocksPerRow, oldMaxTopRow = layout.MaxTopRow, oldCellSize = layout.CellSize;
+    if (from == VIEW_FROM_FIRST_ROW) record.Selected = -1;  // a block of the log shown before
+    ComputeLayout(record);
+    const int64_t row = from == VIEW_TO_LAST_ROW ? layout.MaxTopRow
+                                                 : RowOfFirstBlock(oldTopRow, oldBlocksPerRow, layout.BlocksPerRow);
+    const bool painted = (how & VIEW_GROWN) && from != VIEW_FROM_FIRST_ROW &&
+                         PaintGrownRows(view, ClampRow(row, layout.MaxTopRow), oldBlocksPerRow, oldCellSize);
+    if (!painted) ShowRow(view, row, true);
     if (layout.MaxTopRow != oldMaxTopRow) UpdateScrollBarNow(view);
 }
 
@@ -228,7 +289,7 @@ void OnSize(HWND view, int32_t width, int32_t height) {
     SetViewColors(record);
     record.Layout.ViewWidth = width;
     record.Layout.ViewHeight = height;
-    Relayout(view, false);
+    Relayout(view, 0);
     NotifyTopBlock(view);
 }
 
@@ -318,7 +379,7 @@ void OnSetSource(HWND view, const TViewSource* source) {
     RecordOf(view).Source = source;
     SetViewColors(RecordOf(view));
     ChooseFrameColor(RecordOf(view));
-    Relayout(view, true);
+    Relayout(view, VIEW_FROM_FIRST_ROW);
 }
 
 LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -341,7 +402,7 @@ LRESULT HandleMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSELEAVE: OnMouseLeave(view); return 0;
         case WM_LBUTTONDOWN: ReportBlockAt(view, lParam, true); return 0;
         case WM_MOUSEWHEEL: OnMouseWheel(view, wParam); return 0;
-        case VIEW_RELAYOUT: Relayout(view, wParam == VIEW_FROM_FIRST_ROW); return 0;
+        case VIEW_RELAYOUT: Relayout(view, wParam); return 0;
         case VIEW_SCROLLTOROW: ShowRow(view, int32_t(lParam), false); return 0;
         case VIEW_CENTREBLOCK: CentreBlock(view, int32_t(lParam)); return 0;
         case VIEW_PALETTECHANGED: OnPaletteChanged(view); return 0;

@@ -17,6 +17,7 @@ struct TBlockMapRecord : TPictureWindowData {
     int32_t Selected = -1;          // the block with the frame, or -1
     COLORREF FrameColor = 0;        // chosen against the colours shown
     bool TrackingLeave = false;     // WM_MOUSELEAVE has been asked for
+    int32_t PaintedEnd = 0;         // the picture holds the shown records before this one
 };
 
 // Paints log's rows from the layout's top row into picture at pitch blockSize,
