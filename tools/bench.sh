@@ -120,7 +120,7 @@ for i in $(seq 100); do mountpoint -q "$MEDIUM/mnt" && break; sleep 0.1; done
 start=$(date +%s.%N)
 cat "$MEDIUM/mnt/slow.bin" >/dev/null
 end=$(date +%s.%N)
-printf 'slow medium: cat of the 256 MiB log through the mount %.0f ms (the pass goal: <= 1.15 x that)\n' \
+LC_ALL=C.UTF-8 printf 'slow medium: cat of the 256 MiB log through the mount %.0f ms (the pass goal: <= 1.15 x that)\n' \
   "$(awk "BEGIN { print ($end - $start) * 1000 }")"
 for tree in win32 win64; do
   echo "$tree on the slow medium (pass threads: ${ZELK_THREADS:-$(nproc)}):"

@@ -7,6 +7,9 @@
 # recorded time of a slow block lies from the rig's sleep (goal within 2 ms).
 #   zelkscan_bench.sh ZELKSCAN [SIZE_MIB [RUNS]]
 set -euo pipefail
+# Its figures are printed with a decimal point, whatever the caller's locale
+# (a Wine session's is Russian, whose printf wants a comma).
+export LC_ALL=C.UTF-8
 ZELKSCAN=$(realpath "$1")
 SIZE_MIB=${2:-1024}
 RUNS=${3:-5}
