@@ -6,7 +6,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "number_text.h"
 #include "parallel_chunks.h"
@@ -248,20 +247,20 @@ void WriteRowsInPieces(int64_t rows, int threads, const TFormatRows& format, TTe
             ring.Stop(std::current_exception());
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(formatters));
-    for (int i = 0; i < formatters; ++i) pool.emplace_back(formatter);
-    try {
-        std::string text;
-        for (int64_t piece = 0; piece < pieces && ring.Next(text); ++piece) {
-            out.Write(text);
-            ring.Written(std::move(text));
+    auto writer = [&] {
+        try {
+            std::string text;
+            for (int64_t piece = 0; piece < pieces && ring.Next(text); ++piece) {
+                out.Write(text);
+                ring.Written(std::move(text));
+            }
+        } catch (...) {
+            ring.Stop(std::current_exception());
         }
-    } catch (...) {
-        ring.Stop(std::current_exception());
-    }
-    ring.Stop(nullptr);
-    for (std::thread& thread : pool) thread.join();
+        ring.Stop(nullptr);
+    };
+    // The writer is share 0, the calling thread.
+    RunShares(formatters + 1, [&](int share) { share == 0 ? writer() : formatter(); });
     if (const std::exception_ptr failure = ring.Failure()) std::rethrow_exception(failure);
 }
 
