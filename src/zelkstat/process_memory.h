@@ -6,5 +6,4 @@
 // the system would otherwise map every such buffer anew and unmap it after
 // use: each unmapping stops every thread of the process to flush its
 // address translations, and each page of a fresh one faults on first touch.
-// A heap also grows in large steps.
 void KeepFreedMemoryToTheExit();
