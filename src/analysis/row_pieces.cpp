@@ -48,10 +48,19 @@ public:
         if (awaited) ready_.notify_one();
     }
 
-    // The text of the next piece in order once it is formatted; false when the writing stopped.
-    bool Next(std::string& text) {
+    // The text of the next piece in order once it is formatted, or, when no
+    // formatter has taken it yet, its slot's buffer for the writer to format
+    // it itself (mine): the writing goes on however late the formatters
+    // wake. False when the writing stopped.
+    bool Next(std::string& text, bool& mine) {
         std::unique_lock<std::mutex> lock(lock_);
         TSlot& slot = slots_[Slot(written_)];
+        mine = !stopped_ && next_ == written_ && next_ < pieces_;
+        if (mine) {
+            ++next_;
+            text = std::move(slot.Text);
+            return true;
+        }
         ready_.wait(lock, [&] { return stopped_ || slot.Ready; });
         if (stopped_) return false;
         text = std::move(slot.Text);
@@ -253,7 +262,9 @@ void WriteRowsInPieces(int64_t rows, int threads, const TFormatRows& format, TTe
     auto writer = [&] {
         try {
             std::string text;
-            for (int64_t piece = 0; piece < pieces && ring.Next(text); ++piece) {
+            bool mine;
+            for (int64_t piece = 0; piece < pieces && ring.Next(text, mine); ++piece) {
+                if (mine) Format(format, rows, piece, text);
                 out.Write(text);
                 ring.Written(std::move(text));
             }
