@@ -246,7 +246,9 @@ void WriteRowsInPieces(int64_t rows, int threads, const TFormatRows& format, TTe
         return;
     }
     const int formatters = int(std::min<int64_t>(threads - 1, pieces));
-    TPieceRing ring(pieces, size_t(2 * formatters));
+    // A slot for each formatter and two more for the pieces that wait for the
+    // writer: each slot's buffer is fresh memory the first time.
+    TPieceRing ring(pieces, size_t(formatters + 2));
     auto formatter = [&] {
         try {
             int64_t piece;
