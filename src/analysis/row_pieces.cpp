@@ -246,9 +246,7 @@ void WriteRowsInPieces(int64_t rows, int threads, const TFormatRows& format, TTe
         return;
     }
     const int formatters = int(std::min<int64_t>(threads - 1, pieces));
-    // A slot for each formatter and two more for the pieces that wait for the
-    // writer: each slot's buffer is fresh memory the first time.
-    TPieceRing ring(pieces, size_t(formatters + 2));
+    TPieceRing ring(pieces, size_t(2 * formatters));
     auto formatter = [&] {
         try {
             int64_t piece;
