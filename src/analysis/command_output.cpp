@@ -168,15 +168,25 @@ namespace {
 
 TRowCells SlowCells(const TSlowScan& scan) {
     return [&scan](int64_t begin, int64_t end, TNumberCell* cells) {
-        for (int64_t row = begin; row < end; ++row, cells += 5) {
-            const TSlowRange& r = scan.Ranges[size_t(row)];
+        scan.Ranges.Visit(size_t(begin), size_t(end), [&cells](const TSlowRange& r) {
             cells[0] = {r.FirstLba, false};
             cells[1] = {r.EndLba, false};
             cells[2] = {r.Blocks(), false};
             cells[3] = {r.Slow, false};
             cells[4] = {r.MaxTime, true};
-        }
+            cells += 5;
+        });
     };
+}
+
+// The spans of those cells' columns, which the scan kept.
+std::vector<TColumnSpan> SlowSpans(const TSlowRangeList& ranges) {
+    const TSlowSpan& span = ranges.Span();
+    return {{span.FirstLba.Least, span.FirstLba.Largest},
+            {span.EndLba.Least, span.EndLba.Largest},
+            {span.Blocks.Least, span.Blocks.Largest},
+            {span.Slow.Least, span.Slow.Largest},
+            {span.MaxTime.Least, span.MaxTime.Largest}};
 }
 
 }  // namespace
@@ -186,7 +196,7 @@ void WriteSlowText(const TLog& log, const TSlowScan& scan, int64_t over, int32_t
               ", диапазонов: " + std::to_string(scan.Ranges.size()) + " (разрыв до " + std::to_string(gap) +
               ", шаг LBA " + StepText(scan.Step) + ")\n");
     if (!scan.Ranges.empty())
-        WriteNumberTable({"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"},
+        WriteNumberTable({"Первый LBA", "Конец LBA", "Блоков", "Медленных", "Макс., мс"}, SlowSpans(scan.Ranges),
                          int64_t(scan.Ranges.size()), threads, SlowCells(scan), out);
 }
 
@@ -202,11 +212,10 @@ void WriteSlowJson(const TLog& log, const TSlowScan& scan, int64_t over, int32_t
                         {"lba_step", StepJson(scan.Step)},
                         {"slow_blocks", scan.SlowBlocks}};
     WriteJsonLineWithList(head, "ranges", int64_t(scan.Ranges.size()), [&](int64_t begin, int64_t end, const auto& each) {
-        for (int64_t i = begin; i < end; ++i) {
-            const TSlowRange& r = scan.Ranges[size_t(i)];
+        scan.Ranges.Visit(size_t(begin), size_t(end), [&](const TSlowRange& r) {
             each({{"first_lba", r.FirstLba},  {"end_lba", r.EndLba},           {"blocks", r.Blocks()},
                   {"slow_blocks", r.Slow},    {"max_ms", MsNumber(r.MaxTime)}, {"first_index", r.FirstIndex}});
-        }
+        });
     }, TJson::object(), threads, out);
 }
 

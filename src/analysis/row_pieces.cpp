@@ -6,15 +6,17 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "number_text.h"
 #include "parallel_chunks.h"
 
 namespace {
 
-// Rows per piece: a piece of the usual rows is about a megabyte of text.
-constexpr int64_t PieceRows = 1 << 14;
+// Rows per piece: a piece of the usual rows is about a quarter of a megabyte
+// of text, so that a list of a few hundred thousand rows keeps a dozen
+// formatters busy to its end, and the ring's buffers serve many pieces
+// instead of each piece faulting in a fresh megabyte.
+constexpr int64_t PieceRows = 1 << 12;
 
 // The pieces between the formatting threads and the one that writes: piece
 // k is formatted into slot k % slots only once piece k - slots is written.
@@ -46,10 +48,19 @@ public:
         if (awaited) ready_.notify_one();
     }
 
-    // The text of the next piece in order once it is formatted; false when the writing stopped.
-    bool Next(std::string& text) {
+    // The text of the next piece in order once it is formatted, or, when no
+    // formatter has taken it yet, its slot's buffer for the writer to format
+    // it itself (mine): the writing goes on however late the formatters
+    // wake. False when the writing stopped.
+    bool Next(std::string& text, bool& mine) {
         std::unique_lock<std::mutex> lock(lock_);
         TSlot& slot = slots_[Slot(written_)];
+        mine = !stopped_ && next_ == written_ && next_ < pieces_;
+        if (mine) {
+            ++next_;
+            text = std::move(slot.Text);
+            return true;
+        }
         ready_.wait(lock, [&] { return stopped_ || slot.Ready; });
         if (stopped_) return false;
         text = std::move(slot.Text);
@@ -248,20 +259,22 @@ void WriteRowsInPieces(int64_t rows, int threads, const TFormatRows& format, TTe
             ring.Stop(std::current_exception());
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(formatters));
-    for (int i = 0; i < formatters; ++i) pool.emplace_back(formatter);
-    try {
-        std::string text;
-        for (int64_t piece = 0; piece < pieces && ring.Next(text); ++piece) {
-            out.Write(text);
-            ring.Written(std::move(text));
+    auto writer = [&] {
+        try {
+            std::string text;
+            bool mine;
+            for (int64_t piece = 0; piece < pieces && ring.Next(text, mine); ++piece) {
+                if (mine) Format(format, rows, piece, text);
+                out.Write(text);
+                ring.Written(std::move(text));
+            }
+        } catch (...) {
+            ring.Stop(std::current_exception());
         }
-    } catch (...) {
-        ring.Stop(std::current_exception());
-    }
-    ring.Stop(nullptr);
-    for (std::thread& thread : pool) thread.join();
+        ring.Stop(nullptr);
+    };
+    // The writer is share 0, the calling thread.
+    RunShares(formatters + 1, [&](int share) { share == 0 ? writer() : formatter(); });
     if (const std::exception_ptr failure = ring.Failure()) std::rethrow_exception(failure);
 }
 

@@ -13,11 +13,12 @@ constexpr int32_t ChunkRecords = 128 * ScanBlockRecords;
 // One chunk's ranges, merged within the chunk only, and its step check.
 struct TSlowChunk {
     std::vector<TSlowRange> Ranges;
+    // Of the ranges between the first and the last, which no join changes.
+    TSlowSpan InnerSpan;
     int64_t SlowBlocks = 0;
     uint64_t Step = 0;
     bool Steady = true;
-    size_t From = 0;   // the first of Ranges not joined to a range before it
-    size_t Place = 0;  // where Ranges[From] goes in the whole list
+    size_t From = 0;  // the first of Ranges not joined to a range before it
 };
 
 // The slow blocks of records [begin, end) merged into ranges within them,
@@ -47,15 +48,27 @@ void ScanChunk(const TScanRecord* records, int32_t begin, int32_t end, int64_t o
     uint64_t previous;
     ChunkStepCheck(records, begin, end, chunk.Step, previous);
     MergeChunkRanges(records, begin, end, over, gap, chunk.Step, previous, chunk.Steady, [&](const TSlowRange& range) {
+        // The range before this one is no longer the last.
+        if (chunk.Ranges.size() >= 2) chunk.InnerSpan.Add(chunk.Ranges.back());
         chunk.Ranges.push_back(range);
         chunk.SlowBlocks += range.Slow;
     });
 }
 
+// The span of a chunk's ranges in the whole list, once the joins are done.
+TSlowSpan ListedSpan(const TSlowChunk& chunk) {
+    TSlowSpan span = chunk.InnerSpan;
+    if (chunk.Ranges.size() > chunk.From) {
+        span.Add(chunk.Ranges[chunk.From]);
+        span.Add(chunk.Ranges.back());
+    }
+    return span;
+}
+
 // A range that a chunk began joins the last one before it (open) when the
 // merger, going on record by record, would have added its first slow block
-// there; the chunk's ranges from From on go to the whole list at Place.
-void JoinChunk(TSlowChunk& chunk, TSlowRange*& open, int32_t gap, size_t& place) {
+// there; the chunk's ranges from From on are in the whole list.
+void JoinChunk(TSlowChunk& chunk, TSlowRange*& open, int32_t gap) {
     std::vector<TSlowRange>& ranges = chunk.Ranges;
     chunk.From = 0;
     if (open && !ranges.empty() && ranges[0].FirstIndex - open->LastIndex <= gap) {
@@ -66,8 +79,6 @@ void JoinChunk(TSlowChunk& chunk, TSlowRange*& open, int32_t gap, size_t& place)
         chunk.From = 1;
     }
     if (ranges.size() > chunk.From) open = &ranges.back();
-    chunk.Place = place;
-    place += ranges.size() - chunk.From;
 }
 
 }  // namespace
@@ -81,26 +92,52 @@ TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over
     TSlowScan scan;
     TStepFinder step;
     TSlowRange* open = nullptr;
-    size_t ranges = 0;
     for (size_t k = 0; k < chunks.size(); ++k) {
         const int32_t begin = int32_t(k) * ChunkRecords;
         step.AddChunk(records, begin, std::min(count, begin + ChunkRecords), chunks[k].Step, chunks[k].Steady);
         scan.SlowBlocks += chunks[k].SlowBlocks;
-        JoinChunk(chunks[k], open, gap, ranges);
+        JoinChunk(chunks[k], open, gap);
     }
+    // The joins change the ranges that end a chunk: the parts go to the list after all of them.
+    for (TSlowChunk& chunk : chunks) scan.Ranges.AppendPart(std::move(chunk.Ranges), chunk.From, ListedSpan(chunk));
     scan.Step = step.Finish(records, count);
-    // The chunks' ranges into the whole list on all threads, each written once, with its end.
-    scan.Ranges.resize(ranges);
-    RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
-        TSlowChunk& chunk = chunks[size_t(k)];
-        TSlowRange* place = scan.Ranges.data() + chunk.Place;
-        for (size_t i = chunk.From; i < chunk.Ranges.size(); ++i, ++place) {
-            *place = chunk.Ranges[i];
-            place->EndLba = EndLbaOf(place->LastLba, scan.Step);
-        }
-        std::vector<TSlowRange>().swap(chunk.Ranges);
-    });
+    scan.Ranges.SetStep(scan.Step);
     return scan;
+}
+
+TSlowRange TSlowRangeList::operator[](size_t index) const {
+    TSlowRange found{};
+    Visit(index, index + 1, [&found](const TSlowRange& range) { found = range; });
+    return found;
+}
+
+void TSlowRangeList::AppendPart(std::vector<TSlowRange>&& part, size_t from, const TSlowSpan& span) {
+    if (from >= part.size()) return;
+    const size_t count = part.size() - from;
+    parts_.push_back({std::move(part), from, size_});
+    size_ += count;
+    span_.Add(span);
+}
+
+void TSlowRangeList::SetStep(const TLbaStep& step) {
+    step_ = step;
+    if (empty()) return;
+    // Without a wrap past either end the ends keep the order of the last LBAs.
+    const int64_t add = EndLbaOf(0, step);
+    int64_t least, largest;
+    if (!__builtin_add_overflow(span_.LastLba.Least, add, &least) &&
+        !__builtin_add_overflow(span_.LastLba.Largest, add, &largest)) {
+        span_.EndLba = {least, largest};
+        return;
+    }
+    span_.EndLba = {};
+    Visit(0, size_, [this](const TSlowRange& range) { span_.EndLba.Add(range.EndLba); });
+}
+
+size_t TSlowRangeList::PartOf(size_t index) const {
+    const auto after = std::upper_bound(parts_.begin(), parts_.end(), index,
+                                        [](size_t i, const TPart& part) { return i < part.Start; });
+    return size_t(after - parts_.begin()) - 1;
 }
 
 namespace {

@@ -1,16 +1,14 @@
 #pragma once
 // The blocks slower than a threshold: merged into ranges, and as the
 // filesystem blocks they touch (the bad-block list of `badblocks -o`).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "lba_step.h"
 #include "scan_record.h"
-#include "unfilled_allocator.h"
 
-// No initial values (TSlowRange{} is all zero): a list of hundreds of
-// thousands is made without a first write of every one (TUnfilledAllocator).
 struct TSlowRange {
     int32_t FirstIndex, LastIndex;  // records of the first and the last slow block
     int64_t FirstLba, LastLba;
@@ -64,9 +62,89 @@ void ForEachSlowRange(const TScanRecord* records, int32_t count, int64_t over, i
     merger.Finish(report);
 }
 
+// The least and largest of the columns of some ranges: a table's widths
+// follow from these without a look at every row.
+struct TSlowSpan {
+    struct TField {
+        int64_t Least = INT64_MAX, Largest = INT64_MIN;
+        void Add(int64_t value) {
+            Least = std::min(Least, value);
+            Largest = std::max(Largest, value);
+        }
+        void Add(const TField& other) {
+            Least = std::min(Least, other.Least);
+            Largest = std::max(Largest, other.Largest);
+        }
+    };
+    TField FirstLba, LastLba, EndLba, Blocks, Slow, MaxTime;
+
+    // Inline: a scan adds each of its ranges as it closes them.
+    void Add(const TSlowRange& range) {
+        FirstLba.Add(range.FirstLba);
+        LastLba.Add(range.LastLba);
+        Blocks.Add(range.Blocks());
+        Slow.Add(range.Slow);
+        MaxTime.Add(range.MaxTime);
+    }
+    void Add(const TSlowSpan& other) {
+        FirstLba.Add(other.FirstLba);
+        LastLba.Add(other.LastLba);
+        EndLba.Add(other.EndLba);
+        Blocks.Add(other.Blocks);
+        Slow.Add(other.Slow);
+        MaxTime.Add(other.MaxTime);
+    }
+};
+
+// The ranges of a scan in the parts that its chunks found them in, never
+// copied into one list (a list of millions would fault in its pages anew).
+// EndLba is not kept: a visit gives it from LastLba and the scan's step.
+class TSlowRangeList {
+public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // A search among the parts; Visit goes through many in order.
+    TSlowRange operator[](size_t index) const;
+
+    // The ranges [from, end) of part after those so far; span is theirs but for EndLba.
+    void AppendPart(std::vector<TSlowRange>&& part, size_t from, const TSlowSpan& span);
+    // The step for the ends, once the parts are in.
+    void SetStep(const TLbaStep& step);
+
+    // The columns' extremes over all the ranges, EndLba's too.
+    const TSlowSpan& Span() const { return span_; }
+
+    // visit(range) of the ranges [begin, end) in order.
+    template <class TVisit>
+    void Visit(size_t begin, size_t end, TVisit&& visit) const {
+        for (size_t p = PartOf(begin); begin < end; ++p) {
+            const TPart& part = parts_[p];
+            const size_t partEnd = std::min(end, part.Start + part.Ranges.size() - part.From);
+            for (size_t i = part.From + (begin - part.Start); begin < partEnd; ++i, ++begin) {
+                TSlowRange range = part.Ranges[i];
+                range.EndLba = EndLbaOf(range.LastLba, step_);
+                visit(static_cast<const TSlowRange&>(range));
+            }
+        }
+    }
+
+private:
+    struct TPart {
+        std::vector<TSlowRange> Ranges;
+        size_t From;   // the first of Ranges in the list
+        size_t Start;  // the index of Ranges[From] in the list
+    };
+    size_t PartOf(size_t index) const;
+
+    std::vector<TPart> parts_;
+    size_t size_ = 0;
+    TLbaStep step_;
+    TSlowSpan span_;
+};
+
 struct TSlowScan {
     TLbaStep Step;
-    std::vector<TSlowRange, TUnfilledAllocator<TSlowRange>> Ranges;
+    TSlowRangeList Ranges;
     int64_t SlowBlocks = 0;
 };
 

@@ -36,6 +36,6 @@ bool StreamIsTerminal(TStream stream);
 // and reason holds the system's text.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& reason);
 
-// The user's language for the system's texts (natively strerror's; numbers
-// keep the "." of the C locale).
+// The user's language for the system's texts (natively strerror's; numbers,
+// times and the rest keep the C locale, numbers their ".").
 void UseUserLanguage();

@@ -21,29 +21,145 @@ int PassThreadCount() {
 
 namespace {
 
-// The threads of a pass: work(share) on threads - 1 new ones and the caller;
-// the first exception cancels the pass and is rethrown once all have stopped.
+// Shares not yet done, for the thread that waits for all of them.
+class TShareLatch {
+public:
+    explicit TShareLatch(int count) : left_(count) {}
+    // Under the lock: the waiter cannot go (and take the latch with it) before the wake is done.
+    void CountDown() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (--left_ == 0) done_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> guard(lock_);
+        done_.wait(guard, [&] { return left_ == 0; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable done_;
+    int left_;
+};
+
+// A kept thread: it waits for a task, runs it, parks again and only then
+// counts the task done, so that the next call finds it parked.
+struct TKeptThread {
+    std::mutex Lock;
+    std::condition_variable Woken;
+    std::function<void()> Task;  // empty while it waits
+    TShareLatch* Latch = nullptr;
+};
+
+class TKeptThreads {
+public:
+    // task on a parked thread, or on a new one kept after it.
+    void Run(std::function<void()> task, TShareLatch& latch) {
+        TKeptThread* thread = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!parked_.empty()) {
+                thread = parked_.back();
+                parked_.pop_back();
+            }
+        }
+        if (!thread) {
+            // Never freed: it serves until the process ends.
+            thread = new TKeptThread;
+            thread->Task = std::move(task);
+            thread->Latch = &latch;
+            std::thread([this, thread] { Serve(*thread); }).detach();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> guard(thread->Lock);
+            thread->Task = std::move(task);
+            thread->Latch = &latch;
+        }
+        thread->Woken.notify_one();
+    }
+
+private:
+    [[noreturn]] void Serve(TKeptThread& thread) {
+        for (;;) {
+            std::function<void()> task;
+            TShareLatch* latch;
+            {
+                std::unique_lock<std::mutex> guard(thread.Lock);
+                thread.Woken.wait(guard, [&] { return bool(thread.Task); });
+                task = std::move(thread.Task);
+                thread.Task = nullptr;
+                latch = thread.Latch;
+            }
+            task();
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                parked_.push_back(&thread);
+            }
+            latch->CountDown();
+        }
+    }
+
+    std::mutex lock_;
+    std::vector<TKeptThread*> parked_;
+};
+
+// Set once, never freed: the parked threads wait in it until the exit.
+std::atomic<TKeptThreads*> KeptThreads{nullptr};
+
+// The threads of a pass: work(share) as RunShares does; the first exception
+// cancels the pass.
 void RunOnThreads(int threads, TPassControl& control, const std::function<void(int share)>& work) {
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto worker = [&](int share) {
+    RunShares(threads, [&](int share) {
         try {
             work(share);
         } catch (...) {
-            std::lock_guard<std::mutex> lock(failureLock);
-            if (!failure) failure = std::current_exception();
             control.Cancelled = true;
+            throw;
         }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(threads > 1 ? threads - 1 : 0));
-    for (int share = 1; share < threads; ++share) pool.emplace_back(worker, share);
-    worker(0);
-    for (std::thread& thread : pool) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    });
 }
 
 }  // namespace
+
+void KeepPassThreadsToTheExit() {
+    if (!KeptThreads.load()) KeptThreads = new TKeptThreads;
+}
+
+void RunShares(int threads, const std::function<void(int share)>& work) {
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto fail = [&] {
+        std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+    };
+    auto share = [&](int index) {
+        try {
+            work(index);
+        } catch (...) {
+            fail();
+        }
+    };
+    if (TKeptThreads* kept = KeptThreads.load(); kept && threads > 1) {
+        TShareLatch latch(threads - 1);
+        for (int index = 1; index < threads; ++index) {
+            try {
+                kept->Run([&share, index] { share(index); }, latch);
+            } catch (...) {  // no thread for it: the share is not run, and the call fails
+                fail();
+                latch.CountDown();
+            }
+        }
+        share(0);
+        latch.Wait();
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(size_t(threads > 1 ? threads - 1 : 0));
+        for (int index = 1; index < threads; ++index) pool.emplace_back(share, index);
+        share(0);
+        for (std::thread& thread : pool) thread.join();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
 
 void RunChunksOfInputs(const std::vector<int64_t>& counts, int64_t chunkSize, int threads, TPassControl& control,
                        const std::function<void(int share, size_t input, int64_t chunk, int64_t begin, int64_t end)>& work,

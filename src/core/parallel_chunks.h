@@ -13,6 +13,19 @@
 // else the processors the system reports (at least 1).
 int PassThreadCount();
 
+// work(share) for shares 0 .. threads - 1 at once, share 0 on the calling
+// thread; returns when all are done, and the first exception of any is
+// rethrown then.
+void RunShares(int threads, const std::function<void(int share)>& work);
+
+// From now on the threads that RunShares (and every pass) starts are kept
+// for the next ones, parked until the process ends, instead of ending with
+// their work: a short run of many passes (a command of the console tool)
+// otherwise starts a dozen threads for each, each start a new stack mapped
+// while the others fault. A thread that is busy is never waited for: a
+// call that finds too few parked starts more.
+void KeepPassThreadsToTheExit();
+
 // Shared between a pass and whoever watches it (another thread may read
 // ChunksDone and set Cancelled at any time).
 struct TPassControl {

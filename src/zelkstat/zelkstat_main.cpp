@@ -2,6 +2,7 @@
 #include "console.h"
 #include "errors.h"
 #include "log_file.h"
+#include "parallel_chunks.h"
 #include "process_memory.h"
 #include "zelkstat_cli.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     UseUserLanguage();
     LeaveLogMappingsToTheExit();
     KeepFreedMemoryToTheExit();
+    KeepPassThreadsToTheExit();
     TTextOut out(WriteStdout), err(WriteStderr);
     int code = RunZelkstat(Utf8Arguments(argc, argv), out, err);
     try {

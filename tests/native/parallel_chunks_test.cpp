@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +122,46 @@ TEST(RunChunks, FailureOfOneChunkIsRethrownAfterAllThreadsStop) {
                            }),
                  std::runtime_error);
     EXPECT_TRUE(control.Cancelled.load());
+}
+
+// Once kept, the threads of one pass serve the next ones: a pass of four
+// shares after others runs on the same three threads beside the caller,
+// every share once, also after a share failed and within a share of
+// another pass (which then starts threads of its own rather than wait).
+TEST(RunShares, KeptThreadsServeTheNextPassesEveryShareOnce) {
+    KeepPassThreadsToTheExit();
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    for (int pass = 0; pass < 20; ++pass) {
+        std::vector<std::atomic<int>> runs(4);
+        RunShares(4, [&](int share) {
+            ++runs[size_t(share)];
+            std::lock_guard<std::mutex> guard(lock);
+            seen.insert(std::this_thread::get_id());
+        });
+        for (const std::atomic<int>& count : runs) ASSERT_EQ(count.load(), 1) << "pass " << pass;
+    }
+    EXPECT_EQ(seen.size(), 4u);
+
+    std::atomic<int> ran{0};
+    EXPECT_THROW(RunShares(4,
+                           [&](int share) {
+                               ++ran;
+                               if (share == 2) throw std::runtime_error("read failed");
+                           }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 4);
+
+    std::atomic<int> inner{0};
+    RunShares(4, [&](int) { RunShares(3, [&](int) { ++inner; }); });
+    EXPECT_EQ(inner.load(), 12);
+
+    TPassControl control;
+    std::vector<std::atomic<int>> visits(1000);
+    RunChunks(1000, 7, 4, control, [&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) ++visits[size_t(i)];
+    });
+    for (const std::atomic<int>& count : visits) ASSERT_EQ(count.load(), 1);
 }
 
 TEST(RunChunksThenPieces, EachPieceOnceAfterTheChunksItNeedsAndFailuresStopEveryThread) {

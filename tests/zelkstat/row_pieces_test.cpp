@@ -93,7 +93,7 @@ struct TCollected {
 
 TEST(WriteNumberTable, TextAndCsvEqualThePlainFormattingOnAnyThreads) {
     const std::vector<std::string> header = {"Первый LBA", "Было, мс", "Δ"};
-    for (const int64_t count : {0, 1, 2, 16383, 16384, 16385, 70001}) {
+    for (const int64_t count : {0, 1, 2, 4095, 4096, 4097, 16383, 16384, 16385, 70001}) {
         const std::vector<std::vector<TNumberCell>> rows = TestRows(count);
         const TRowCells cells = [&](int64_t begin, int64_t end, TNumberCell* out) {
             for (int64_t row = begin; row < end; ++row)
