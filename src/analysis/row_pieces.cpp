@@ -13,8 +13,11 @@
 
 namespace {
 
-// Rows per piece: a piece of the usual rows is about a megabyte of text.
-constexpr int64_t PieceRows = 1 << 14;
+// Rows per piece: a piece of the usual rows is about half a megabyte of
+// text. The pieces' buffers stay until the process's exit, which frees their
+// small pages one by one; larger pieces made it slower than their fewer
+// hand-overs made the writing faster.
+constexpr int64_t PieceRows = 1 << 13;
 
 // The pieces between the formatting threads and the one that writes: piece
 // k is formatted into slot k % slots only once piece k - slots is written.
