@@ -15,8 +15,8 @@ namespace {
 
 // Rows per piece: a piece of the usual rows is about half a megabyte of
 // text. The pieces' buffers stay until the process's exit, which frees their
-// small pages one by one; larger pieces made it slower than their fewer
-// hand-overs made the writing faster.
+// small pages one by one: pieces of a megabyte kept 24 MB of them for the
+// ranges of two unrelated logs on 15 threads.
 constexpr int64_t PieceRows = 1 << 13;
 
 // The pieces between the formatting threads and the one that writes: piece
