@@ -15,7 +15,8 @@ namespace {
 // Rows per piece: a piece of the usual rows is about a quarter of a megabyte
 // of text, so that a list of a few hundred thousand rows keeps a dozen
 // formatters busy to its end, and the ring's buffers serve many pieces
-// instead of each piece faulting in a fresh megabyte.
+// instead of each piece faulting in a fresh megabyte (the buffers stay to
+// the exit, which frees their small pages one by one).
 constexpr int64_t PieceRows = 1 << 12;
 
 // The pieces between the formatting threads and the one that writes: piece

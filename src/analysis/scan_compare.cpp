@@ -432,14 +432,16 @@ void AppendChunkRanges(TWorseList& list, TCompareChunk& chunk) {
 
 // A room for the ranges of each thread's chunks, its first block made before
 // the threads start (a mapping in the pass stops the others' page faults on
-// both logs). That block is below a huge page, so that a rescan's few ranges
-// touch a few small pages; the ranges of unrelated logs, about one to ten
-// blocks, go on into blocks of a thread's share of them.
+// both logs). That block is a quarter of a megabyte of small pages, which a
+// rescan's few ranges do not fill; the ranges of unrelated logs, about one
+// to ten blocks, go on into blocks of a thread's share of them in huge
+// pages. Small pages are what the process's exit frees one by one, so the
+// first blocks are kept small.
 std::vector<std::shared_ptr<TRangeRoom>> ThreadRooms(int threads, size_t chunks, int32_t oldCount, int32_t newCount) {
     const size_t shares = std::max<size_t>(1, std::min(size_t(std::max(1, threads)), chunks));
     const size_t expectedBytes = size_t(std::min(oldCount, newCount)) / 8 * 12 / shares;
     const size_t blockBytes = std::clamp(expectedBytes, size_t(64) << 10, size_t(8) << 20);
-    const size_t firstBytes = std::min(blockBytes, size_t(1) << 20);
+    const size_t firstBytes = std::min(blockBytes, size_t(256) << 10);
     std::vector<std::shared_ptr<TRangeRoom>> rooms(shares);
     for (std::shared_ptr<TRangeRoom>& room : rooms) room = std::make_shared<TRangeRoom>(firstBytes, blockBytes);
     return rooms;

@@ -6,8 +6,11 @@ namespace {
 
 uint64_t Zigzag(int64_t value) { return uint64_t(value) << 1 ^ uint64_t(value >> 63); }
 
-// The bytes a field needs, at least one.
-unsigned LengthOf(uint64_t value) { return (64 - unsigned(__builtin_clzll(value | 1)) + 7) / 8; }
+// The head's code of the bytes a field needs: none for a zero, the bytes up to six, 7 for more.
+unsigned LengthCodeOf(uint64_t value) {
+    const unsigned bytes = (64 - unsigned(__builtin_clzll(value | 1)) + 7) / 8;
+    return value == 0 ? 0 : std::min(bytes, 7u);
+}
 
 }  // namespace
 
@@ -98,17 +101,17 @@ void TPackedRanges::push_back(const TWorseRange& range) {
         marks_[MarkCount()] = {used_, lastLba_};
     }
     const uint64_t fields[Fields] = {uint64_t(range.FirstLba) - uint64_t(lastLba_),
-                                     uint64_t(range.LastLba) - uint64_t(range.FirstLba), uint64_t(uint32_t(range.Blocks)),
+                                     uint64_t(range.LastLba) - uint64_t(range.FirstLba), uint64_t(uint32_t(range.Blocks) - 1),
                                      Zigzag(range.OldMaxTime), Zigzag(range.NewMaxTime)};
     // Locals only: the byte stores could alias any member, which would then be read again after each.
     uint8_t* const start = bytes_ + used_;
     size_t place = HeadBytes;
     unsigned head = 0;
     for (int f = 0; f < Fields; ++f) {
-        const unsigned length = LengthOf(fields[f]);
+        const unsigned code = LengthCodeOf(fields[f]);
         std::memcpy(start + place, &fields[f], sizeof fields[f]);  // the bytes past length are zeros
-        place += length;
-        head |= (length - 1) << (3 * f);
+        place += CodeLengths[code];
+        head |= code << (3 * f);
     }
     const uint16_t head16 = uint16_t(head);
     std::memcpy(start, &head16, sizeof head16);

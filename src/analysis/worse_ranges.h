@@ -84,10 +84,12 @@ private:
 };
 
 // Ranges in rising LBA, each packed as the differences of its LBAs from the
-// range before, its blocks and its times (zigzag), each field in as many
-// bytes as it needs, their lengths in a head of two bytes: about 12 bytes
-// for a usual range instead of 48. EndLba is not kept: a visit gives it
-// from LastLba and the step it is told.
+// range before, its blocks less one and its times (zigzag), each field in
+// as many bytes as it needs (none for a zero: a range of one block is its
+// gap and its two times), their lengths in a head of two bytes: about 8
+// bytes for a usual range instead of 48. A comparison of unrelated logs
+// keeps millions of them, and fresh memory is what they cost most. EndLba
+// is not kept: a visit gives it from LastLba and the step it is told.
 class TPackedRanges {
 public:
     TPackedRanges() = default;
@@ -125,6 +127,8 @@ private:
     static constexpr int Fields = 5;
     static constexpr size_t HeadBytes = 2, MostBytes = HeadBytes + Fields * sizeof(uint64_t);
 
+    // The length of a field by its code in the head: a field of seven bytes takes eight.
+    static constexpr uint8_t CodeLengths[8] = {0, 1, 2, 3, 4, 5, 6, 8};
     // A field of length bytes is read as a whole word and cut: the words
     // read past the last range's end are the zeros its last field wrote.
     static uint64_t LowBytes(unsigned length) {
@@ -140,7 +144,7 @@ private:
         uint64_t fields[Fields];
         unsigned place = 0;
         for (int f = 0; f < Fields; ++f) {
-            const unsigned length = ((head >> (3 * f)) & 7) + 1;
+            const unsigned length = CodeLengths[(head >> (3 * f)) & 7];
             std::memcpy(&fields[f], at + place, sizeof fields[f]);
             fields[f] &= LowBytes(length);
             place += length;
@@ -148,7 +152,7 @@ private:
         at += place;
         range.FirstLba = int64_t(uint64_t(lastLba) + fields[0]);
         range.LastLba = int64_t(uint64_t(range.FirstLba) + fields[1]);
-        range.Blocks = int32_t(fields[2]);
+        range.Blocks = int32_t(uint32_t(fields[2]) + 1);
         range.OldMaxTime = Unzigzag(fields[3]);
         range.NewMaxTime = Unzigzag(fields[4]);
         lastLba = range.LastLba;
