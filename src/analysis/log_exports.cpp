@@ -3,6 +3,7 @@
 #include "command_output.h"
 #include "errors.h"
 #include "html_report.h"
+#include "report_figures.h"
 
 namespace {
 
@@ -10,10 +11,6 @@ constexpr int64_t MaxBadBlockStep = 65536;  // sectors: 32 MiB of 512-byte secto
 
 void Step(const TStepProgress& progress, int step, int steps) {
     if (progress) progress(step, steps);
-}
-
-std::vector<uint8_t> Cells(const TLog& log, const TMapPlan& plan, const TCategoryBounds& bounds, int threads) {
-    return MapCells(log.Records, log.Count, plan, bounds, threads);
 }
 
 // The list's lines; the step moves with each hundredth of the intervals.
@@ -74,22 +71,28 @@ std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategorySch
                        const TStepProgress& progress) {
     constexpr int steps = 5;
     Step(progress, 0, steps);
-    const TLogSummary summary = SummarizeLog(log.Records, log.Count, scheme.Bounds, threads);
+    TReportFigurePlan figurePlan;
+    figurePlan.Map = plan;
+    figurePlan.Bounds = scheme.Bounds;
+    // Slow here means outside the fastest category.
+    figurePlan.SlowOver = scheme.Bounds[0];
+    figurePlan.SlowestLimit = 20;
+    TReportPass pass(log.Records, log.Count, figurePlan, threads);
+    pass.Run();
+    Step(progress, 1, steps);
+    TReportFigures figures = pass.Figures();
+    Step(progress, 2, steps);
     TReportInput input;
     input.Log = &log;
-    input.Summary = &summary;
-    Step(progress, 1, steps);
-    const std::vector<uint8_t> cells = Cells(log, plan, scheme.Bounds, threads);
-    Step(progress, 2, steps);
-    input.MapPng = EncodeMapPng(cells, plan, scheme.Colors, threads);
+    input.Summary = &figures.Summary;
+    input.MapPng = EncodeMapPng(figures.Cells, plan, scheme.Colors, threads);
     input.Colors = scheme.Colors;
     input.MapWidth = plan.Width;
     input.MapHeight = plan.Height;
-    // Slow here means outside the fastest category.
-    input.SlowOver = scheme.Bounds[0];
+    input.SlowOver = figurePlan.SlowOver;
     Step(progress, 3, steps);
-    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20, threads);
-    input.Zones = LatencyZones(log.Records, log.Count, DefaultZoneCount, threads);
+    input.SlowestRanges = std::move(figures.SlowestRanges);
+    input.Zones = std::move(figures.Zones);
     Step(progress, 4, steps);
     return BuildHtmlReport(input);
 }

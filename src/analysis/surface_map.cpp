@@ -48,7 +48,28 @@ public:
     int64_t Before(int64_t end) const { return ChunkCountOf(std::min(end, classified_), perChunk_); }
 
     void Classify(int64_t chunk) const {
-        const int64_t first = chunk * perChunk_, end = std::min(classified_, first + perChunk_);
+        const int64_t first = chunk * perChunk_;
+        ClassifyCells(first, std::min(classified_, first + perChunk_));
+    }
+
+    // Cells whose first record lies in [begin, end).
+    void ClassifyRecords(int64_t begin, int64_t end) const {
+        int64_t first, after;
+        if (plan_.Spread) {
+            // Cell c begins at record c * count / cells.
+            const int64_t cells = int64_t(plan_.Width) * plan_.Height;
+            first = (begin * cells + count_ - 1) / count_;
+            after = (end * cells + count_ - 1) / count_;
+        } else {
+            first = (begin + plan_.GroupRecords - 1) / plan_.GroupRecords;
+            after = (end + plan_.GroupRecords - 1) / plan_.GroupRecords;
+        }
+        ClassifyCells(std::min(first, classified_), std::min(after, classified_));
+    }
+
+private:
+    void ClassifyCells(int64_t first, int64_t end) const {
+        if (first >= end) return;
         if (plan_.Spread) {
             const int64_t cells = int64_t(plan_.Width) * plan_.Height;
             for (int64_t cell = first; cell < end; ++cell) {
@@ -63,7 +84,6 @@ public:
         ClassifyGroups(records_ + begin, int32_t(size), int32_t(plan_.GroupRecords), bounds_, map_ + first);
     }
 
-private:
     const TScanRecord* records_;
     int32_t count_;
     const TMapPlan& plan_;
@@ -117,3 +137,24 @@ std::string MapPng(const TScanRecord* records, int32_t count, const TMapPlan& pl
         [&](int share, int64_t piece) { png.Encode(piece, share, rows); });
     return png.File();
 }
+
+struct TMapCellsPass::TState {
+    std::vector<uint8_t> Map;
+    TMapPlan Plan;
+    TCategoryBounds Bounds;
+    TCellChunks Chunks;
+
+    TState(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds)
+        : Map(size_t(int64_t(plan.Width) * plan.Height), NoGroup), Plan(plan), Bounds(bounds),
+          Chunks(records, count, Plan, Bounds, Map.data()) {}
+};
+
+TMapCellsPass::TMapCellsPass(const TScanRecord* records, int32_t count, const TMapPlan& plan,
+                             const TCategoryBounds& bounds)
+    : state_(new TState(records, count, plan, bounds)) {}
+
+TMapCellsPass::~TMapCellsPass() = default;
+
+void TMapCellsPass::Chunk(int32_t begin, int32_t end) const { state_->Chunks.ClassifyRecords(begin, end); }
+
+std::vector<uint8_t> TMapCellsPass::Cells() { return std::move(state_->Map); }

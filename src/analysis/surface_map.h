@@ -9,6 +9,7 @@
 // than cells), so no cell is black, which in a difference means "only in
 // one log".
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,3 +46,22 @@ std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan
 // other threads go on through the records.
 std::string MapPng(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
                    const TCategoryColors& colors, int threads);
+
+// MapCells as one part of a pass that does other work on the same records:
+// Chunk for every chunk [begin, end) of the log, in any order and on any
+// threads, classifies the cells whose first record lies in it (a group may
+// reach into the records after end); then Cells.
+class TMapCellsPass {
+public:
+    TMapCellsPass(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds);
+    ~TMapCellsPass();
+    TMapCellsPass(const TMapCellsPass&) = delete;
+    TMapCellsPass& operator=(const TMapCellsPass&) = delete;
+
+    void Chunk(int32_t begin, int32_t end) const;
+    std::vector<uint8_t> Cells();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
