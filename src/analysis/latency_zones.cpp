@@ -8,32 +8,24 @@
 
 namespace {
 
-// What one look at records of a zone gives: the bins of their times (the
-// span of them touched from Low to High), the unreadable ones and the
-// largest read time.
+// What one look at records of a zone gives: the bins of their times, the
+// unreadable ones and the largest read time.
 struct TZoneCount {
     uint32_t* Bins;  // TimeBinCount
-    uint32_t Low = TimeBinCount, High = 0;
     int32_t Unreadable = 0;
     int64_t Slowest = INT64_MIN;
 };
 
 void CountZoneRecords(const TScanRecord* records, int32_t begin, int32_t end, TZoneCount& count) {
-    uint32_t low = count.Low, high = count.High;
     int64_t slowest = count.Slowest;
     for (int32_t i = begin; i < end; ++i) {
         const int64_t time = records[i].Time;
-        const uint32_t bin = TimeBin(time);
-        ++count.Bins[bin];
-        low = std::min(low, bin);
-        high = std::max(high, bin);
+        ++count.Bins[TimeBin(time)];
         if (time == UnreadableBlockTime)
             ++count.Unreadable;
         else
             slowest = std::max(slowest, time);
     }
-    count.Low = low;
-    count.High = high;
     count.Slowest = slowest;
 }
 
@@ -102,67 +94,84 @@ std::vector<TLatencyZone> LatencyZones(const TScanRecord* records, int32_t count
     return result;
 }
 
-// Each thread counts into bins of its own the zone it is in, and adds them
-// to the zone's under the zone's lock when it goes on to another zone or
-// has no chunk left. A zone keeps only the span of bins its threads touched:
-// the whole bins of every zone would fault in pages that no time reaches.
+// Bins of a group that a zone keeps or leaves out whole.
+constexpr uint32_t GroupBins = 64;
+constexpr uint32_t BinGroups = TimeBinCount / GroupBins;
+
+// Whether any of a group's bins holds a count.
+bool GroupUsed(const uint32_t* bins) {
+    uint32_t any = 0;
+    for (uint32_t bin = 0; bin < GroupBins; ++bin) any |= bins[bin];
+    return any != 0;
+}
+
+// Each thread counts into bins of its own, and adds them to the zone's
+// under the zone's lock at the end of each chunk and where a chunk goes on
+// into the next zone. A zone keeps only the groups of bins that its times
+// reached: the whole bins of every zone would fault in pages that no time
+// reaches, and a look for the used groups at each addition costs less than
+// marking them time by time.
 struct TZonesPass::TState {
     struct TZone {
         std::mutex Lock;
-        uint32_t Low = 0;            // the bin of Span[0]
-        std::vector<uint32_t> Span;  // bins from Low on
+        int16_t Slot[BinGroups];  // the group's place in Groups, or -1
+        std::vector<uint32_t> Groups;
         int32_t Unreadable = 0;
         int64_t Slowest = INT64_MIN;
 
-        // Span widened to hold bins [low, high].
-        void Cover(uint32_t low, uint32_t high) {
-            if (Span.empty()) {
-                Low = low;
-                Span.assign(high - low + 1, 0);
-                return;
+        TZone() { std::fill(std::begin(Slot), std::end(Slot), int16_t(-1)); }
+        uint32_t* Group(uint32_t group) {
+            if (Slot[group] < 0) {
+                Slot[group] = int16_t(Groups.size() / GroupBins);
+                Groups.resize(Groups.size() + GroupBins, 0);
             }
-            if (low < Low) {
-                Span.insert(Span.begin(), Low - low, 0);
-                Low = low;
-            }
-            if (high >= Low + Span.size()) Span.resize(high - Low + 1, 0);
+            return Groups.data() + size_t(Slot[group]) * GroupBins;
         }
         // The zone's bins into bins, which hold TimeBinCount zeros.
-        void CopyTo(std::vector<uint32_t>& bins) const { std::copy(Span.begin(), Span.end(), bins.begin() + Low); }
+        void CopyTo(std::vector<uint32_t>& bins) const {
+            for (uint32_t group = 0; group < BinGroups; ++group)
+                if (Slot[group] >= 0)
+                    std::copy_n(Groups.begin() + Slot[group] * GroupBins, GroupBins, bins.begin() + group * GroupBins);
+        }
     };
     struct TShare {
-        int32_t Zone = -1;  // the zone Count holds, or -1
         std::vector<uint32_t> Bins;
         TZoneCount Count{nullptr};
+        std::vector<uint32_t> Scratch;  // a measured zone's bins
     };
 
     const TScanRecord* Records;
     TZoneCut Cut;
-    int Threads;
     std::unique_ptr<TZone[]> Zones;
     std::vector<TShare> Shares;
+    std::vector<TLatencyZone> Result;
 
-    void AddToZone(TShare& share) {
-        if (share.Zone < 0) return;
-        TZoneCount& count = share.Count;
-        TZone& zone = Zones[size_t(share.Zone)];
+    void AddToZone(TZoneCount& count, int32_t index) {
+        uint16_t used[BinGroups];
+        uint32_t usedCount = 0;
+        for (uint32_t group = 0; group < BinGroups; ++group)
+            if (GroupUsed(count.Bins + group * GroupBins)) used[usedCount++] = uint16_t(group);
+        TZone& zone = Zones[size_t(index)];
         {
             std::lock_guard<std::mutex> guard(zone.Lock);
-            zone.Cover(count.Low, count.High);
-            for (uint32_t bin = count.Low; bin <= count.High; ++bin) zone.Span[bin - zone.Low] += count.Bins[bin];
+            for (uint32_t k = 0; k < usedCount; ++k) {
+                uint32_t* to = zone.Group(used[k]);
+                const uint32_t* from = count.Bins + used[k] * GroupBins;
+                for (uint32_t bin = 0; bin < GroupBins; ++bin) to[bin] += from[bin];
+            }
             zone.Unreadable += count.Unreadable;
             zone.Slowest = std::max(zone.Slowest, count.Slowest);
         }
-        std::fill(count.Bins + count.Low, count.Bins + count.High + 1, 0u);
+        for (uint32_t k = 0; k < usedCount; ++k) std::fill_n(count.Bins + used[k] * GroupBins, GroupBins, 0u);
         count = TZoneCount{count.Bins};
-        share.Zone = -1;
     }
 };
 
 TZonesPass::TZonesPass(const TScanRecord* records, int32_t count, int32_t zones, int threads)
-    : state_(new TState{records, TZoneCut(count, zones), threads, nullptr, {}}) {
+    : state_(new TState{records, TZoneCut(count, zones), nullptr, {}, {}}) {
     state_->Zones.reset(new TState::TZone[size_t(state_->Cut.Zones)]);
     state_->Shares.resize(size_t(std::max(threads, 1)));
+    state_->Result.resize(size_t(state_->Cut.Zones));
 }
 
 TZonesPass::~TZonesPass() = default;
@@ -176,34 +185,26 @@ void TZonesPass::Chunk(int shareIndex, int32_t begin, int32_t end) {
     const TZoneCut& cut = state_->Cut;
     for (int32_t at = begin; at < end;) {
         const int32_t zone = cut.ZoneOfRecord(at);
-        if (zone != share.Zone) {
-            state_->AddToZone(share);
-            share.Zone = zone;
-        }
         const int32_t pieceEnd = std::min(end, cut.End(zone));
         CountZoneRecords(state_->Records, at, pieceEnd, share.Count);
+        state_->AddToZone(share.Count, zone);
         at = pieceEnd;
     }
 }
 
-void TZonesPass::FinishShare(int share) { state_->AddToZone(state_->Shares[size_t(share)]); }
+int32_t TZonesPass::Zones() const { return state_->Cut.Zones; }
 
-std::vector<TLatencyZone> TZonesPass::Result() {
+int32_t TZonesPass::RecordsFor(int32_t zone) const { return state_->Cut.End(zone); }
+
+void TZonesPass::Measure(int share, int32_t index) {
     const TZoneCut& cut = state_->Cut;
-    std::vector<TLatencyZone> result(static_cast<size_t>(cut.Zones));
-    std::vector<std::vector<uint32_t>> scratch(size_t(std::max(state_->Threads, 1)));
-    TPassControl control;
-    RunChunksInShares(
-        cut.Zones, 1, state_->Threads, control,
-        [&](int share, int64_t index, int64_t, int64_t) {
-            const int32_t first = cut.First(int32_t(index));
-            const TState::TZone& zone = state_->Zones[size_t(index)];
-            std::vector<uint32_t>& bins = scratch[size_t(share)];
-            bins.assign(TimeBinCount, 0);
-            zone.CopyTo(bins);
-            result[size_t(index)] =
-                ZoneOf(state_->Records, first, cut.End(int32_t(index)) - first, bins, zone.Unreadable, zone.Slowest);
-        },
-        nullptr);
-    return result;
+    const int32_t first = cut.First(index);
+    const TState::TZone& zone = state_->Zones[size_t(index)];
+    std::vector<uint32_t>& bins = state_->Shares[size_t(share)].Scratch;
+    bins.assign(TimeBinCount, 0);
+    zone.CopyTo(bins);
+    state_->Result[size_t(index)] =
+        ZoneOf(state_->Records, first, cut.End(index) - first, bins, zone.Unreadable, zone.Slowest);
 }
+
+std::vector<TLatencyZone> TZonesPass::Result() { return std::move(state_->Result); }

@@ -28,10 +28,11 @@ std::vector<TLatencyZone> LatencyZones(const TScanRecord* records, int32_t count
 
 // LatencyZones as one part of a pass that does other work on the same
 // records: Chunk for every chunk [begin, end) of the log on the threads'
-// shares, in any order, FinishShare by every thread that took a chunk, on
-// that thread, once it has none left; then Result, which looks at the
-// records again only where a rank lies in a bin wider than one value, on
-// threads threads. The zones are LatencyZones' for any chunks and threads.
+// shares, in any order; a zone is complete once the chunks of records
+// [0, RecordsFor(zone)) are done, and Measure then gives its figures (a
+// further look at its records only where a rank lies in a bin wider than
+// one value). Result once every zone is measured: LatencyZones' zones, for
+// any chunks and threads.
 class TZonesPass {
 public:
     TZonesPass(const TScanRecord* records, int32_t count, int32_t zones, int threads);
@@ -40,7 +41,9 @@ public:
     TZonesPass& operator=(const TZonesPass&) = delete;
 
     void Chunk(int share, int32_t begin, int32_t end);
-    void FinishShare(int share);
+    int32_t Zones() const;
+    int32_t RecordsFor(int32_t zone) const;
+    void Measure(int share, int32_t zone);
     std::vector<TLatencyZone> Result();
 
 private:

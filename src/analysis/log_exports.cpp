@@ -1,5 +1,7 @@
 #include "log_exports.h"
 
+#include <memory>
+
 #include "command_output.h"
 #include "errors.h"
 #include "html_report.h"
@@ -74,23 +76,26 @@ std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategorySch
     TReportFigurePlan figurePlan;
     figurePlan.Map = plan;
     figurePlan.Bounds = scheme.Bounds;
+    figurePlan.Colors = scheme.Colors;
     // Slow here means outside the fastest category.
     figurePlan.SlowOver = scheme.Bounds[0];
     figurePlan.SlowestLimit = 20;
-    TReportPass pass(log.Records, log.Count, figurePlan, threads);
-    pass.Run();
+    // The pass's counters go before the page is written, which then takes their memory.
+    auto pass = std::make_unique<TReportPass>(log.Records, log.Count, figurePlan, threads);
     Step(progress, 1, steps);
-    TReportFigures figures = pass.Figures();
+    pass->Run();
     Step(progress, 2, steps);
+    TReportFigures figures = pass->Figures();
+    pass.reset();
+    Step(progress, 3, steps);
     TReportInput input;
     input.Log = &log;
     input.Summary = &figures.Summary;
-    input.MapPng = EncodeMapPng(figures.Cells, plan, scheme.Colors, threads);
+    input.MapPng = std::move(figures.MapPng);
     input.Colors = scheme.Colors;
     input.MapWidth = plan.Width;
     input.MapHeight = plan.Height;
     input.SlowOver = figurePlan.SlowOver;
-    Step(progress, 3, steps);
     input.SlowestRanges = std::move(figures.SlowestRanges);
     input.Zones = std::move(figures.Zones);
     Step(progress, 4, steps);

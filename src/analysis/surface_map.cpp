@@ -67,6 +67,14 @@ public:
         ClassifyCells(std::min(first, classified_), std::min(after, classified_));
     }
 
+    // The records whose chunks of ClassifyRecords classify every cell before cell end.
+    int64_t RecordsBefore(int64_t end) const {
+        const int64_t last = std::min(end, classified_) - 1;
+        if (last < 0) return 0;
+        if (plan_.Spread) return last * count_ / (int64_t(plan_.Width) * plan_.Height) + 1;
+        return last * plan_.GroupRecords + 1;
+    }
+
 private:
     void ClassifyCells(int64_t first, int64_t end) const {
         if (first >= end) return;
@@ -138,23 +146,36 @@ std::string MapPng(const TScanRecord* records, int32_t count, const TMapPlan& pl
     return png.File();
 }
 
-struct TMapCellsPass::TState {
+struct TMapPass::TState {
     std::vector<uint8_t> Map;
     TMapPlan Plan;
     TCategoryBounds Bounds;
+    TCategoryColors Colors;
     TCellChunks Chunks;
+    TPngPieces Picture;
+    TPngRow Rows;
 
-    TState(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds)
-        : Map(size_t(int64_t(plan.Width) * plan.Height), NoGroup), Plan(plan), Bounds(bounds),
-          Chunks(records, count, Plan, Bounds, Map.data()) {}
+    TState(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
+           const TCategoryColors& colors, int shares)
+        : Map(size_t(int64_t(plan.Width) * plan.Height), NoGroup), Plan(plan), Bounds(bounds), Colors(colors),
+          Chunks(records, count, Plan, Bounds, Map.data()), Picture(plan.Width, plan.Height, shares),
+          Rows(MapRows(Map, Plan, Colors)) {}
 };
 
-TMapCellsPass::TMapCellsPass(const TScanRecord* records, int32_t count, const TMapPlan& plan,
-                             const TCategoryBounds& bounds)
-    : state_(new TState(records, count, plan, bounds)) {}
+TMapPass::TMapPass(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
+                   const TCategoryColors& colors, int shares)
+    : state_(new TState(records, count, plan, bounds, colors, shares)) {}
 
-TMapCellsPass::~TMapCellsPass() = default;
+TMapPass::~TMapPass() = default;
 
-void TMapCellsPass::Chunk(int32_t begin, int32_t end) const { state_->Chunks.ClassifyRecords(begin, end); }
+void TMapPass::Chunk(int32_t begin, int32_t end) const { state_->Chunks.ClassifyRecords(begin, end); }
 
-std::vector<uint8_t> TMapCellsPass::Cells() { return std::move(state_->Map); }
+int64_t TMapPass::Pieces() const { return state_->Picture.Count(); }
+
+int64_t TMapPass::RecordsFor(int64_t piece) const {
+    return state_->Chunks.RecordsBefore(int64_t(state_->Picture.EndRow(piece)) * state_->Plan.Width);
+}
+
+void TMapPass::Encode(int64_t piece, int share) { state_->Picture.Encode(piece, share, state_->Rows); }
+
+std::string TMapPass::Png() const { return state_->Picture.File(); }

@@ -300,7 +300,8 @@ void ExpectSameRanges(const std::vector<TSlowRange>& a, const std::vector<TSlowR
 
 // The report's one pass gives each figure as its own pass does: zones that
 // a chunk of the pass cuts or holds many of, one of unreadable blocks only,
-// the map's groups and spread cells across the chunks' edges.
+// the map's groups and spread cells across the chunks' edges, the zones and
+// the picture's pieces made while the pass goes on.
 TEST(ParallelPassTest, ReportPassEqualsEachFiguresOwnPass) {
     const struct {
         int32_t Width, Height, Zones;
@@ -322,7 +323,7 @@ TEST(ParallelPassTest, ReportPassEqualsEachFiguresOwnPass) {
                 plan.SlowestLimit = 20;
                 plan.Zones = p.Zones;
                 const std::vector<TLatencyZone> zones = LatencyZones(log.data(), records, p.Zones, 1);
-                const std::vector<uint8_t> cells = MapCells(log.data(), records, plan.Map, DefaultBounds, 1);
+                const std::string png = MapPng(log.data(), records, plan.Map, DefaultBounds, DefaultColors, 1);
                 for (const int threads : {1, 2, 7}) {
                     SCOPED_TRACE(testing::Message() << count << " records, " << p.Width << " x " << p.Height << ", "
                                                     << p.Zones << " zones, " << threads << " threads");
@@ -331,7 +332,7 @@ TEST(ParallelPassTest, ReportPassEqualsEachFiguresOwnPass) {
                     const TReportFigures figures = pass.Figures();
                     ExpectSameSummary(figures.Summary, summary);
                     ExpectSameZones(figures.Zones, zones);
-                    EXPECT_EQ(figures.Cells, cells);
+                    EXPECT_EQ(figures.MapPng, png);
                     ExpectSameRanges(figures.SlowestRanges, slowest);
                 }
             }
