@@ -5,6 +5,12 @@
 
 #include "parallel_chunks.h"
 #include "time_ranks.h"
+#include "time_tally.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZELKSTAT_WIDE_ZONES 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -16,7 +22,7 @@ struct TZoneCount {
     int64_t Slowest = INT64_MIN;
 };
 
-void CountZoneRecords(const TScanRecord* records, int32_t begin, int32_t end, TZoneCount& count) {
+void CountZoneRecordsPlain(const TScanRecord* records, int32_t begin, int32_t end, TZoneCount& count) {
     int64_t slowest = count.Slowest;
     for (int32_t i = begin; i < end; ++i) {
         const int64_t time = records[i].Time;
@@ -27,6 +33,70 @@ void CountZoneRecords(const TScanRecord* records, int32_t begin, int32_t end, TZ
             slowest = std::max(slowest, time);
     }
     count.Slowest = slowest;
+}
+
+#ifdef ZELKSTAT_WIDE_ZONES
+
+// Four records a step: when their times are all read ones from 0 below
+// 2^51 (the usual), the bins come from the bits of y = time + 1 made a
+// double by adding it to 2^52 (exact there, as TimeBin's conversion), and
+// the largest time from a compare; any other four go one by one.
+__attribute__((target("avx2"))) void CountZoneRecordsWide(const TScanRecord* records, int32_t begin, int32_t end,
+                                                          TZoneCount& count) {
+    const __m256i outside = _mm256_set1_epi64x(int64_t(~((uint64_t(1) << 51) - 1)));
+    const __m256i unreadable = _mm256_set1_epi64x(UnreadableBlockTime);
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m256i magic = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256d magicValue = _mm256_set1_pd(4503599627370496.0);  // 2^52
+    const __m256i binBase = _mm256_set1_epi64x(int64_t(TimeBinHalf) - int64_t(1023u << TimeBinMantissaBits));
+    __m256i slowest = _mm256_set1_epi64x(count.Slowest);
+    int32_t i = begin;
+    for (; i + 3 < end; i += 4) {
+        const auto* pairs = reinterpret_cast<const __m256i*>(records + i);
+        const __m256i times = _mm256_unpackhi_epi64(_mm256_loadu_si256(pairs), _mm256_loadu_si256(pairs + 1));
+        if (!_mm256_testz_si256(times, outside) ||
+            _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(times, unreadable))) != 0) {
+            TZoneCount one4{count.Bins};
+            CountZoneRecordsPlain(records, i, i + 4, one4);
+            count.Unreadable += one4.Unreadable;
+            count.Slowest = std::max(count.Slowest, one4.Slowest);
+            continue;
+        }
+        const __m256i y = _mm256_add_epi64(times, one);
+        const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(y, magic)), magicValue);
+        const __m256i bins =
+            _mm256_add_epi64(_mm256_srli_epi64(_mm256_castpd_si256(value), 52 - TimeBinMantissaBits), binBase);
+        alignas(32) int64_t bin[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bin), bins);
+        ++count.Bins[bin[0]];
+        ++count.Bins[bin[1]];
+        ++count.Bins[bin[2]];
+        ++count.Bins[bin[3]];
+        slowest = _mm256_blendv_epi8(slowest, times, _mm256_cmpgt_epi64(times, slowest));
+    }
+    alignas(32) int64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), slowest);
+    for (const int64_t lane : lanes) count.Slowest = std::max(count.Slowest, lane);
+    CountZoneRecordsPlain(records, i, end, count);
+}
+
+bool WideZones() {
+    static const bool wide = WideTallyAvailable();
+    return wide;
+}
+
+#else
+
+void CountZoneRecordsWide(const TScanRecord* records, int32_t begin, int32_t end, TZoneCount& count) {
+    CountZoneRecordsPlain(records, begin, end, count);
+}
+
+bool WideZones() { return false; }
+
+#endif
+
+void CountZoneRecords(const TScanRecord* records, int32_t begin, int32_t end, TZoneCount& count) {
+    (WideZones() ? CountZoneRecordsWide : CountZoneRecordsPlain)(records, begin, end, count);
 }
 
 // A zone's figures from the count of all its records: the ranks from the
