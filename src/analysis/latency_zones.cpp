@@ -210,6 +210,10 @@ struct TZonesPass::TState {
         std::vector<uint32_t> Scratch;  // a measured zone's bins
     };
 
+    // A piece of a zone shorter than this goes straight into the zone's
+    // bins: fewer records than the look for the used groups would cost.
+    static constexpr int32_t ShortPiece = 4096;
+
     const TScanRecord* Records;
     TZoneCut Cut;
     std::unique_ptr<TZone[]> Zones;
@@ -235,6 +239,20 @@ struct TZonesPass::TState {
         for (uint32_t k = 0; k < usedCount; ++k) std::fill_n(count.Bins + used[k] * GroupBins, GroupBins, 0u);
         count = TZoneCount{count.Bins};
     }
+
+    void AddShortPiece(int32_t begin, int32_t end, int32_t index) {
+        TZone& zone = Zones[size_t(index)];
+        std::lock_guard<std::mutex> guard(zone.Lock);
+        for (int32_t i = begin; i < end; ++i) {
+            const int64_t time = Records[i].Time;
+            const uint32_t bin = TimeBin(time);
+            ++zone.Group(bin / GroupBins)[bin % GroupBins];
+            if (time == UnreadableBlockTime)
+                ++zone.Unreadable;
+            else
+                zone.Slowest = std::max(zone.Slowest, time);
+        }
+    }
 };
 
 TZonesPass::TZonesPass(const TScanRecord* records, int32_t count, int32_t zones, int threads)
@@ -256,8 +274,12 @@ void TZonesPass::Chunk(int shareIndex, int32_t begin, int32_t end) {
     for (int32_t at = begin; at < end;) {
         const int32_t zone = cut.ZoneOfRecord(at);
         const int32_t pieceEnd = std::min(end, cut.End(zone));
-        CountZoneRecords(state_->Records, at, pieceEnd, share.Count);
-        state_->AddToZone(share.Count, zone);
+        if (pieceEnd - at < TState::ShortPiece) {
+            state_->AddShortPiece(at, pieceEnd, zone);
+        } else {
+            CountZoneRecords(state_->Records, at, pieceEnd, share.Count);
+            state_->AddToZone(share.Count, zone);
+        }
         at = pieceEnd;
     }
 }

@@ -39,10 +39,13 @@ void TReportPass::DoPiece(int share, const TPiece& piece) {
 
 void TReportPass::Run() {
     const std::vector<TPiece> pieces = Pieces();
+    const int64_t chunks = ChunkCountOf(count_, ReportChunkRecords);
+    // The pieces' work grows with the records: a log of few chunks is no
+    // work for more threads than those, whose start would cost more.
+    const int threads = int(std::min<int64_t>(threads_, chunks));
     TPassControl control;
     RunChunksThenPieces(
-        ChunkCountOf(count_, ReportChunkRecords), int64_t(pieces.size()),
-        [&](int64_t piece) { return pieces[size_t(piece)].Needed; }, threads_, control,
+        chunks, int64_t(pieces.size()), [&](int64_t piece) { return pieces[size_t(piece)].Needed; }, threads, control,
         [&](int share, int64_t chunk) {
             const int32_t begin = int32_t(chunk * ReportChunkRecords);
             const int32_t end = std::min(count_, begin + ReportChunkRecords);
