@@ -151,18 +151,20 @@ std::string HtmlEscape(const std::string& text) {
     return out;
 }
 
+// The picture's bytes of a report run to a megabyte: written in place, not
+// appended one character at a time.
 std::string Base64(const std::string& bytes) {
     static const char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* at = &out[0];
+    for (size_t i = 0; i < bytes.size(); i += 3, at += 4) {
         uint32_t v = uint32_t(static_cast<unsigned char>(bytes[i])) << 16;
         if (i + 1 < bytes.size()) v |= uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
         if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
-        out += Digits[v >> 18 & 63];
-        out += Digits[v >> 12 & 63];
-        out += i + 1 < bytes.size() ? Digits[v >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? Digits[v & 63] : '=';
+        at[0] = Digits[v >> 18 & 63];
+        at[1] = Digits[v >> 12 & 63];
+        if (i + 1 < bytes.size()) at[2] = Digits[v >> 6 & 63];
+        if (i + 2 < bytes.size()) at[3] = Digits[v & 63];
     }
     return out;
 }

@@ -4,6 +4,7 @@
 // its times, as `zelkstat zones` prints them and the report draws them.
 // Unreadable blocks are counted apart and left out of the times.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "latency_zone.h"
@@ -24,3 +25,28 @@ int32_t ZoneCountFor(int32_t records, int32_t zones);
 // then partly filled) and count each done zone in ChunksDone.
 std::vector<TLatencyZone> LatencyZones(const TScanRecord* records, int32_t count, int32_t zones, int threads,
                                        TPassControl* control = nullptr);
+
+// LatencyZones as one part of a pass that does other work on the same
+// records: Chunk for every chunk [begin, end) of the log on the threads'
+// shares, in any order; a zone is complete once the chunks of records
+// [0, RecordsFor(zone)) are done, and Measure then gives its figures (a
+// further look at its records only where a rank lies in a bin wider than
+// one value). Result once every zone is measured: LatencyZones' zones, for
+// any chunks and threads.
+class TZonesPass {
+public:
+    TZonesPass(const TScanRecord* records, int32_t count, int32_t zones, int threads);
+    ~TZonesPass();
+    TZonesPass(const TZonesPass&) = delete;
+    TZonesPass& operator=(const TZonesPass&) = delete;
+
+    void Chunk(int share, int32_t begin, int32_t end);
+    int32_t Zones() const;
+    int32_t RecordsFor(int32_t zone) const;
+    void Measure(int share, int32_t zone);
+    std::vector<TLatencyZone> Result();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};

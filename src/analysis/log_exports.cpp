@@ -1,8 +1,11 @@
 #include "log_exports.h"
 
+#include <memory>
+
 #include "command_output.h"
 #include "errors.h"
 #include "html_report.h"
+#include "report_figures.h"
 
 namespace {
 
@@ -10,10 +13,6 @@ constexpr int64_t MaxBadBlockStep = 65536;  // sectors: 32 MiB of 512-byte secto
 
 void Step(const TStepProgress& progress, int step, int steps) {
     if (progress) progress(step, steps);
-}
-
-std::vector<uint8_t> Cells(const TLog& log, const TMapPlan& plan, const TCategoryBounds& bounds, int threads) {
-    return MapCells(log.Records, log.Count, plan, bounds, threads);
 }
 
 // The list's lines; the step moves with each hundredth of the intervals.
@@ -74,22 +73,31 @@ std::string ReportHtml(const TLog& log, const TMapPlan& plan, const TCategorySch
                        const TStepProgress& progress) {
     constexpr int steps = 5;
     Step(progress, 0, steps);
-    const TLogSummary summary = SummarizeLog(log.Records, log.Count, scheme.Bounds, threads);
+    TReportFigurePlan figurePlan;
+    figurePlan.Map = plan;
+    figurePlan.Bounds = scheme.Bounds;
+    figurePlan.Colors = scheme.Colors;
+    // Slow here means outside the fastest category.
+    figurePlan.SlowOver = scheme.Bounds[0];
+    figurePlan.SlowestLimit = 20;
+    // The pass's counters go before the page is written, which then takes their memory.
+    auto pass = std::make_unique<TReportPass>(log.Records, log.Count, figurePlan, threads);
+    Step(progress, 1, steps);
+    pass->Run();
+    Step(progress, 2, steps);
+    TReportFigures figures = pass->Figures();
+    pass.reset();
+    Step(progress, 3, steps);
     TReportInput input;
     input.Log = &log;
-    input.Summary = &summary;
-    Step(progress, 1, steps);
-    const std::vector<uint8_t> cells = Cells(log, plan, scheme.Bounds, threads);
-    Step(progress, 2, steps);
-    input.MapPng = EncodeMapPng(cells, plan, scheme.Colors, threads);
+    input.Summary = &figures.Summary;
+    input.MapPng = std::move(figures.MapPng);
     input.Colors = scheme.Colors;
     input.MapWidth = plan.Width;
     input.MapHeight = plan.Height;
-    // Slow here means outside the fastest category.
-    input.SlowOver = scheme.Bounds[0];
-    Step(progress, 3, steps);
-    input.SlowestRanges = SlowestRanges(log.Records, log.Count, input.SlowOver, summary.Step, 20, threads);
-    input.Zones = LatencyZones(log.Records, log.Count, DefaultZoneCount, threads);
+    input.SlowOver = figurePlan.SlowOver;
+    input.SlowestRanges = std::move(figures.SlowestRanges);
+    input.Zones = std::move(figures.Zones);
     Step(progress, 4, steps);
     return BuildHtmlReport(input);
 }

@@ -131,9 +131,47 @@ std::vector<uint32_t> HistogramOf(const std::vector<TTimeAccumulator>& shares) {
 
 // One log's part of the pass: the chunks' step checks and the threads' shares.
 struct TLogPass {
+    int32_t ChunkRecords = ::ChunkRecords;
     std::vector<TChunkCheck> Checks;
     std::vector<TTimeAccumulator> Shares;
 };
+
+void StartLogPass(TLogPass& pass, int32_t count, int32_t chunkRecords, int threads) {
+    pass.ChunkRecords = chunkRecords;
+    pass.Checks.resize(size_t(ChunkCountOf(count, chunkRecords)));
+    pass.Shares.resize(size_t(std::max(threads, 1)));
+}
+
+// The pool a pass takes its counters from: the caller's, or own, made here.
+TKeptBlocks* PoolOf(TKeptBlocks* given, std::unique_ptr<TKeptBlocks>& own) {
+    if (given) return given;
+    own = std::make_unique<TKeptBlocks>();
+    return own.get();
+}
+
+TTallyPlan PlanTally(const TCategoryTally& tally, TKeptBlocks* pool) {
+    TTallyPlan plan;
+    std::copy(std::begin(tally.RisingBounds), std::end(tally.RisingBounds), plan.Keys);
+    plan.FromCounters = TTimeCounts::InExactRange(plan.Keys);
+    plan.Pool = pool;
+    return plan;
+}
+
+// The counters of the pass's shares, made before the threads start: shares
+// of about records each, and extra ones.
+void PrepareCounters(const TTallyPlan& plan, int threads, int64_t chunks, int64_t records, size_t extra) {
+    const int64_t shares = std::max<int64_t>(1, std::min<int64_t>(std::max(threads, 1), chunks));
+    TTimeCounts::Prepare(*plan.Pool, size_t(shares) + extra, records / shares);
+}
+
+// A thread's counters folded into its bins, on the thread, once it is done.
+void FoldShare(TTimeAccumulator& acc, const TTallyPlan& plan) {
+    if (!acc.Times) return;
+    acc.Bins.assign(TimeBinCount, 0);
+    acc.Times->AddBinsTo(acc.Bins.data());
+    acc.Unreadable = acc.Times->Unreadable();
+    if (plan.FromCounters) acc.Times->AddCountsAbove(plan.Keys, acc.Above);
+}
 
 // A log's summary from its part of the pass, once that is done.
 TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tally, int threads) {
@@ -146,9 +184,9 @@ TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tal
     const TTimeAccumulator acc = Merge(pass.Shares);
     TStepFinder step;
     for (size_t chunk = 0; chunk < pass.Checks.size(); ++chunk) {
-        const int32_t begin = int32_t(chunk) * ChunkRecords;
+        const int32_t begin = int32_t(chunk) * pass.ChunkRecords;
         const TChunkCheck& check = pass.Checks[chunk];
-        step.AddChunk(records, begin, std::min(count, begin + ChunkRecords), check.Step, check.Steady);
+        step.AddChunk(records, begin, std::min(count, begin + pass.ChunkRecords), check.Step, check.Steady);
     }
     AddTimesAbove(tally, acc.Above, count);
 
@@ -182,27 +220,18 @@ TLogSummary SummaryOf(const TLogRecords& log, TLogPass& pass, TCategoryTally tal
 std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, const TCategoryBounds& bounds,
                                        int threads, TKeptBlocks* pool) {
     std::unique_ptr<TKeptBlocks> ownPool;  // outlives the passes' counters, made after it
-    if (!pool) {
-        ownPool = std::make_unique<TKeptBlocks>();
-        pool = ownPool.get();
-    }
     const TCategoryTally tally = StartCategoryTally(bounds);
-    TTallyPlan plan;
-    std::copy(std::begin(tally.RisingBounds), std::end(tally.RisingBounds), plan.Keys);
-    plan.FromCounters = TTimeCounts::InExactRange(plan.Keys);
-    plan.Pool = pool;
+    const TTallyPlan plan = PlanTally(tally, PoolOf(pool, ownPool));
     std::vector<TLogPass> passes(logs.size());
     std::vector<int64_t> counts;
     int64_t chunks = 0;
     for (size_t i = 0; i < logs.size(); ++i) {
-        passes[i].Checks.resize(size_t(ChunkCountOf(logs[i].Count, ChunkRecords)));
-        passes[i].Shares.resize(size_t(std::max(threads, 1)));
+        StartLogPass(passes[i], logs[i].Count, ChunkRecords, threads);
         counts.push_back(logs[i].Count);
         chunks += int64_t(passes[i].Checks.size());
     }
     const int64_t records = std::accumulate(counts.begin(), counts.end(), int64_t(0));
-    const int64_t shares = std::max<int64_t>(1, std::min<int64_t>(std::max(threads, 1), chunks));
-    TTimeCounts::Prepare(*pool, size_t(shares) + logs.size(), records / shares);  // about the shares
+    PrepareCounters(plan, threads, chunks, records, logs.size());
     TPassControl control;
     RunChunksOfInputs(
         counts, ChunkRecords, threads, control,
@@ -211,15 +240,8 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, con
             AccumulateChunk(logs[log].Records, int32_t(begin), int32_t(end), plan, pass.Shares[size_t(share)],
                             pass.Checks[size_t(chunk)]);
         },
-        [&](int share) {  // the thread's counters folded on the thread, of every log it helped with
-            for (TLogPass& pass : passes) {
-                TTimeAccumulator& acc = pass.Shares[size_t(share)];
-                if (!acc.Times) continue;
-                acc.Bins.assign(TimeBinCount, 0);
-                acc.Times->AddBinsTo(acc.Bins.data());
-                acc.Unreadable = acc.Times->Unreadable();
-                if (plan.FromCounters) acc.Times->AddCountsAbove(plan.Keys, acc.Above);
-            }
+        [&](int share) {  // of every log the thread helped with
+            for (TLogPass& pass : passes) FoldShare(pass.Shares[size_t(share)], plan);
         });
     std::vector<TLogSummary> summaries;
     for (size_t i = 0; i < logs.size(); ++i) {
@@ -232,4 +254,37 @@ std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, con
 TLogSummary SummarizeLog(const TScanRecord* records, int32_t count, const TCategoryBounds& bounds, int threads,
                          TKeptBlocks* pool) {
     return SummarizeLogs({{records, count}}, bounds, threads, pool)[0];
+}
+
+struct TSummaryPass::TState {
+    TLogRecords Log;
+    TCategoryBounds Bounds;
+    int Threads;
+    std::unique_ptr<TKeptBlocks> OwnPool;  // outlives the pass's counters, made after it
+    TCategoryTally Tally;
+    TTallyPlan Plan;
+    TLogPass Pass;
+};
+
+TSummaryPass::TSummaryPass(const TLogRecords& log, const TCategoryBounds& bounds, int threads, int32_t chunkRecords,
+                           TKeptBlocks* pool)
+    : state_(new TState{log, bounds, threads, nullptr, StartCategoryTally(bounds), {}, {}}) {
+    state_->Plan = PlanTally(state_->Tally, PoolOf(pool, state_->OwnPool));
+    StartLogPass(state_->Pass, log.Count, chunkRecords, threads);
+    PrepareCounters(state_->Plan, threads, int64_t(state_->Pass.Checks.size()), log.Count, 1);
+}
+
+TSummaryPass::~TSummaryPass() = default;
+
+void TSummaryPass::Chunk(int share, int64_t chunk, int32_t begin, int32_t end) {
+    AccumulateChunk(state_->Log.Records, begin, end, state_->Plan, state_->Pass.Shares[size_t(share)],
+                    state_->Pass.Checks[size_t(chunk)]);
+}
+
+void TSummaryPass::FinishShare(int share) { FoldShare(state_->Pass.Shares[size_t(share)], state_->Plan); }
+
+TLogSummary TSummaryPass::Result() {
+    TLogSummary summary = SummaryOf(state_->Log, state_->Pass, state_->Tally, state_->Threads);
+    summary.Bounds = state_->Bounds;
+    return summary;
 }

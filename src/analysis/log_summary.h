@@ -5,6 +5,7 @@
 // bin wider than one value beyond the exact counters, passes that count only there.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "categories.h"
@@ -48,3 +49,25 @@ struct TLogRecords {
 };
 std::vector<TLogSummary> SummarizeLogs(const std::vector<TLogRecords>& logs, const TCategoryBounds& bounds,
                                        int threads, TKeptBlocks* pool = nullptr);
+
+// SummarizeLog as one part of a pass that does other work on the same
+// records: Chunk for every chunk of chunkRecords records (the last one
+// shorter) on the threads' shares, in any order, FinishShare by every thread
+// that took a chunk, on that thread, once it has none left; then Result.
+// The summary is SummarizeLog's for any chunk size and thread count.
+class TSummaryPass {
+public:
+    TSummaryPass(const TLogRecords& log, const TCategoryBounds& bounds, int threads, int32_t chunkRecords,
+                 TKeptBlocks* pool = nullptr);
+    ~TSummaryPass();
+    TSummaryPass(const TSummaryPass&) = delete;
+    TSummaryPass& operator=(const TSummaryPass&) = delete;
+
+    void Chunk(int share, int64_t chunk, int32_t begin, int32_t end);
+    void FinishShare(int share);
+    TLogSummary Result();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};

@@ -277,23 +277,33 @@ void JoinEdge(const TSlowRange& range, bool& open, TSlowRange& last, TSlowestKep
 // Each thread keeps the slowest of the whole ranges of its chunks, so a log
 // of millions of short ranges gives a few candidates per thread; the chunks'
 // edges are joined in order after the threads have stopped.
-std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,
-                                      size_t limit, int threads) {
-    std::vector<TChunkEdges> edges(size_t(ChunkCountOf(count, ChunkRecords)));
-    std::vector<TSlowestKept> shares(size_t(std::max(threads, 1)), TSlowestKept(limit));
-    TPassControl control;
-    RunChunksInShares(
-        count, ChunkRecords, threads, control,
-        [&](int share, int64_t chunk, int64_t begin, int64_t end) {
-            ScanSlowestChunk(records, int32_t(begin), int32_t(end), over, edges[size_t(chunk)], shares[size_t(share)]);
-        },
-        nullptr);
-    TSlowestKept kept(limit);
-    for (const TSlowestKept& share : shares)
+struct TSlowestRangesPass::TState {
+    const TScanRecord* Records;
+    int64_t Over;
+    size_t Limit;
+    std::vector<TChunkEdges> Edges;
+    std::vector<TSlowestKept> Shares;
+};
+
+TSlowestRangesPass::TSlowestRangesPass(const TScanRecord* records, int64_t over, size_t limit, int64_t chunks,
+                                       int threads)
+    : state_(new TState{records, over, limit, std::vector<TChunkEdges>(size_t(chunks)),
+                        std::vector<TSlowestKept>(size_t(std::max(threads, 1)), TSlowestKept(limit))}) {}
+
+TSlowestRangesPass::~TSlowestRangesPass() = default;
+
+void TSlowestRangesPass::Chunk(int share, int64_t chunk, int32_t begin, int32_t end) {
+    ScanSlowestChunk(state_->Records, begin, end, state_->Over, state_->Edges[size_t(chunk)],
+                     state_->Shares[size_t(share)]);
+}
+
+std::vector<TSlowRange> TSlowestRangesPass::Result(const TLbaStep& step) {
+    TSlowestKept kept(state_->Limit);
+    for (const TSlowestKept& share : state_->Shares)
         for (const TSlowRange& range : share.Kept()) kept.Offer(range);
     bool open = false;
     TSlowRange last{};
-    for (const TChunkEdges& chunk : edges) {
+    for (const TChunkEdges& chunk : state_->Edges) {
         if (chunk.Ranges > 0) JoinEdge(chunk.First, open, last, kept);
         if (chunk.Ranges > 1) JoinEdge(chunk.Last, open, last, kept);
     }
@@ -301,6 +311,19 @@ std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count,
     std::vector<TSlowRange> slowest = kept.Sorted();
     for (TSlowRange& r : slowest) r.EndLba = EndLbaOf(r.LastLba, step);
     return slowest;
+}
+
+std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,
+                                      size_t limit, int threads) {
+    TSlowestRangesPass pass(records, over, limit, ChunkCountOf(count, ChunkRecords), threads);
+    TPassControl control;
+    RunChunksInShares(
+        count, ChunkRecords, threads, control,
+        [&](int share, int64_t chunk, int64_t begin, int64_t end) {
+            pass.Chunk(share, chunk, int32_t(begin), int32_t(end));
+        },
+        nullptr);
+    return pass.Result(step);
 }
 
 namespace {

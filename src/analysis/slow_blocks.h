@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lba_step.h"
@@ -156,6 +157,25 @@ TSlowScan ScanSlowBlocks(const TScanRecord* records, int32_t count, int64_t over
 // in file order. One pass on threads threads, the same for any count.
 std::vector<TSlowRange> SlowestRanges(const TScanRecord* records, int32_t count, int64_t over, const TLbaStep& step,
                                       size_t limit, int threads);
+
+// SlowestRanges as one part of a pass that does other work on the same
+// records: Chunk for every chunk (numbered from 0 in file order, chunks of
+// them) on the threads' shares, in any order; then Result. The same ranges
+// for any chunks and threads.
+class TSlowestRangesPass {
+public:
+    TSlowestRangesPass(const TScanRecord* records, int64_t over, size_t limit, int64_t chunks, int threads);
+    ~TSlowestRangesPass();
+    TSlowestRangesPass(const TSlowestRangesPass&) = delete;
+    TSlowestRangesPass& operator=(const TSlowestRangesPass&) = delete;
+
+    void Chunk(int share, int64_t chunk, int32_t begin, int32_t end);
+    std::vector<TSlowRange> Result(const TLbaStep& step);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
 
 // Filesystem blocks touched by the slow scanned blocks, each scanned block
 // covering step sectors from its LBA (at least one), as ascending disjoint

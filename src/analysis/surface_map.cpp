@@ -48,7 +48,36 @@ public:
     int64_t Before(int64_t end) const { return ChunkCountOf(std::min(end, classified_), perChunk_); }
 
     void Classify(int64_t chunk) const {
-        const int64_t first = chunk * perChunk_, end = std::min(classified_, first + perChunk_);
+        const int64_t first = chunk * perChunk_;
+        ClassifyCells(first, std::min(classified_, first + perChunk_));
+    }
+
+    // Cells whose first record lies in [begin, end).
+    void ClassifyRecords(int64_t begin, int64_t end) const {
+        int64_t first, after;
+        if (plan_.Spread) {
+            // Cell c begins at record c * count / cells.
+            const int64_t cells = int64_t(plan_.Width) * plan_.Height;
+            first = (begin * cells + count_ - 1) / count_;
+            after = (end * cells + count_ - 1) / count_;
+        } else {
+            first = (begin + plan_.GroupRecords - 1) / plan_.GroupRecords;
+            after = (end + plan_.GroupRecords - 1) / plan_.GroupRecords;
+        }
+        ClassifyCells(std::min(first, classified_), std::min(after, classified_));
+    }
+
+    // The records whose chunks of ClassifyRecords classify every cell before cell end.
+    int64_t RecordsBefore(int64_t end) const {
+        const int64_t last = std::min(end, classified_) - 1;
+        if (last < 0) return 0;
+        if (plan_.Spread) return last * count_ / (int64_t(plan_.Width) * plan_.Height) + 1;
+        return last * plan_.GroupRecords + 1;
+    }
+
+private:
+    void ClassifyCells(int64_t first, int64_t end) const {
+        if (first >= end) return;
         if (plan_.Spread) {
             const int64_t cells = int64_t(plan_.Width) * plan_.Height;
             for (int64_t cell = first; cell < end; ++cell) {
@@ -63,7 +92,6 @@ public:
         ClassifyGroups(records_ + begin, int32_t(size), int32_t(plan_.GroupRecords), bounds_, map_ + first);
     }
 
-private:
     const TScanRecord* records_;
     int32_t count_;
     const TMapPlan& plan_;
@@ -117,3 +145,37 @@ std::string MapPng(const TScanRecord* records, int32_t count, const TMapPlan& pl
         [&](int share, int64_t piece) { png.Encode(piece, share, rows); });
     return png.File();
 }
+
+struct TMapPass::TState {
+    std::vector<uint8_t> Map;
+    TMapPlan Plan;
+    TCategoryBounds Bounds;
+    TCategoryColors Colors;
+    TCellChunks Chunks;
+    TPngPieces Picture;
+    TPngRow Rows;
+
+    TState(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
+           const TCategoryColors& colors, int shares)
+        : Map(size_t(int64_t(plan.Width) * plan.Height), NoGroup), Plan(plan), Bounds(bounds), Colors(colors),
+          Chunks(records, count, Plan, Bounds, Map.data()), Picture(plan.Width, plan.Height, shares),
+          Rows(MapRows(Map, Plan, Colors)) {}
+};
+
+TMapPass::TMapPass(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
+                   const TCategoryColors& colors, int shares)
+    : state_(new TState(records, count, plan, bounds, colors, shares)) {}
+
+TMapPass::~TMapPass() = default;
+
+void TMapPass::Chunk(int32_t begin, int32_t end) const { state_->Chunks.ClassifyRecords(begin, end); }
+
+int64_t TMapPass::Pieces() const { return state_->Picture.Count(); }
+
+int64_t TMapPass::RecordsFor(int64_t piece) const {
+    return state_->Chunks.RecordsBefore(int64_t(state_->Picture.EndRow(piece)) * state_->Plan.Width);
+}
+
+void TMapPass::Encode(int64_t piece, int share) { state_->Picture.Encode(piece, share, state_->Rows); }
+
+std::string TMapPass::Png() const { return state_->Picture.File(); }

@@ -9,6 +9,7 @@
 // than cells), so no cell is black, which in a difference means "only in
 // one log".
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,3 +46,28 @@ std::string EncodeMapPng(const std::vector<uint8_t>& cells, const TMapPlan& plan
 // other threads go on through the records.
 std::string MapPng(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
                    const TCategoryColors& colors, int threads);
+
+// MapPng as one part of a pass that does other work on the same records:
+// Chunk for every chunk [begin, end) of the log, in any order and on any
+// threads, classifies the cells whose first record lies in it (a group may
+// reach into the records after end). Piece p of the picture's Pieces can
+// be encoded once the chunks of records [0, RecordsFor(p)) are done, on
+// share's deflater (one thread at a time each); Png once all are.
+class TMapPass {
+public:
+    TMapPass(const TScanRecord* records, int32_t count, const TMapPlan& plan, const TCategoryBounds& bounds,
+             const TCategoryColors& colors, int shares);
+    ~TMapPass();
+    TMapPass(const TMapPass&) = delete;
+    TMapPass& operator=(const TMapPass&) = delete;
+
+    void Chunk(int32_t begin, int32_t end) const;
+    int64_t Pieces() const;
+    int64_t RecordsFor(int64_t piece) const;
+    void Encode(int64_t piece, int share);
+    std::string Png() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};

@@ -283,8 +283,12 @@ private:
 
 void RunChunksThenPieces(int64_t chunks, int64_t pieces, const std::function<int64_t(int64_t piece)>& needed,
                          int threads, TPassControl& control, const std::function<void(int share, int64_t chunk)>& chunkWork,
-                         const std::function<void(int share, int64_t piece)>& pieceWork) {
+                         const std::function<void(int share, int64_t piece)>& pieceWork,
+                         const std::function<void(int share)>& finish) {
     TChunksThenPieces shared(chunks, pieces, needed, control);
     const int used = int(std::max<int64_t>(1, std::min<int64_t>(threads, chunks + pieces)));
-    RunOnThreads(used, control, [&](int share) { shared.Run(share, chunkWork, pieceWork); });
+    RunOnThreads(used, control, [&](int share) {
+        shared.Run(share, chunkWork, pieceWork);
+        if (finish) finish(share);
+    });
 }

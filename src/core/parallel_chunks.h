@@ -66,10 +66,12 @@ void RunChunksOfInputs(const std::vector<int64_t>& counts, int64_t chunkSize, in
 // takes a piece that is ready before the next chunk, so that the pieces'
 // work overlaps the pass. chunkWork(share, chunk) and pieceWork(share,
 // piece) as RunChunksInShares' work; ChunksDone counts both. An exception
-// of either cancels the pass and is rethrown here.
+// of either cancels the pass and is rethrown here. Each thread calls
+// finish(share), when given, once it finds nothing left to take.
 void RunChunksThenPieces(int64_t chunks, int64_t pieces, const std::function<int64_t(int64_t piece)>& needed,
                          int threads, TPassControl& control, const std::function<void(int share, int64_t chunk)>& chunkWork,
-                         const std::function<void(int share, int64_t piece)>& pieceWork);
+                         const std::function<void(int share, int64_t piece)>& pieceWork,
+                         const std::function<void(int share)>& finish = {});
 
 // ceil(count / chunkSize) for count >= 0, chunkSize >= 1.
 inline int64_t ChunkCountOf(int64_t count, int64_t chunkSize) { return (count + chunkSize - 1) / chunkSize; }

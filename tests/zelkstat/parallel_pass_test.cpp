@@ -1,4 +1,4 @@
-// The passes of summary, slow, map and compare on several threads give what
+// The passes of summary, slow, map, report and compare on several threads give what
 // one thread gives, byte for byte, around the edges of blocks, chunks and
 // groups, for logs of a steady, a changing and an unclear LBA step.
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "categories.h"
+#include "latency_zones.h"
 #include "log_summary.h"
+#include "report_figures.h"
 #include "sample_log.h"
 #include "scan_compare.h"
 #include "scan_log.h"
@@ -267,6 +269,74 @@ TEST(ParallelPassTest, MapCellsEqualOneThreadsForGroupsOfEverySize) {
                     << count << " records, " << size.first << " x " << size.second << ", " << threads << " threads";
         }
     }
+}
+
+void ExpectSameZones(const std::vector<TLatencyZone>& a, const std::vector<TLatencyZone>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "zone " << i);
+        EXPECT_EQ(a[i].FirstIndex, b[i].FirstIndex);
+        EXPECT_EQ(a[i].Records, b[i].Records);
+        EXPECT_EQ(a[i].FirstLba, b[i].FirstLba);
+        EXPECT_EQ(a[i].LastLba, b[i].LastLba);
+        EXPECT_EQ(a[i].Unreadable, b[i].Unreadable);
+        EXPECT_EQ(a[i].HasTimes, b[i].HasTimes);
+        EXPECT_EQ(a[i].MedianTime, b[i].MedianTime);
+        EXPECT_EQ(a[i].P99Time, b[i].P99Time);
+        EXPECT_EQ(a[i].MaxTime, b[i].MaxTime);
+    }
+}
+
+void ExpectSameRanges(const std::vector<TSlowRange>& a, const std::vector<TSlowRange>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].FirstIndex, b[i].FirstIndex);
+        EXPECT_EQ(a[i].LastIndex, b[i].LastIndex);
+        EXPECT_EQ(a[i].EndLba, b[i].EndLba);
+        EXPECT_EQ(a[i].Slow, b[i].Slow);
+        EXPECT_EQ(a[i].MaxTime, b[i].MaxTime);
+    }
+}
+
+// The report's one pass gives each figure as its own pass does: zones that
+// a chunk of the pass cuts or holds many of, one of unreadable blocks only,
+// the map's groups and spread cells across the chunks' edges, the zones and
+// the picture's pieces made while the pass goes on.
+TEST(ParallelPassTest, ReportPassEqualsEachFiguresOwnPass) {
+    const struct {
+        int32_t Width, Height, Zones;
+    } plans[] = {{1024, 0, DefaultZoneCount}, {7, 3, 7}, {333, 1, 1000}};
+    for (const TLbas lbas : AllLbas)
+        for (const int64_t count : Counts) {
+            if (count == 0 || !Worth(count, lbas)) continue;
+            std::vector<TScanRecord> log = TestLog(count, 6, lbas);
+            for (int64_t i = count / 3; i < count / 3 + count / 150; ++i) log[size_t(i)].Time = UnreadableBlockTime;
+            const int32_t records = int32_t(count);
+            const TLogSummary summary = SummarizeLog(log.data(), records, DefaultBounds, 1);
+            const std::vector<TSlowRange> slowest =
+                SlowestRanges(log.data(), records, DefaultBounds[0], summary.Step, 20, 1);
+            for (const auto& p : plans) {
+                if (count > (1 << 20) && p.Zones != DefaultZoneCount) continue;  // its edges are in the smaller logs
+                TReportFigurePlan plan;
+                plan.Map = PlanMap(records, p.Width, p.Height);
+                plan.SlowOver = DefaultBounds[0];
+                plan.SlowestLimit = 20;
+                plan.Zones = p.Zones;
+                const std::vector<TLatencyZone> zones = LatencyZones(log.data(), records, p.Zones, 1);
+                const std::string png = MapPng(log.data(), records, plan.Map, DefaultBounds, DefaultColors, 1);
+                for (const int threads : {1, 2, 7}) {
+                    SCOPED_TRACE(testing::Message() << count << " records, " << p.Width << " x " << p.Height << ", "
+                                                    << p.Zones << " zones, " << threads << " threads");
+                    TReportPass pass(log.data(), records, plan, threads);
+                    pass.Run();
+                    const TReportFigures figures = pass.Figures();
+                    ExpectSameSummary(figures.Summary, summary);
+                    ExpectSameZones(figures.Zones, zones);
+                    EXPECT_EQ(figures.MapPng, png);
+                    ExpectSameRanges(figures.SlowestRanges, slowest);
+                }
+            }
+        }
 }
 
 // The walk by LBA record by record, the reference for any chunking.

@@ -6,6 +6,7 @@
 #include "bench_support.h"
 #include "command_output.h"
 #include "latency_zones.h"
+#include "log_exports.h"
 #include "log_summary.h"
 #include "parallel_chunks.h"
 #include "scan_compare.h"
@@ -65,6 +66,16 @@ void BM_MapFilled(benchmark::State& state) {
 void BM_Zones(benchmark::State& state) {
     const TScanRecord* records = SampleRecords(1);
     for (auto _ : state) benchmark::DoNotOptimize(LatencyZones(records, Records, DefaultZoneCount, Threads()));
+}
+
+// The customer's report, its page included, as the command and the viewer make it.
+void BM_Report(benchmark::State& state) {
+    TLog log;
+    log.Path = "bench.bin";
+    log.Records = SampleRecords(1);
+    log.Count = Records;
+    const TMapPlan plan = PlanMap(Records, DefaultMapWidth, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(ReportHtml(log, plan, TCategoryScheme(), Threads()).size());
 }
 
 // A rescan of the same disk: the same LBAs, times of another seed.
@@ -162,6 +173,7 @@ ZELKSTAT_BENCH(BM_Slow);
 ZELKSTAT_BENCH(BM_Map);
 ZELKSTAT_BENCH(BM_MapFilled);
 ZELKSTAT_BENCH(BM_Zones);
+ZELKSTAT_BENCH(BM_Report);
 ZELKSTAT_BENCH(BM_CompareWithoutText);
 ZELKSTAT_BENCH(BM_Compare);
 ZELKSTAT_BENCH(BM_CompareTextAlone);
@@ -187,6 +199,7 @@ int main(int argc, char** argv) {
                            {"BM_Map", "map before encoding", 1, 1.3},
                            {"BM_MapFilled", "map 1024 x 1000 filled", 1, 0},
                            {"BM_Zones", "zones (200)", 1, 0},
+                           {"BM_Report", "report (page included)", 1, 2.0},
                            {"BM_CompareWithoutText", "compare alone / two plain", 2, 0},
                            {"BM_Compare", "compare + text / two plain", 2, 1.5},
                            {"BM_CompareTextAlone", "compare's text alone / two", 2, 0},
