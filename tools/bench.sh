@@ -120,8 +120,9 @@ for i in $(seq 100); do mountpoint -q "$MEDIUM/mnt" && break; sleep 0.1; done
 start=$(date +%s.%N)
 cat "$MEDIUM/mnt/slow.bin" >/dev/null
 end=$(date +%s.%N)
-LC_ALL=C.UTF-8 printf 'slow medium: cat of the 256 MiB log through the mount %.0f ms (the pass goal: <= 1.15 x that)\n' \
-  "$(awk "BEGIN { print ($end - $start) * 1000 }")"
+# In the C locale: the Wine session's Russian one would print a decimal comma.
+cat_ms=$(LC_ALL=C.UTF-8 awk "BEGIN { printf \"%.0f\", ($end - $start) * 1000 }")
+echo "slow medium: cat of the 256 MiB log through the mount $cat_ms ms (the pass goal: <= 1.15 x that)"
 for tree in win32 win64; do
   echo "$tree on the slow medium (pass threads: ${ZELK_THREADS:-$(nproc)}):"
   VARARUVIDO_EXE=$BUILD/$tree/vararuvido.exe wine "$BUILD/$tree/start_bench.exe" --slow-medium \
