@@ -113,7 +113,6 @@ TLookResult TLogWatch::Look(TOpenLog& log, int64_t now) {
     if (!follower_) return result;
     lastLook_ = now;
     if (!follower_->Growing()) {
-        writerGonePath_.clear();  // it ended before: a growth from now on is another writer's
         if (!GrewSinceStop(log)) return result;
         follower_ = std::make_unique<TLogFollower>(log, now);
     }
@@ -146,7 +145,8 @@ TLookResult TLogWatch::Look(TOpenLog& log, int64_t now) {
 }
 
 void TLogWatch::WriterGone(const std::wstring& path) {
-    if (follower_) writerGonePath_ = path;
+    // A log that has stopped growing already is ordinary: a growth after that is another writer's.
+    if (follower_ && follower_->Growing()) writerGonePath_ = path;
 }
 
 TLookResult TLogWatch::GrowthTaken(const TOpenLog& log) {

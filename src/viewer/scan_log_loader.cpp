@@ -41,7 +41,7 @@ std::vector<uint8_t> ReadLogHead(const TMappedFile& file) {
 // The size the checks take: a log another process writes may end in part of
 // a record, which is taken once it is whole.
 uint32_t CheckedSize(const TMappedFile& file, const std::vector<uint8_t>& head) {
-    const uint32_t headerLength = head.size() >= 4 ? LogHeaderLength(head.data()) : 0;
+    const uint32_t headerLength = LogHeaderLength(head.data());
     if (!file.BeingWritten || headerLength == 0 || headerLength >= file.SizeLow) return file.SizeLow;
     return file.SizeLow - (file.SizeLow - headerLength) % sizeof(TScanRecord);
 }
@@ -54,24 +54,30 @@ std::string HeaderTextOf(const uint8_t* head, const TLogLayout& layout) {
     return header;
 }
 
-}  // namespace
-
 // A log another process writes may hold its header alone so far: its
 // records are taken as they come.
 bool HeaderAloneBesideWriter(const TMappedFile& file, const std::vector<uint8_t>& head) {
-    return file.BeingWritten && head.size() == file.SizeLow && head.size() >= 4 &&
-           LogHeaderLength(head.data()) == file.SizeLow;
+    return file.BeingWritten && head.size() == file.SizeLow && LogHeaderLength(head.data()) == file.SizeLow;
 }
+
+// The parts of a log whose records may not be there yet: only its header
+// is looked at, as if a whole record came after it.
+bool LocateHeaderAlone(const uint8_t* head, TLogLayout& layout) {
+    if (!LocateLogParts(head, LogHeaderLength(head) + sizeof(TScanRecord), layout)) return false;
+    layout.RecordCount = 0;
+    return true;
+}
+
+}  // namespace
 
 TCheckedLog CheckScanLog(const TMappedFile& file) {
     const std::vector<uint8_t> head = ReadLogHead(file);
     TCheckedLog log;
-    // Of a valid log the checks look at the header only, which head holds
-    // whole; a header alone is checked as with a first record after it.
-    const bool headerAlone = HeaderAloneBesideWriter(file, head);
-    if (head.size() < 4 || !LocateLogParts(head.data(), CheckedSize(file, head) + (headerAlone ? sizeof(TScanRecord) : 0), log.Layout))
-        RaiseError(CorruptLogFormat, file.Path, false);
-    if (headerAlone) log.Layout.RecordCount = 0;
+    // Of a valid log the checks look at the header only, which head holds whole.
+    const bool located = head.size() >= 4 && (HeaderAloneBesideWriter(file, head)
+                                                  ? LocateHeaderAlone(head.data(), log.Layout)
+                                                  : LocateLogParts(head.data(), CheckedSize(file, head), log.Layout));
+    if (!located) RaiseError(CorruptLogFormat, file.Path, false);
     log.HeaderText = HeaderTextOf(head.data(), log.Layout);
     return log;
 }
@@ -79,9 +85,7 @@ TCheckedLog CheckScanLog(const TMappedFile& file) {
 std::string GrowingHeaderText(const std::string& headerBytes) {
     const auto* head = reinterpret_cast<const uint8_t*>(headerBytes.data());
     TLogLayout layout;
-    // Any size with whole records past the header: only the header is looked at.
-    if (headerBytes.size() < 4 || !LocateLogParts(head, LogHeaderLength(head) + sizeof(TScanRecord), layout) ||
-        layout.HeaderEnd > headerBytes.size())
+    if (headerBytes.size() < 4 || !LocateHeaderAlone(head, layout) || layout.HeaderEnd > headerBytes.size())
         return std::string();
     return HeaderTextOf(head, layout);
 }
