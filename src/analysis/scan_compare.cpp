@@ -365,6 +365,25 @@ struct TCompareChunk {
     bool OpenListed() const { return Worse.HasOpen && (From == 0 || Worse.Packed.size() > 0); }
 };
 
+// Each chunk's part of the new log: from the end of the part before to the
+// first record at or above the LBA after the chunk. The searches run on the
+// threads, since each faults in pages of the new log (which the pass reads
+// next); a part is then never below the one before, so that the parts cover
+// the new log once even where it does not rise.
+void SplitNewLog(const TScanRecord* oldRecords, int32_t oldCount, const TScanRecord* newRecords, int32_t newCount,
+                 int threads, std::vector<TCompareChunk>& chunks) {
+    TPassControl control;
+    RunChunks(int64_t(chunks.size()), 1, threads, control, [&](int64_t k, int64_t, int64_t) {
+        const int64_t oldEnd = std::min<int64_t>(oldCount, (k + 1) * PassChunkRecords);
+        chunks[size_t(k)].NewEnd =
+            oldEnd < oldCount ? FirstAtOrAbove(newRecords, newCount, oldRecords[oldEnd].Lba) : newCount;
+    });
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        chunks[k].NewBegin = k == 0 ? 0 : chunks[k - 1].NewEnd;
+        chunks[k].NewEnd = std::max(chunks[k].NewBegin, chunks[k].NewEnd);
+    }
+}
+
 // Each log's part is checked against its first step, the likely step of the whole log.
 void CompareChunk(const TScanRecord* oldRecords, int32_t oldBegin, int32_t oldEnd, const TScanRecord* newRecords,
                   const TCategoryTally& tally, TCompareChunk& chunk) {
@@ -432,11 +451,10 @@ void AppendChunkRanges(TWorseList& list, TCompareChunk& chunk) {
 
 // A room for the ranges of each thread's chunks, its first block made before
 // the threads start (a mapping in the pass stops the others' page faults on
-// both logs). That block is a quarter of a megabyte of small pages, which a
-// rescan's few ranges do not fill; the ranges of unrelated logs, about one
-// to ten blocks, go on into blocks of a thread's share of them in huge
-// pages. Small pages are what the process's exit frees one by one, so the
-// first blocks are kept small.
+// both logs). That block is a quarter of a megabyte, which a rescan's few
+// ranges do not fill (the process's exit frees its pages one by one, so it
+// is kept small); the ranges of unrelated logs, about one to ten blocks, go
+// on into blocks of a thread's share of them.
 std::vector<std::shared_ptr<TRangeRoom>> ThreadRooms(int threads, size_t chunks, int32_t oldCount, int32_t newCount) {
     const size_t shares = std::max<size_t>(1, std::min(size_t(std::max(1, threads)), chunks));
     const size_t expectedBytes = size_t(std::min(oldCount, newCount)) / 8 * 12 / shares;
@@ -453,14 +471,7 @@ TComparison CompareScans(const TScanRecord* oldRecords, int32_t oldCount, const 
                          int32_t newCount, const TCategoryBounds& bounds, int threads) {
     const TCategoryTally tally = StartCategoryTally(bounds);
     std::vector<TCompareChunk> chunks(size_t(std::max<int64_t>(1, ChunkCountOf(oldCount, PassChunkRecords))));
-    for (size_t k = 0; k < chunks.size(); ++k) {
-        const int32_t oldBegin = int32_t(k) * PassChunkRecords, oldEnd = std::min(oldCount, oldBegin + PassChunkRecords);
-        chunks[k].NewBegin = k == 0 ? 0 : chunks[k - 1].NewEnd;
-        // Not below NewBegin, so that the parts cover the new log once even where it does not rise.
-        chunks[k].NewEnd = oldEnd < oldCount ? std::max(chunks[k].NewBegin,
-                                                        FirstAtOrAbove(newRecords, newCount, oldRecords[oldEnd].Lba))
-                                             : newCount;
-    }
+    SplitNewLog(oldRecords, oldCount, newRecords, newCount, threads, chunks);
     const std::vector<std::shared_ptr<TRangeRoom>> rooms = ThreadRooms(threads, chunks.size(), oldCount, newCount);
     TPassControl control;
     RunChunksInShares(int64_t(chunks.size()), 1, threads, control, [&](int share, int64_t k, int64_t, int64_t) {

@@ -1,6 +1,6 @@
 #include "worse_ranges.h"
 
-#include "huge_pages.h"
+#include <cstring>
 
 namespace {
 
@@ -16,14 +16,7 @@ unsigned LengthCodeOf(uint64_t value) {
 
 TRangeRoom::TRangeRoom(size_t firstBytes, size_t blockBytes) : blockBytes_(blockBytes) { NewBlock(firstBytes); }
 
-TRangeRoom::~TRangeRoom() {
-    for (const TBlock& block : blocks_) {
-        if (block.Mapped > 0)
-            UnmapHugePages(block.Data, block.Mapped);
-        else
-            delete[] block.Data;
-    }
-}
+TRangeRoom::~TRangeRoom() = default;
 
 uint8_t* TRangeRoom::Grow(uint8_t* start, size_t used, size_t bytes) {
     if (bytes <= left_) return free_;
@@ -39,12 +32,8 @@ void TRangeRoom::Keep(size_t bytes) {
 }
 
 void TRangeRoom::NewBlock(size_t bytes) {
-    blocks_.reserve(blocks_.size() + 1);
-    size_t mapped = 0;
-    uint8_t* data = MapHugePages(bytes, mapped);
-    if (!data) data = new uint8_t[bytes];
-    blocks_.push_back({data, mapped});
-    free_ = data;
+    blocks_.emplace_back(new uint8_t[bytes]);
+    free_ = blocks_.back().get();
     left_ = bytes;
 }
 

@@ -46,9 +46,11 @@ struct TRangeMark {
 
 // Room for the packed lists that one thread builds one after another: each
 // grows at the free end of the room's last block, and the next starts after
-// what it keeps. The blocks are large (in huge pages where the system has
-// them), so that a pass on many threads maps memory a few times instead of
-// once a chunk, and its page faults do not wait on another thread's mapping.
+// what it keeps. The blocks are large, so that a pass on many threads maps
+// memory a few times instead of once a chunk, and its page faults do not
+// wait on another thread's mapping. They are of small pages: a fresh huge
+// page costs more than the faults it saves where the system hands its free
+// huge pages back to the machine under it (a virtual machine's, as here).
 // A room serves one thread at a time; the lists built in it share it.
 class TRangeRoom {
 public:
@@ -70,14 +72,10 @@ public:
     std::vector<TRangeMark>& Marks() { return marks_; }
 
 private:
-    struct TBlock {
-        uint8_t* Data;
-        size_t Mapped;  // 0: from new[]
-    };
     void NewBlock(size_t bytes);
 
     const size_t blockBytes_;
-    std::vector<TBlock> blocks_;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     uint8_t* free_ = nullptr;  // the first byte no list keeps
     size_t left_ = 0;          // the bytes of the last block from free_ on
     std::vector<TRangeMark> marks_;

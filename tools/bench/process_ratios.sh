@@ -9,11 +9,17 @@
 set -euo pipefail
 ZELKSTAT=$1 MAP_SUM=$2 LOG=$3 RESCAN=$4 OTHER=$5 RUNS=${6:-9}
 OUT=$(mktemp -d)
-trap 'rm -rf "$OUT"' EXIT
+HOLDER=
+trap '[ -z "$HOLDER" ] || kill "$HOLDER"; rm -rf "$OUT"' EXIT
 # A log of 2^20 records: the first ones of LOG under its header, where a
 # cost that does not shrink with the log shows.
 LOG_2E20=$OUT/log-2e20.bin
 head -c $(( $(od -An -tu4 -N4 "$LOG") + (16 << 20) )) "$LOG" >"$LOG_2E20"
+# The logs stay in the page cache throughout (the kernel's reclaim of cold
+# file pages would otherwise send some runs to the disk).
+exec 3< <(exec /usr/bin/python3 "$(dirname "$0")/hold_pages.py" "$LOG" "$RESCAN" "$OTHER" "$LOG_2E20")
+HOLDER=$!
+read -r _ <&3
 
 seconds() {  # command...: its wall time, its output dropped
   local start end
