@@ -55,10 +55,6 @@ TBlockScan ScanBlockPlain(const TScanRecord* records, int32_t count, int64_t ove
 
 #ifdef ZELKSTAT_WIDE_SCAN
 
-// How far ahead of the records it looks at the scan asks for them: the
-// memory keeps streaming to each of many threads while it works.
-constexpr uintptr_t ScanLookAheadBytes = 32768;
-
 // Two 32-byte loads hold four whole records: their low halves per lane are
 // the LBAs of records 0, 2, 1, 3 of the step, the high halves the times.
 __attribute__((target("avx2"))) TBlockScan ScanBlockWide(const TScanRecord* records, int32_t count, int64_t over,

@@ -9,6 +9,21 @@
 
 #include "scan_record.h"
 
+// Reads the record at index (below end, within the log), so that its page
+// is mapped before a loop's prefetches reach it: a prefetch of a page that
+// a fresh mapping has not faulted in yet is dropped, after its walk of the
+// page tables, and the loop then waits for the memory (a pass over a log
+// just mapped took some 15 % more processor time). One read a block serves:
+// its fault maps the pages around it too.
+inline void MapAhead(const TScanRecord* records, int64_t index, int64_t end) {
+    if (index < end) (void)*reinterpret_cast<const volatile uint8_t*>(records + index);
+}
+
+// How far ahead of the records it looks at the scan asks for them: the
+// memory keeps streaming to each of many threads while it works.
+constexpr uintptr_t ScanLookAheadBytes = 32768;
+constexpr int32_t ScanLookAheadRecords = int32_t(ScanLookAheadBytes / sizeof(TScanRecord));
+
 constexpr int32_t ScanGroupRecords = 16;
 constexpr int32_t ScanBlockRecords = 64 * ScanGroupRecords;  // one bit a group
 
