@@ -9,14 +9,22 @@
 
 #include "scan_record.h"
 
-// Reads the record at index (below end, within the log), so that its page
-// is mapped before a loop's prefetches reach it: a prefetch of a page that
-// a fresh mapping has not faulted in yet is dropped, after its walk of the
+// The records that one fault maps: the 64 KiB around the page it is for.
+constexpr int32_t MapAheadRecords = 4096;
+
+// A loop over records [begin, end) that prefetches lookAhead records ahead
+// calls this at each record at it starts from: at every MapAheadRecords of
+// them it reads the last record that the prefetches of the next ones reach,
+// so that its pages are mapped before they ask. A prefetch of a page that a
+// fresh mapping has not faulted in yet is dropped, after its walk of the
 // page tables, and the loop then waits for the memory (a pass over a log
-// just mapped took some 15 % more processor time). One read a block serves:
-// its fault maps the pages around it too.
-inline void MapAhead(const TScanRecord* records, int64_t index, int64_t end) {
-    if (index < end) (void)*reinterpret_cast<const volatile uint8_t*>(records + index);
+// just mapped took some 15 % more processor time). One read serves the
+// pages its fault maps; a read more often stalls a loop over pages already
+// mapped.
+inline void MapAhead(const TScanRecord* records, int64_t at, int64_t begin, int64_t end, int64_t lookAhead) {
+    if ((at - begin) % MapAheadRecords != 0) return;
+    const int64_t last = at + MapAheadRecords + lookAhead - 1;
+    if (last < end) (void)*reinterpret_cast<const volatile uint8_t*>(records + last);
 }
 
 // How far ahead of the records it looks at the scan asks for them: the

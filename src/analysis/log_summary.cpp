@@ -89,8 +89,7 @@ void AccumulateChunk(const TScanRecord* records, int32_t begin, int32_t end, con
     check.Steady = true;
     for (int32_t block = begin; block < end; block += BlockRecords) {
         const int32_t blockEnd = std::min(end, block + BlockRecords);
-        // The last record that the count's look ahead from this block asks for.
-        MapAhead(records, int64_t(blockEnd) + BlockRecords - 1, end);
+        MapAhead(records, block, begin, end, BlockRecords);  // the count's look ahead
         AccumulateBlock(records, block, blockEnd, tally, check.Step, previous, acc, check.Steady);
         previous = uint64_t(records[blockEnd - 1].Lba);
     }

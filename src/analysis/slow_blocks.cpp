@@ -31,8 +31,7 @@ void MergeChunkRanges(const TScanRecord* records, int32_t begin, int32_t end, in
     TSlowRangeMerger merger(over, gap);
     for (int32_t at = begin; at < end; at += ScanBlockRecords) {
         const int32_t size = std::min(end - at, ScanBlockRecords);
-        // The last record that the scan's look ahead from this block asks for.
-        MapAhead(records, int64_t(at) + size - 1 + ScanLookAheadRecords, end);
+        MapAhead(records, at, begin, end, ScanLookAheadRecords);
         const TScanRecord* block = records + at;
         const TBlockScan scan = ScanBlock(block, size, over, step, previous);
         for (uint64_t groups = scan.SlowGroups; groups != 0; groups &= groups - 1) {

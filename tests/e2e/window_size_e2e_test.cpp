@@ -103,11 +103,10 @@ protected:
                 if (SendMessageA(main_, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == what) return {x - 2, y + 3};
         return {-1, -1};
     }
-    // Every control right of the map lies whole in the client area.
-    void ExpectPanelWhole() const {
-        RECT client = {}, map = {};
-        GetClientRect(main_, &client);
-        MapWindowPoints(main_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    // The visible controls right of the map, each given to visit(child, place).
+    template <class TVisit>
+    int VisitPanel(TVisit&& visit) const {
+        RECT map = {};
         GetWindowRect(view_, &map);
         int panel = 0;
         for (HWND child = GetWindow(main_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -115,11 +114,25 @@ protected:
             GetWindowRect(child, &place);
             if (place.left < map.right || !IsWindowVisible(child)) continue;
             ++panel;
+            visit(child, place);
+        }
+        return panel;
+    }
+    // Every control right of the map lies whole in the client area, once
+    // the new size has reached them all (the map moves first: a busy
+    // machine shows the panel's controls still on their way).
+    void ExpectPanelWhole() const {
+        int panel = 0;
+        EXPECT_TRUE(WaitUntil([&] { return (panel = VisitPanel([](HWND, const RECT&) {})) > 40; }))
+            << "the panel's controls: " << panel;
+        RECT client = {};
+        GetClientRect(main_, &client);
+        MapWindowPoints(main_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        VisitPanel([&](HWND child, const RECT& place) {
             EXPECT_TRUE(place.left >= client.left && place.right <= client.right && place.top >= client.top &&
                         place.bottom <= client.bottom)
                 << "control " << GetDlgCtrlID(child) << " is cut off";
-        }
-        EXPECT_GT(panel, 40) << "the panel's controls";
+        });
     }
     // Whether block index's frame is on screen, with the map at top row topRow.
     bool FramedOnScreen(int64_t index, int64_t topRow) const {
