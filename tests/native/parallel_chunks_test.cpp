@@ -125,9 +125,11 @@ TEST(RunChunks, FailureOfOneChunkIsRethrownAfterAllThreadsStop) {
 }
 
 // Once kept, the threads of one pass serve the next ones: a pass of four
-// shares after others runs on the same three threads beside the caller,
-// every share once, also after a share failed and within a share of
-// another pass (which then starts threads of its own rather than wait).
+// shares after others runs on at most the same three threads beside the
+// caller (fewer when a thread is parked again before the caller has handed
+// out the last share, which a busy machine shows), every share once, also
+// after a share failed and within a share of another pass (which then
+// starts threads of its own rather than wait).
 TEST(RunShares, KeptThreadsServeTheNextPassesEveryShareOnce) {
     KeepPassThreadsToTheExit();
     std::mutex lock;
@@ -141,7 +143,7 @@ TEST(RunShares, KeptThreadsServeTheNextPassesEveryShareOnce) {
         });
         for (const std::atomic<int>& count : runs) ASSERT_EQ(count.load(), 1) << "pass " << pass;
     }
-    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_LE(seen.size(), 4u);
 
     std::atomic<int> ran{0};
     EXPECT_THROW(RunShares(4,
